@@ -1,0 +1,7 @@
+#include "editor/edit_mode.h"
+
+namespace kviro {
+
+void EditMode() {}
+
+}  // namespace kviro

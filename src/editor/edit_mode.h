@@ -1,0 +1,8 @@
+// Edit mode: typing a program into memory and setting A and P.
+#pragma once
+
+namespace kviro {
+
+void EditMode();
+
+}  // namespace kviro

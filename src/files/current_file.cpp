@@ -1,0 +1,8 @@
+#include "files/current_file.h"
+
+namespace kviro {
+
+std::string CurrentFileName;
+std::string LoadName;
+
+}  // namespace kviro

@@ -1,0 +1,9 @@
+#include "files/file_commands.h"
+
+namespace kviro {
+
+void ShowDirectory() {}
+
+void ChangeDirectory() {}
+
+}  // namespace kviro

@@ -1,0 +1,7 @@
+#include "files/file_commands.h"
+
+namespace kviro {
+
+void LoadProgram() {}
+
+}  // namespace kviro

@@ -1,0 +1,83 @@
+// The file layer standing in for the DOS file system on POSIX: text files with I/O result codes,
+// case-insensitive path resolution, directory search with masks, and the current directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kviro {
+
+// I/O result codes.
+constexpr int kIoOk = 0;
+constexpr int kIoFileNotFound = 2;  // the directory exists, the file does not
+constexpr int kIoPathNotFound = 3;  // a directory on the path is missing or not a directory
+constexpr int kIoAccessDenied = 5;  // any other failure: no permission, a directory as a file...
+constexpr int kIoWriteFault = 29;
+
+// A text file open for reading (buffered) or being written (into a temporary file that replaces
+// the target when committed).
+struct TextFile {
+  int fd = -1;
+  bool forWriting = false;
+  std::string path;      // the file opened, or the target of a write
+  std::string tempPath;  // the temporary file written
+  unsigned char buffer[65536];
+  size_t bufferLength = 0;
+  size_t bufferPos = 0;
+  bool atEnd = false;
+  bool failed = false;  // a read or write error happened
+};
+
+// Resolves a path component by component: the exact name first, else a case-insensitive match
+// in that directory. Components that match nothing stay as given.
+std::string ResolvePath(const std::string& path);
+
+// Opens a file for reading; returns an I/O result code.
+int OpenTextForReading(const std::string& path, TextFile& file);
+
+// The next byte of a file open for reading: 0..255, -1 at the end, -2 on a read error.
+int ReadFileByte(TextFile& file);
+
+// Starts writing a file: creates a temporary file in the target's directory. Returns an I/O
+// result code; nothing is changed on disk when it fails.
+int CreateTextForWriting(const std::string& path, TextFile& file);
+
+// Writes a text and a CR LF line end; returns false when the system reported an error.
+bool WriteTextLine(TextFile& file, std::string_view text);
+
+// Finishes a write: flushes, syncs and renames the temporary file over the target (keeping the
+// target's permission bits). Returns an I/O result code; on failure the old file is unchanged
+// and the temporary file removed.
+int CommitTextFile(TextFile& file);
+
+// Gives up a write: removes the temporary file.
+void DiscardTextFile(TextFile& file);
+
+// Closes a file open for reading.
+void CloseTextFile(TextFile& file);
+
+// Whether an entry of any kind exists under the (resolved) name.
+bool EntryExists(const std::string& path);
+
+// The absolute path of the current directory.
+std::string GetCurrentDirectoryPath();
+
+// Changes the current directory (case-insensitive resolution); returns true on success.
+bool ChangeCurrentDirectory(const std::string& path);
+
+// Whether a name matches a mask with "*" and "?", ignoring case; "*.*" matches every name.
+bool MatchMask(std::string_view mask, std::string_view name);
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+
+// The entries matching the last component of the search name in the directory it names
+// ("." and ".." included when they match), sorted by name without regard to case.
+std::vector<DirectoryEntry> SearchDirectory(const std::string& searchName);
+
+}  // namespace kviro

@@ -1,0 +1,32 @@
+// The keyboard and the presentation of the virtual console: a small interface, so that the
+// ncurses backend and the scripted keyboard of the tests can stand in for each other.
+#pragma once
+
+#include <cstdint>
+
+namespace kviro {
+
+struct TerminalDevice {
+  virtual ~TerminalDevice() = default;
+  // Blocks until a key byte is available and returns it; brings the terminal up to date first.
+  virtual uint8_t ReadKeyByte() = 0;
+  // Whether a key byte is waiting; cheap enough to call after every instruction.
+  virtual bool KeyWaiting() = 0;
+  // Called now and then by long loops (a run): renders a frame when one is due and polls the
+  // terminal for keys. The caller has the virtual console up to date when it calls this.
+  virtual void Tick() {}
+};
+
+// The device in use; set by the entry point or a test before the program starts.
+extern TerminalDevice* Terminal;
+
+// Reads one key byte (blocking).
+uint8_t ReadKey();
+
+// Whether a key byte is waiting (non-blocking).
+bool KeyPressed();
+
+// Lets the terminal render a due frame and poll its input.
+void TerminalTick();
+
+}  // namespace kviro

@@ -1,0 +1,9 @@
+#include "printing/listing.h"
+
+namespace kviro {
+
+void OpenPrinterChannel() {}
+
+void PrintListing() {}
+
+}  // namespace kviro

@@ -1,0 +1,14 @@
+// The one-line text editor for file names, masks and paths, and the default-extension rule.
+#pragma once
+
+#include <string>
+
+namespace kviro {
+
+// Edits text in place in the field of columns x..x+w of row y.
+void EditLine(int x, int y, std::string& text, bool& escaped, int w);
+
+// ".KVR" when the name's last component has no dot and at most 8 characters, else "".
+std::string DefaultExtension(const std::string& name);
+
+}  // namespace kviro

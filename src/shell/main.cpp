@@ -1,0 +1,4 @@
+// Entry point (the terminal backend is wired in here).
+#include "shell/app.h"
+
+int main() { return 0; }

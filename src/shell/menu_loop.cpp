@@ -1,0 +1,230 @@
+#include "shell/menu_loop.h"
+
+#include "editor/edit_mode.h"
+#include "files/current_file.h"
+#include "files/file_commands.h"
+#include "machine/machine_state.h"
+#include "machine/program_io.h"
+#include "machine/run_engine.h"
+#include "platform/cp865.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "printing/listing.h"
+#include "screen/help_panel.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+#include "shell/quit.h"
+#include "shell/reset_commands.h"
+
+namespace kviro {
+
+MenuRecord Menus[3];
+MenuId CurrentMenu = MenuId::Main;
+uint8_t LastKey = 0;
+
+namespace {
+
+MenuRecord& Current() { return Menus[static_cast<int>(CurrentMenu)]; }
+
+void FillMenu(MenuRecord& menu, const char* title,
+              std::initializer_list<std::pair<const char*, int>> items) {
+  menu = MenuRecord{};
+  menu.title = Cp(title);
+  menu.selected = 1;
+  for (const auto& [text, column] : items) {
+    menu.items[menu.count].text = Cp(text);
+    menu.items[menu.count].column = static_cast<uint8_t>(column);
+    ++menu.count;
+  }
+}
+
+void EnterSubMenu(MenuId menu) {
+  CurrentMenu = menu;
+  ShowInfoLine();
+  ShowStatus("ESC: retur til hovedmenu");
+}
+
+// Runs the selected item of the current menu; returns true when the program is to end.
+bool RunSelectedItem() {
+  const int item = Current().selected;
+  switch (CurrentMenu) {
+    case MenuId::Main:
+      switch (item) {
+        case kMainEdit:
+          EditMode();
+          Menus[0].selected = kMainRun;
+          break;
+        case kMainRun:
+          RunProgram(RunMode::Run);
+          break;
+        case kMainSteprun:
+          RunProgram(RunMode::Steprun);
+          break;
+        case kMainReset:
+          EnterSubMenu(MenuId::Reset);
+          break;
+        case kMainFile:
+          EnterSubMenu(MenuId::File);
+          break;
+        case kMainPrint:
+          PrintListing();
+          break;
+        case kMainQuit:
+          return QuitProgram();
+      }
+      break;
+    case MenuId::File:
+      switch (item) {
+        case 1:
+          LoadProgram();
+          break;
+        case 2:
+          SaveProgram();
+          break;
+        case 3:
+          ShowDirectory();
+          break;
+        case 4:
+          ChangeDirectory();
+          break;
+      }
+      break;
+    case MenuId::Reset:
+      switch (item) {
+        case 1:
+          ResetRegisters();
+          break;
+        case 2:
+          ResetOutputPanel();
+          break;
+        case 3:
+          ResetMemory();
+          break;
+        case 4:
+          ResetRegisters();
+          ResetOutputPanel();
+          ResetMemory();
+          break;
+      }
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint8_t ReadExtendedKey() {
+  const uint8_t scan = ReadKey();
+  LastKey = scan;
+  switch (scan) {
+    case kScanUp:
+      ScrollMemoryPanel(-1);
+      break;
+    case kScanDown:
+      ScrollMemoryPanel(1);
+      break;
+    case kScanPgUp:
+      ScrollMemoryPanel(-16);
+      break;
+    case kScanPgDn:
+      ScrollMemoryPanel(16);
+      break;
+    case kScanCtrlPgUp:
+      ScrollMemoryPanel(-250);
+      break;
+    case kScanCtrlPgDn:
+      ScrollMemoryPanel(250);
+      break;
+    default:
+      break;
+  }
+  return scan;
+}
+
+void DrawMenuBar() {
+  MenuRecord& menu = Current();
+  ShowTitle(menu.title);
+  for (int i = 1; i <= menu.count; ++i) {
+    const MenuItem& item = menu.items[i - 1];
+    GotoXY(item.column, 3);
+    if (i == menu.selected) HighlightOn();
+    WriteText(item.text);
+    if (i == menu.selected) HighlightOff();
+    if (i < menu.count) {
+      const int gap = menu.items[i].column - (item.column + static_cast<int>(item.text.size()));
+      if (gap > 0) WriteText(std::string(gap, ' '));
+    }
+  }
+}
+
+void InitialiseState() {
+  FillMenu(Menus[0], "HOVEDMENU",
+           {{"Edit", 1}, {"Run", 13}, {"Steprun", 23}, {"Nulstil", 37}, {"File", 51},
+            {"Print", 62}, {"Afslut", 75}});
+  FillMenu(Menus[1], "FILE", {{"Load", 1}, {"Save", 26}, {"Dir", 51}, {"ChangeDir", 72}});
+  FillMenu(Menus[2], "NULSTIL", {{"Registre", 1}, {"Skærm", 28}, {"Lager", 55}, {"Alt", 78}});
+  CurrentMenu = MenuId::Main;
+  LastKey = 0;
+  ClearMachineState(Machine);
+  ProgramOutput = OutputLog{};
+  HelpShown = false;
+  FirstVisibleCell = 0;
+  CurrentFileName.clear();
+  LoadName.clear();
+  CurrentTitle.clear();
+  StatusText.clear();
+}
+
+void RunMenuLoop() {
+  for (;;) {
+    DrawMenuBar();
+    for (;;) {
+      const uint8_t key = ReadKey();
+      LastKey = key;
+      MenuRecord& menu = Current();
+      if (key == kKeyExtended) {
+        const uint8_t scan = ReadExtendedKey();
+        if (scan == kScanF1) {
+          ToggleHelpPanel();
+        } else if (scan == kScanLeft) {
+          menu.selected = menu.selected == 1 ? menu.count : menu.selected - 1;
+          DrawMenuBar();
+        } else if (scan == kScanRight) {
+          menu.selected = menu.selected == menu.count ? 1 : menu.selected + 1;
+          DrawMenuBar();
+        }
+        continue;
+      }
+      if (key == kKeyEnter) {
+        if (RunSelectedItem()) return;
+        break;
+      }
+      if (key == kKeyEsc) {
+        if (CurrentMenu == MenuId::Main) {
+          menu.selected = kMainQuit;
+          if (RunSelectedItem()) return;
+          break;
+        }
+        CurrentMenu = MenuId::Main;
+        ShowInfoLine();
+        DrawMenuBar();
+        ClearStatus();
+        continue;
+      }
+      if (key >= 'A' && key <= 'z') {
+        const char wanted = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 32) : key;
+        int found = 0;
+        for (int i = 1; i <= menu.count && found == 0; ++i) {
+          if (!menu.items[i - 1].text.empty() && menu.items[i - 1].text[0] == wanted) found = i;
+        }
+        if (found == 0) continue;
+        menu.selected = found;
+        DrawMenuBar();
+        if (RunSelectedItem()) return;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace kviro

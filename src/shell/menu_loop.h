@@ -1,0 +1,48 @@
+// The three menus of row 3, the shared last-key byte and the menu loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kviro {
+
+enum class MenuId { Main = 0, File = 1, Reset = 2 };
+
+struct MenuItem {
+  std::string text;
+  uint8_t column = 1;  // where the item starts in row 3
+};
+
+struct MenuRecord {
+  std::string title;
+  int selected = 1;  // 1..count
+  int count = 0;
+  MenuItem items[10];
+};
+
+extern MenuRecord Menus[3];
+extern MenuId CurrentMenu;
+
+// The last key byte read by the menu loop and the command loops (a scan code in place of the
+// extended-key prefix).
+extern uint8_t LastKey;
+
+// Item numbers of the main menu.
+constexpr int kMainEdit = 1, kMainRun = 2, kMainSteprun = 3, kMainReset = 4, kMainFile = 5,
+              kMainPrint = 6, kMainQuit = 7;
+
+// Reads the scan code after an extended-key prefix, scrolls the memory panel for the scroll
+// keys, and returns the scan code.
+uint8_t ReadExtendedKey();
+
+// Draws row 3 for the current menu and shows its title.
+void DrawMenuBar();
+
+// Fills the menu table and sets the initial state of the machine, the output log, the help
+// panel, the memory panel and the file names.
+void InitialiseState();
+
+// Runs the menu loop until the user quits.
+void RunMenuLoop();
+
+}  // namespace kviro

@@ -1,0 +1,7 @@
+#include "shell/quit.h"
+
+namespace kviro {
+
+bool QuitProgram() { return true; }
+
+}  // namespace kviro

@@ -1,0 +1,7 @@
+#include "shell/title_screen.h"
+
+namespace kviro {
+
+void ShowTitleScreen() {}
+
+}  // namespace kviro

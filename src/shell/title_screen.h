@@ -1,0 +1,8 @@
+// The title page shown once at start-up.
+#pragma once
+
+namespace kviro {
+
+void ShowTitleScreen();
+
+}  // namespace kviro

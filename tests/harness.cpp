@@ -1,0 +1,200 @@
+#include "harness.h"
+
+#include <map>
+#include <sstream>
+
+#include "host/host_services.h"
+#include "machine/machine_state.h"
+#include "platform/cp865.h"
+#include "screen/dialog_boxes.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+#include "shell/app.h"
+#include "shell/menu_loop.h"
+
+namespace kviro::test {
+
+KeyScript& KeyScript::Type(std::string_view utf8) {
+  for (char c : Cp(utf8)) Key(static_cast<uint8_t>(c));
+  return *this;
+}
+
+KeyScript& KeyScript::Key(uint8_t byte) {
+  steps.push_back(Step{Step::kKey, byte, {}, 0});
+  return *this;
+}
+
+KeyScript& KeyScript::Ext(uint8_t scan) { return Key(0).Key(scan); }
+
+KeyScript& KeyScript::Then(std::function<void()> check) {
+  steps.push_back(Step{Step::kCheck, 0, std::move(check), 0});
+  return *this;
+}
+
+KeyScript& KeyScript::AfterPolls(int polls) {
+  steps.push_back(Step{Step::kPause, 0, {}, polls});
+  return *this;
+}
+
+bool ScriptedTerminal::Advance(bool polling) {
+  while (pos_ < script_.steps.size()) {
+    const KeyScript::Step& step = script_.steps[pos_];
+    if (step.kind == KeyScript::Step::kKey) return true;
+    if (step.kind == KeyScript::Step::kCheck) {
+      ++pos_;
+      step.check();
+      continue;
+    }
+    // A pause: a blocking read ends it at once; polls count it down.
+    if (!polling) {
+      ++pos_;
+      pauseLeft_ = 0;
+      continue;
+    }
+    if (pauseLeft_ == 0) pauseLeft_ = step.polls + 1;
+    if (--pauseLeft_ > 0) return false;
+    ++pos_;
+  }
+  return false;
+}
+
+uint8_t ScriptedTerminal::ReadKeyByte() {
+  if (!Advance(false)) throw ScriptEnded{};
+  ++keysRead;
+  return script_.steps[pos_++].key;
+}
+
+bool ScriptedTerminal::KeyWaiting() {
+  if (Advance(true)) return true;
+  if (pos_ >= script_.steps.size()) {
+    // A program that keeps polling with nothing left to read would never end.
+    if (++pollsWithoutKeys > 200'000'000ull) throw ScriptEnded{};
+  }
+  return false;
+}
+
+RunOutcome RunScript(const KeyScript& script) {
+  ScriptedTerminal terminal(script);
+  TerminalDevice* previous = Terminal;
+  Terminal = &terminal;
+  RunOutcome outcome;
+  try {
+    outcome.exitCode = RunKviro();
+    outcome.ended = true;
+  } catch (const ScriptEnded&) {
+    outcome.ended = false;
+  }
+  outcome.keysRead = terminal.keysRead;
+  outcome.pollsWithoutKeys = terminal.pollsWithoutKeys;
+  Terminal = previous;
+  return outcome;
+}
+
+namespace {
+std::vector<std::unique_ptr<ScriptedTerminal>> retained;  // devices of StartWorkbench
+std::vector<std::unique_ptr<KeyScript>> retainedScripts;
+}  // namespace
+
+void StartWorkbench(const KeyScript& script) {
+  retainedScripts.push_back(std::make_unique<KeyScript>(script));
+  retained.push_back(std::make_unique<ScriptedTerminal>(*retainedScripts.back()));
+  Terminal = retained.back().get();
+  // Start-up up to the menu loop: the program's own start-up, stopped at its first key wait.
+  KeyScript none;
+  ScriptedTerminal quiet(none);
+  Terminal = &quiet;
+  try {
+    RunKviro();
+  } catch (const ScriptEnded&) {
+  }
+  Terminal = retained.back().get();
+}
+
+std::string ScreenText(int x1, int x2, int y) {
+  std::string out;
+  for (int x = x1; x <= x2; ++x) {
+    const ConsoleCell& cell = ConsoleCellAt(x, y);
+    char32_t ch = Cp865ToUnicode(cell.ch);
+    if (cell.ch == 0) ch = U' ';
+    AppendUtf8(out, ch);
+  }
+  return out;
+}
+
+std::string ScreenRow(int y) { return ScreenText(1, kScreenColumns, y); }
+
+std::string CellColour(int x, int y) {
+  const ConsoleCell& cell = ConsoleCellAt(x, y);
+  return std::to_string(cell.fg) + "/" + std::to_string(cell.bg);
+}
+
+static std::string DumpCells(const ConsoleCell (&cells)[kScreenRows][kScreenColumns]) {
+  // Each distinct colour pair gets a letter; the map beside each row shows them per cell.
+  std::map<int, char> letters;
+  std::ostringstream out;
+  std::vector<std::string> maps;
+  for (int y = 0; y < kScreenRows; ++y) {
+    std::string text, map;
+    for (int x = 0; x < kScreenColumns; ++x) {
+      const ConsoleCell& c = cells[y][x];
+      AppendUtf8(text, c.ch == 0 ? U' ' : Cp865ToUnicode(c.ch));
+      const int key = c.fg * 16 + c.bg;
+      auto it = letters.find(key);
+      if (it == letters.end()) {
+        const char letter = static_cast<char>('a' + letters.size() % 26);
+        it = letters.emplace(key, letter).first;
+      }
+      map += it->second;
+    }
+    out << (y + 1 < 10 ? " " : "") << (y + 1) << " |" << text << "| " << map << "\n";
+  }
+  out << "colours:";
+  for (const auto& [key, letter] : letters) out << " " << letter << "=" << key / 16 << "/" << key % 16;
+  out << "\n";
+  return out.str();
+}
+
+std::string DumpScreen() {
+  std::string s = DumpCells(Console.cells);
+  std::ostringstream tail;
+  tail << "cursor: column " << Console.cursorX << ", row " << Console.cursorY
+       << (Console.cursorVisible ? " (shown)" : " (hidden)") << "; bells: " << Console.bellCount
+       << "\n";
+  return s + tail.str();
+}
+
+ScreenSnapshot Snapshot() {
+  ScreenSnapshot s;
+  std::copy(&Console.cells[0][0], &Console.cells[0][0] + kScreenRows * kScreenColumns,
+            &s.cells[0][0]);
+  return s;
+}
+
+::testing::AssertionResult SameScreen(const ScreenSnapshot& expected,
+                                      const ScreenSnapshot& actual) {
+  for (int y = 0; y < kScreenRows; ++y) {
+    for (int x = 0; x < kScreenColumns; ++x) {
+      if (!(expected.cells[y][x] == actual.cells[y][x])) {
+        return ::testing::AssertionFailure()
+               << "screens differ first at column " << x + 1 << ", row " << y + 1
+               << "\nexpected:\n"
+               << DumpCells(expected.cells) << "actual:\n"
+               << DumpCells(actual.cells);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult RowReads(int x, int y, std::string_view utf8) {
+  const std::string want(utf8);
+  // Count characters, not bytes.
+  const int length = static_cast<int>(Cp(want).size());
+  const std::string got = ScreenText(x, std::min(kScreenColumns, x + length - 1), y);
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "row " << y << " from column " << x << " reads\n  \""
+                                       << got << "\"\nexpected\n  \"" << want << "\"\n"
+                                       << DumpScreen();
+}
+
+}  // namespace kviro::test

@@ -1,0 +1,103 @@
+// Runs the whole program headless: a scripted keyboard feeds key bytes, and the test reads the
+// virtual screen wherever the program waits for a key.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+
+namespace kviro::test {
+
+// A key script: key bytes, checks run where the program waits for the next key, and pauses
+// that keep the next key back for a number of "is a key waiting?" polls (for runs).
+class KeyScript {
+ public:
+  // Plain key bytes, given as UTF-8 text (æøå become their code page 865 bytes).
+  KeyScript& Type(std::string_view utf8);
+  // One raw key byte.
+  KeyScript& Key(uint8_t byte);
+  // An extended key: the zero prefix and the scan code.
+  KeyScript& Ext(uint8_t scan);
+  KeyScript& Enter() { return Key(kKeyEnter); }
+  KeyScript& Esc() { return Key(kKeyEsc); }
+  KeyScript& Space() { return Key(kKeySpace); }
+  // Runs a check when the program asks for the next key (at a blocking read or a poll).
+  KeyScript& Then(std::function<void()> check);
+  // The next key becomes visible only after this many polls of a running program.
+  KeyScript& AfterPolls(int polls);
+
+  struct Step {
+    enum Kind { kKey, kCheck, kPause } kind;
+    uint8_t key = 0;
+    std::function<void()> check;
+    int polls = 0;
+  };
+  std::vector<Step> steps;
+};
+
+struct RunOutcome {
+  bool ended = false;    // the program ended by itself (quit), rather than running out of keys
+  int exitCode = -1;     // when ended
+  size_t keysRead = 0;
+  uint64_t pollsWithoutKeys = 0;
+};
+
+// Runs the program from start-up with the script. When the script is used up and the program
+// waits for a key, the run stops there and the virtual console shows that moment.
+RunOutcome RunScript(const KeyScript& script);
+
+// The device that RunScript installs; tests of single operations may install it themselves.
+class ScriptedTerminal : public TerminalDevice {
+ public:
+  explicit ScriptedTerminal(const KeyScript& script) : script_(script) {}
+  uint8_t ReadKeyByte() override;
+  bool KeyWaiting() override;
+  size_t keysRead = 0;
+  uint64_t pollsWithoutKeys = 0;
+
+ private:
+  // Runs the checks and pauses in front of the next key; false when the script is used up.
+  bool Advance(bool polling);
+  const KeyScript& script_;
+  size_t pos_ = 0;
+  int pauseLeft_ = 0;
+};
+
+// Thrown by the scripted keyboard to stop the program when the script is used up.
+struct ScriptEnded {};
+
+// Sets up console, palette and state as after start-up, without running the menu loop: for
+// tests of single screen operations. The terminal gets the script (which may be empty).
+void StartWorkbench(const KeyScript& script);
+
+// --- Reading the virtual screen ------------------------------------------------------------
+
+// Row y (1-based) as UTF-8 text, trailing blanks kept.
+std::string ScreenRow(int y);
+// Columns x1..x2 of row y as UTF-8.
+std::string ScreenText(int x1, int x2, int y);
+// The colour of a cell as "fg/bg".
+std::string CellColour(int x, int y);
+// The whole screen: 25 text rows with a colour map beside each, cursor and bells.
+std::string DumpScreen();
+
+struct ScreenSnapshot {
+  ConsoleCell cells[kScreenRows][kScreenColumns];
+};
+ScreenSnapshot Snapshot();
+
+// Expects two screens to be equal cell by cell; prints both in full when they differ.
+::testing::AssertionResult SameScreen(const ScreenSnapshot& expected, const ScreenSnapshot& actual);
+
+// Expects row text (from column x) to read as given; prints the screen when not.
+::testing::AssertionResult RowReads(int x, int y, std::string_view utf8);
+
+}  // namespace kviro::test
