@@ -2,6 +2,10 @@
 
 namespace kviro {
 
+void SetPrinterTarget(const std::string&) {}
+
+std::string DefaultPrinterDescription() { return "KVIRO.PRN"; }
+
 void OpenPrinterChannel() {}
 
 void PrintListing() {}
