@@ -74,6 +74,15 @@ bool ScriptedTerminal::KeyWaiting() {
 }
 
 RunOutcome RunScript(const KeyScript& script) {
+  KeyScript withTitleKey;
+  withTitleKey.Space();
+  withTitleKey.steps.insert(withTitleKey.steps.end(), script.steps.begin(), script.steps.end());
+  RunOutcome outcome = RunScriptFromTitle(withTitleKey);
+  if (outcome.keysRead > 0) --outcome.keysRead;
+  return outcome;
+}
+
+RunOutcome RunScriptFromTitle(const KeyScript& script) {
   ScriptedTerminal terminal(script);
   TerminalDevice* previous = Terminal;
   Terminal = &terminal;
@@ -100,8 +109,9 @@ void StartWorkbench(const KeyScript& script) {
   retained.push_back(std::make_unique<ScriptedTerminal>(*retainedScripts.back()));
   Terminal = retained.back().get();
   // Start-up up to the menu loop: the program's own start-up, stopped at its first key wait.
-  KeyScript none;
-  ScriptedTerminal quiet(none);
+  KeyScript titleKey;
+  titleKey.Space();
+  ScriptedTerminal quiet(titleKey);
   Terminal = &quiet;
   try {
     RunKviro();

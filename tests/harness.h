@@ -50,9 +50,13 @@ struct RunOutcome {
   uint64_t pollsWithoutKeys = 0;
 };
 
-// Runs the program from start-up with the script. When the script is used up and the program
-// waits for a key, the run stops there and the virtual console shows that moment.
+// Runs the program from start-up with the script, after a SPACE that leaves the title page.
+// When the script is used up and the program waits for a key, the run stops there and the
+// virtual console shows that moment.
 RunOutcome RunScript(const KeyScript& script);
+
+// The same without the key for the title page: the script's first key goes to the title page.
+RunOutcome RunScriptFromTitle(const KeyScript& script);
 
 // The device that RunScript installs; tests of single operations may install it themselves.
 class ScriptedTerminal : public TerminalDevice {
