@@ -3,6 +3,9 @@
 #include "screen/screen_services.h"
 #include "shell/menu_loop.h"
 
+#include <cstring>
+#include <vector>
+
 namespace kviro::test {
 namespace {
 
@@ -27,6 +30,122 @@ TEST(StartUp, DrawsTitleBarFrameAndMainMenu) {
   EXPECT_EQ(CellColour(80, 21), "7/1");
   EXPECT_EQ(CellColour(23, 6), "7/0");
   EXPECT_FALSE(Console.cursorVisible);
+}
+
+}  // namespace
+}  // namespace kviro::test
+
+namespace kviro::test {
+namespace {
+
+// The highlighted item of row 3: its text, read from the reversed cells.
+std::string Highlighted() {
+  std::string text;
+  for (int x = 1; x <= 80; ++x) {
+    if (CellColour(x, 3) == "0/7") text += ScreenText(x, x, 3);
+  }
+  return text;
+}
+
+TEST(MenuLoop, LeftAndRightWrapAround) {
+  struct Case {
+    std::vector<uint8_t> scans;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {{kScanLeft}, "Afslut"},
+      {{kScanRight}, "Run"},
+      {{kScanLeft, kScanRight}, "Edit"},
+      {{kScanRight, kScanRight, kScanRight, kScanRight, kScanRight, kScanRight, kScanRight},
+       "Edit"},
+      {{kScanRight, kScanRight, kScanRight, kScanRight}, "File"},
+  };
+  for (const Case& c : cases) {
+    KeyScript script;
+    for (uint8_t scan : c.scans) script.Ext(scan);
+    RunScript(script);
+    EXPECT_EQ(Highlighted(), c.selected) << DumpScreen();
+  }
+}
+
+TEST(MenuLoop, FirstLettersSelectAndRunInEachMenu) {
+  struct Case {
+    const char* keys;
+    const char* title;
+    const char* selected;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"f", " FILE ", "Load", "ESC: retur til hovedmenu"},
+      {"F", " FILE ", "Load", "ESC: retur til hovedmenu"},
+      {"n", " NULSTIL ", "Registre", "ESC: retur til hovedmenu"},
+      {"x", " HOVEDMENU ", "Edit", ""},
+      {"[", " HOVEDMENU ", "Edit", ""},
+      {"fd", " FILE ", "Dir", ""},
+      {"nl", " NULSTIL ", "Lager", ""},
+  };
+  for (const Case& c : cases) {
+    KeyScript script;
+    script.Type(c.keys);
+    RunScript(script);
+    EXPECT_TRUE(RowReads(40 - static_cast<int>(strlen(c.title)) / 2, 1, c.title)) << c.keys;
+    EXPECT_EQ(Highlighted(), c.selected) << c.keys << "\n" << DumpScreen();
+    if (*c.status) {
+      EXPECT_TRUE(RowReads(1, 24, c.status)) << c.keys;
+    }
+  }
+}
+
+TEST(MenuLoop, FileMenuShowsItsItemsAndEscReturnsWithRowsFourAndTwentyFourBlank) {
+  KeyScript script;
+  script.Type("f").Then([] {
+    EXPECT_TRUE(RowReads(1, 3, "Load                     Save                     Dir                  ChangeDir"));
+    EXPECT_EQ(CellColour(1, 4), "2/0");  // the path on the information line
+  });
+  script.Esc();
+  RunScript(script);
+  EXPECT_TRUE(RowReads(35, 1, " HOVEDMENU "));
+  EXPECT_EQ(Highlighted(), "File");
+  EXPECT_EQ(ScreenRow(4), std::string(80, ' '));
+  EXPECT_EQ(ScreenRow(24), std::string(80, ' '));
+  EXPECT_EQ(CellColour(1, 24), "7/0");
+}
+
+TEST(MenuLoop, SubMenusKeepTheirSelectionBetweenVisits) {
+  KeyScript script;
+  script.Type("f").Ext(kScanRight).Ext(kScanRight).Esc().Type("n").Esc().Type("f");
+  RunScript(script);
+  EXPECT_EQ(Highlighted(), "Dir");
+  EXPECT_TRUE(RowReads(37, 1, " FILE "));
+}
+
+TEST(MenuLoop, NulstilMenuItems) {
+  KeyScript script;
+  script.Type("n");
+  RunScript(script);
+  EXPECT_TRUE(RowReads(1, 3, "Registre"));
+  EXPECT_TRUE(RowReads(28, 3, "Skærm"));
+  EXPECT_TRUE(RowReads(55, 3, "Lager"));
+  EXPECT_TRUE(RowReads(78, 3, "Alt"));
+  EXPECT_TRUE(RowReads(60, 3, std::string(18, ' ')));
+}
+
+TEST(MenuLoop, EscInTheMainMenuSelectsAfslutAndQuits) {
+  KeyScript script;
+  script.Esc().Type("j");
+  const RunOutcome outcome = RunScript(script);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exitCode, 0);
+}
+
+TEST(MenuLoop, OtherKeysAreIgnoredSilently) {
+  KeyScript script;
+  script.Key(kKeySpace).Key(kKeyBackspace).Key(kKeyTab).Key('5').Key(200).Ext(kScanF2).Ext(
+      kScanHome);
+  RunScript(script);
+  EXPECT_EQ(Highlighted(), "Edit");
+  EXPECT_TRUE(RowReads(35, 1, " HOVEDMENU "));
+  EXPECT_EQ(Console.bellCount, 0u);
 }
 
 }  // namespace
