@@ -24,7 +24,9 @@ KeyScript& KeyScript::Key(uint8_t byte) {
   return *this;
 }
 
-KeyScript& KeyScript::Ext(uint8_t scan) { return Key(0).Key(scan); }
+KeyScript& KeyScript::Ext(uint8_t scan) {
+  return Key(0).Key(scan);
+}
 
 KeyScript& KeyScript::Then(std::function<void()> check) {
   steps.push_back(Step{Step::kCheck, 0, std::move(check), 0});
@@ -131,7 +133,9 @@ std::string ScreenText(int x1, int x2, int y) {
   return out;
 }
 
-std::string ScreenRow(int y) { return ScreenText(1, kScreenColumns, y); }
+std::string ScreenRow(int y) {
+  return ScreenText(1, kScreenColumns, y);
+}
 
 std::string CellColour(int x, int y) {
   const ConsoleCell& cell = ConsoleCellAt(x, y);
@@ -159,7 +163,8 @@ static std::string DumpCells(const ConsoleCell (&cells)[kScreenRows][kScreenColu
     out << (y + 1 < 10 ? " " : "") << (y + 1) << " |" << text << "| " << map << "\n";
   }
   out << "colours:";
-  for (const auto& [key, letter] : letters) out << " " << letter << "=" << key / 16 << "/" << key % 16;
+  for (const auto& [key, letter] : letters)
+    out << " " << letter << "=" << key / 16 << "/" << key % 16;
   out << "\n";
   return out.str();
 }
@@ -186,8 +191,7 @@ ScreenSnapshot Snapshot() {
     for (int x = 0; x < kScreenColumns; ++x) {
       if (!(expected.cells[y][x] == actual.cells[y][x])) {
         return ::testing::AssertionFailure()
-               << "screens differ first at column " << x + 1 << ", row " << y + 1
-               << "\nexpected:\n"
+               << "screens differ first at column " << x + 1 << ", row " << y + 1 << "\nexpected:\n"
                << DumpCells(expected.cells) << "actual:\n"
                << DumpCells(actual.cells);
       }

@@ -44,8 +44,8 @@ class KeyScript {
 };
 
 struct RunOutcome {
-  bool ended = false;    // the program ended by itself (quit), rather than running out of keys
-  int exitCode = -1;     // when ended
+  bool ended = false;  // the program ended by itself (quit), rather than running out of keys
+  int exitCode = -1;   // when ended
   size_t keysRead = 0;
   uint64_t pollsWithoutKeys = 0;
 };

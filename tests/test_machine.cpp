@@ -14,8 +14,8 @@ TEST(DecodeInstruction, OpcodeTruncatesTowardZeroAddressIsLastTwoDigits) {
     int opcode, address;
   };
   const Case cases[] = {
-      {850, 8, 50},   {0, 0, 0},      {-1234, -12, 34}, {-50, 0, 50}, {1305, 13, 5},
-      {9999, 99, 99}, {-9999, -99, 99}, {199, 1, 99},   {7, 0, 7},
+      {850, 8, 50},   {0, 0, 0},        {-1234, -12, 34}, {-50, 0, 50}, {1305, 13, 5},
+      {9999, 99, 99}, {-9999, -99, 99}, {199, 1, 99},     {7, 0, 7},
   };
   for (const Case& c : cases) {
     const DecodedInstruction d = DecodeInstruction(c.word);
@@ -26,7 +26,7 @@ TEST(DecodeInstruction, OpcodeTruncatesTowardZeroAddressIsLastTwoDigits) {
 
 TEST(ReduceAccumulator, KeepsSignAndLastFourDigits) {
   const std::pair<int32_t, int32_t> cases[] = {
-      {12345, 2345}, {-12345, -2345}, {10000, 0},  {-20000, 0},        {0, 0},
+      {12345, 2345}, {-12345, -2345}, {10000, 0},    {-20000, 0},     {0, 0},
       {9999, 9999},  {-9999, -9999},  {99980001, 1}, {-99980001, -1}, {5, 5},
   };
   for (auto [in, out] : cases) EXPECT_EQ(ReduceAccumulator(in), out) << in;
@@ -66,8 +66,8 @@ struct StepCase {
   const char* name;
   int32_t a;
   int16_t p;
-  int16_t word;        // the instruction at P
-  int16_t operand;     // memory[address of word]
+  int16_t word;     // the instruction at P
+  int16_t operand;  // memory[address of word]
   StepOutcome outcome;
   int32_t aAfter;
   int16_t pAfter;

@@ -17,10 +17,8 @@ TEST(Palette, DisplayKindSelectsColourOrMonochrome) {
     ColourPair workArea, titleBar, outputPanel, alertBox;
   };
   const Case cases[] = {
-      {0, {7, 1}, {7, 4}, {7, 2}, {4, 7}},
-      {2, {7, 1}, {7, 4}, {7, 2}, {4, 7}},
-      {1, {7, 0}, {0, 7}, {7, 0}, {0, 7}},
-      {3, {7, 0}, {0, 7}, {7, 0}, {0, 7}},
+      {0, {7, 1}, {7, 4}, {7, 2}, {4, 7}},   {2, {7, 1}, {7, 4}, {7, 2}, {4, 7}},
+      {1, {7, 0}, {0, 7}, {7, 0}, {0, 7}},   {3, {7, 0}, {0, 7}, {7, 0}, {0, 7}},
       {200, {7, 0}, {0, 7}, {7, 0}, {0, 7}},
   };
   for (const Case& c : cases) {
@@ -52,8 +50,8 @@ TEST_F(WorkbenchTest, ShowTitleCentresTheTitleInColumns21To60) {
     const char* title;
     int start;  // first column of the framed title, blank included
   };
-  const Case cases[] = {{"HOVEDMENU", 35}, {"EDIT", 37}, {"RUN - PAUSE", 34}, {"ChangeDir", 35},
-                        {"A", 39}};
+  const Case cases[] = {
+      {"HOVEDMENU", 35}, {"EDIT", 37}, {"RUN - PAUSE", 34}, {"ChangeDir", 35}, {"A", 39}};
   for (const Case& c : cases) {
     ShowTitle(c.title);
     const std::string framed = std::string(" ") + c.title + " ";

@@ -1,10 +1,10 @@
 // Start-up and the menu loop, driven through the whole program.
+#include <cstring>
+#include <vector>
+
 #include "harness.h"
 #include "screen/screen_services.h"
 #include "shell/menu_loop.h"
-
-#include <cstring>
-#include <vector>
 
 namespace kviro::test {
 namespace {
@@ -18,7 +18,8 @@ TEST(StartUp, DrawsTitleBarFrameAndMainMenu) {
   EXPECT_EQ(CellColour(35, 1), "15/0");
   EXPECT_EQ(CellColour(34, 1), "7/4");
   EXPECT_EQ(CellColour(1, 1), "7/4");
-  EXPECT_TRUE(RowReads(1, 3, "Edit        Run       Steprun       Nulstil       File       Print        Afslut"));
+  EXPECT_TRUE(RowReads(
+      1, 3, "Edit        Run       Steprun       Nulstil       File       Print        Afslut"));
   EXPECT_EQ(CellColour(1, 3), "0/7");
   EXPECT_EQ(CellColour(5, 3), "7/0");
   EXPECT_EQ(CellColour(13, 3), "7/0");
@@ -99,7 +100,8 @@ TEST(MenuLoop, FirstLettersSelectAndRunInEachMenu) {
 TEST(MenuLoop, FileMenuShowsItsItemsAndEscReturnsWithRowsFourAndTwentyFourBlank) {
   KeyScript script;
   script.Type("f").Then([] {
-    EXPECT_TRUE(RowReads(1, 3, "Load                     Save                     Dir                  ChangeDir"));
+    EXPECT_TRUE(RowReads(
+        1, 3, "Load                     Save                     Dir                  ChangeDir"));
     EXPECT_EQ(CellColour(1, 4), "2/0");  // the path on the information line
   });
   script.Esc();
@@ -140,8 +142,13 @@ TEST(MenuLoop, EscInTheMainMenuSelectsAfslutAndQuits) {
 
 TEST(MenuLoop, OtherKeysAreIgnoredSilently) {
   KeyScript script;
-  script.Key(kKeySpace).Key(kKeyBackspace).Key(kKeyTab).Key('5').Key(200).Ext(kScanF2).Ext(
-      kScanHome);
+  script.Key(kKeySpace)
+      .Key(kKeyBackspace)
+      .Key(kKeyTab)
+      .Key('5')
+      .Key(200)
+      .Ext(kScanF2)
+      .Ext(kScanHome);
   RunScript(script);
   EXPECT_EQ(Highlighted(), "Edit");
   EXPECT_TRUE(RowReads(35, 1, " HOVEDMENU "));

@@ -5,9 +5,13 @@ namespace kviro {
 DisplayKind HostDisplayKind = 0;
 int HostCall159Count = 0;
 
-DisplayKind QueryDisplayKind() { return HostDisplayKind; }
+DisplayKind QueryDisplayKind() {
+  return HostDisplayKind;
+}
 
-void ReadGlyph(int code, GlyphPattern& pattern) { pattern = Console.glyphs[code & 0xFF]; }
+void ReadGlyph(int code, GlyphPattern& pattern) {
+  pattern = Console.glyphs[code & 0xFF];
+}
 
 char32_t StandInForPattern(const GlyphPattern& pattern) {
   // Count the set pixels of each quadrant (8 columns by 8 rows each).
@@ -42,10 +46,16 @@ void WriteGlyph(int code, const GlyphPattern& pattern, char32_t standIn) {
   ++Console.revision;
 }
 
-void HostCall159() { ++HostCall159Count; }
+void HostCall159() {
+  ++HostCall159Count;
+}
 
-void HostHideCursor() { ConsoleSetCursorVisible(false); }
-void HostShowCursor() { ConsoleSetCursorVisible(true); }
+void HostHideCursor() {
+  ConsoleSetCursorVisible(false);
+}
+void HostShowCursor() {
+  ConsoleSetCursorVisible(true);
+}
 
 namespace {
 GlyphPattern SavedWorkbenchGlyphs[16];  // codes 224..239

@@ -5,8 +5,8 @@ namespace kviro {
 MachineState Machine;
 
 const char* const MnemonicTable[kOpcodeCount] = {"TOM ", "STOP", "HENT", "GEM ", "ADD ",
-                                                  "SUB ", "MULT", "DIV ", "IND ", "UD  ",
-                                                  "HOP ", "HNUL", "HNEG"};
+                                                 "SUB ", "MULT", "DIV ", "IND ", "UD  ",
+                                                 "HOP ", "HNUL", "HNEG"};
 
 DecodedInstruction DecodeInstruction(int16_t word) {
   int w = word;
@@ -19,7 +19,9 @@ int32_t ReduceAccumulator(int32_t a) {
   return a % 10000;
 }
 
-void ClearMachineState(MachineState& state) { state = MachineState{}; }
+void ClearMachineState(MachineState& state) {
+  state = MachineState{};
+}
 
 StepOutcome ExecuteStep(MachineState& state, const MachineHooks& hooks) {
   const DecodedInstruction ins = DecodeInstruction(state.memory[state.P]);

@@ -7,7 +7,7 @@
 namespace kviro {
 
 constexpr int kMemoryCells = 100;
-constexpr int kWordMax = 9999;   // cells and A stay within -9999..9999
+constexpr int kWordMax = 9999;  // cells and A stay within -9999..9999
 constexpr int kOpcodeCount = 13;
 
 struct MachineState {

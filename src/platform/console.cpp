@@ -81,15 +81,23 @@ void ConsoleGotoXY(int x, int y) {
   Console.cursorY = ay;
 }
 
-int ConsoleWhereX() { return Console.cursorX - Console.windowLeft + 1; }
-int ConsoleWhereY() { return Console.cursorY - Console.windowTop + 1; }
+int ConsoleWhereX() {
+  return Console.cursorX - Console.windowLeft + 1;
+}
+int ConsoleWhereY() {
+  return Console.cursorY - Console.windowTop + 1;
+}
 
 void ConsoleSetColours(int fg, int bg) {
   Console.fg = static_cast<uint8_t>(fg & 15);
   Console.bg = static_cast<uint8_t>(bg & 7);
 }
-void ConsoleSetForeground(int fg) { Console.fg = static_cast<uint8_t>(fg & 15); }
-void ConsoleSetBackground(int bg) { Console.bg = static_cast<uint8_t>(bg & 7); }
+void ConsoleSetForeground(int fg) {
+  Console.fg = static_cast<uint8_t>(fg & 15);
+}
+void ConsoleSetBackground(int bg) {
+  Console.bg = static_cast<uint8_t>(bg & 7);
+}
 
 // Moves the cursor one row down, scrolling the window up when it is on the last row.
 static void LineFeed() {

@@ -28,10 +28,11 @@ struct VirtualConsole {
   uint8_t fg = 7, bg = 0;        // current colours
   bool cursorVisible = true;     // false: hidden; true: a block filling the cell
   uint64_t bellCount = 0;
-  uint64_t revision = 0;  // grows with every change, so a renderer can skip unchanged frames
-  bool breakCheck = true;  // the Ctrl-Break check; the program switches it off
-  GlyphPattern glyphs[256];   // the character generator
-  char32_t glyphStandIn[256];  // what a terminal shows for a code whose glyph was replaced; 0: usual
+  uint64_t revision = 0;     // grows with every change, so a renderer can skip unchanged frames
+  bool breakCheck = true;    // the Ctrl-Break check; the program switches it off
+  GlyphPattern glyphs[256];  // the character generator
+  char32_t
+      glyphStandIn[256];  // what a terminal shows for a code whose glyph was replaced; 0: usual
 };
 
 extern VirtualConsole Console;
@@ -75,6 +76,8 @@ void ConsoleNewLine();
 void ConsoleSetCursorVisible(bool visible);
 
 // Absolute cell access, 1-based.
-inline const ConsoleCell& ConsoleCellAt(int x, int y) { return Console.cells[y - 1][x - 1]; }
+inline const ConsoleCell& ConsoleCellAt(int x, int y) {
+  return Console.cells[y - 1][x - 1];
+}
 
 }  // namespace kviro

@@ -51,31 +51,61 @@ void SetupPalette(uint8_t displayKind) {
   }
 }
 
-void SetColours(int fg, int bg) { ConsoleSetColours(fg, bg); }
-void SetColours(ColourPair pair) { ConsoleSetColours(pair.fg, pair.bg); }
+void SetColours(int fg, int bg) {
+  ConsoleSetColours(fg, bg);
+}
+void SetColours(ColourPair pair) {
+  ConsoleSetColours(pair.fg, pair.bg);
+}
 
 void SetAndRememberColours(int fg, int bg) {
   ConsoleSetColours(fg, bg);
   RememberedColours = ColourPair{static_cast<uint8_t>(fg & 15), static_cast<uint8_t>(bg & 7)};
 }
-void SetAndRememberColours(ColourPair pair) { SetAndRememberColours(pair.fg, pair.bg); }
+void SetAndRememberColours(ColourPair pair) {
+  SetAndRememberColours(pair.fg, pair.bg);
+}
 
-void RestoreColours() { SetColours(RememberedColours); }
+void RestoreColours() {
+  SetColours(RememberedColours);
+}
 
-void HighlightOn() { ConsoleSetColours(RememberedColours.bg, RememberedColours.fg); }
-void HighlightOff() { RestoreColours(); }
+void HighlightOn() {
+  ConsoleSetColours(RememberedColours.bg, RememberedColours.fg);
+}
+void HighlightOff() {
+  RestoreColours();
+}
 
-ColourPair CurrentColours() { return ColourPair{Console.fg, Console.bg}; }
+ColourPair CurrentColours() {
+  return ColourPair{Console.fg, Console.bg};
+}
 
-void Beep() { ConsoleWriteChar(7); }
-void HideCursor() { HostHideCursor(); }
-void ShowCursor() { HostShowCursor(); }
+void Beep() {
+  ConsoleWriteChar(7);
+}
+void HideCursor() {
+  HostHideCursor();
+}
+void ShowCursor() {
+  HostShowCursor();
+}
 
-void FullScreen() { ConsoleWindow(1, 1, kScreenColumns, kScreenRows); }
-void SetWindow(int x1, int y1, int x2, int y2) { ConsoleWindow(x1, y1, x2, y2); }
-void ClearWindow() { ConsoleClear(); }
-void GotoXY(int column, int row) { ConsoleGotoXY(column, row); }
-void WriteText(std::string_view text) { ConsoleWrite(text); }
+void FullScreen() {
+  ConsoleWindow(1, 1, kScreenColumns, kScreenRows);
+}
+void SetWindow(int x1, int y1, int x2, int y2) {
+  ConsoleWindow(x1, y1, x2, y2);
+}
+void ClearWindow() {
+  ConsoleClear();
+}
+void GotoXY(int column, int row) {
+  ConsoleGotoXY(column, row);
+}
+void WriteText(std::string_view text) {
+  ConsoleWrite(text);
+}
 
 void WriteAt(int column, int row, std::string_view text) {
   ConsoleGotoXY(column, row);

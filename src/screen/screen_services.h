@@ -27,16 +27,16 @@ extern std::string CurrentDirectory;  // absolute path of the current directory
 extern std::string StartDirectory;    // the current directory at start-up
 
 // Code page 865 frame characters.
-constexpr char kDoubleHorizontal = '\xCD';  // ═
-constexpr char kDoubleTeeDown = '\xCB';     // ╦
-constexpr char kDoubleTeeUp = '\xCA';       // ╩
-constexpr char kDoubleVertical = '\xBA';    // ║
-constexpr char kSingleHorizontal = '\xC4';  // ─
-constexpr char kSingleVertical = '\xB3';    // │
-constexpr char kSingleTopLeft = '\xDA';     // ┌
-constexpr char kSingleTopRight = '\xBF';    // ┐
-constexpr char kSingleBottomLeft = '\xC0';  // └
-constexpr char kSingleBottomRight = '\xD9'; // ┘
+constexpr char kDoubleHorizontal = '\xCD';   // ═
+constexpr char kDoubleTeeDown = '\xCB';      // ╦
+constexpr char kDoubleTeeUp = '\xCA';        // ╩
+constexpr char kDoubleVertical = '\xBA';     // ║
+constexpr char kSingleHorizontal = '\xC4';   // ─
+constexpr char kSingleVertical = '\xB3';     // │
+constexpr char kSingleTopLeft = '\xDA';      // ┌
+constexpr char kSingleTopRight = '\xBF';     // ┐
+constexpr char kSingleBottomLeft = '\xC0';   // └
+constexpr char kSingleBottomRight = '\xD9';  // ┘
 
 // Fills the palette from the display kind: 0 and 2 colour, everything else monochrome.
 void SetupPalette(uint8_t displayKind);

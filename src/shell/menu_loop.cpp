@@ -24,7 +24,9 @@ uint8_t LastKey = 0;
 
 namespace {
 
-MenuRecord& Current() { return Menus[static_cast<int>(CurrentMenu)]; }
+MenuRecord& Current() {
+  return Menus[static_cast<int>(CurrentMenu)];
+}
 
 void FillMenu(MenuRecord& menu, const char* title,
               std::initializer_list<std::pair<const char*, int>> items) {
@@ -159,8 +161,13 @@ void DrawMenuBar() {
 
 void InitialiseState() {
   FillMenu(Menus[0], "HOVEDMENU",
-           {{"Edit", 1}, {"Run", 13}, {"Steprun", 23}, {"Nulstil", 37}, {"File", 51},
-            {"Print", 62}, {"Afslut", 75}});
+           {{"Edit", 1},
+            {"Run", 13},
+            {"Steprun", 23},
+            {"Nulstil", 37},
+            {"File", 51},
+            {"Print", 62},
+            {"Afslut", 75}});
   FillMenu(Menus[1], "FILE", {{"Load", 1}, {"Save", 26}, {"Dir", 51}, {"ChangeDir", 72}});
   FillMenu(Menus[2], "NULSTIL", {{"Registre", 1}, {"Skærm", 28}, {"Lager", 55}, {"Alt", 78}});
   CurrentMenu = MenuId::Main;
