@@ -1,0 +1,452 @@
+#include "platform/curses_terminal.h"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/key_map.h"
+
+// Last: curses defines macros (move, clear, timeout) that would clash with the library headers.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace kviro {
+namespace {
+
+// How the console's colours reach the terminal.
+enum class ColourMode {
+  kNone,     // attributes only: reverse for a light background, bold for a bright foreground
+  kEight,    // the eight ANSI colours, bold for the bright foregrounds
+  kSixteen,  // the sixteen ANSI colours
+  kVga256,   // the xterm-256 shades nearest to the VGA text colours
+};
+
+constexpr int kMinColumns = 80;
+constexpr int kMinRows = 24;  // row 25 stays blank, so 24 rows show everything
+constexpr int64_t kFrameNs = 16'000'000;
+constexpr int64_t kPollNs = 1'000'000;
+constexpr int kWaitMs = 50;      // a blocking key wait wakes this often to look at signals
+constexpr int kEscDelayMs = 15;  // a lone ESC arrives this long after the key press
+constexpr int kOwnKeyCodes = KEY_MAX + 1000;  // clear of the codes curses gives terminfo keys
+
+// DOS colour numbers 0..7 as ANSI colour numbers: blue and red, cyan and brown swap places.
+constexpr short kAnsiForDos[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The xterm-256 palette entries nearest to the 16 VGA text colours (000000, 0000AA, 00AA00,
+// 00AAAA, AA0000, AA00AA, AA5500, AAAAAA, 555555, 5555FF, 55FF55, 55FFFF, FF5555, FF55FF,
+// FFFF55, FFFFFF); none of them is one of the 16 entries a theme may change.
+constexpr short kXtermForVga[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                    240, 63, 83, 87, 203, 207, 227, 231};
+
+struct TerminalState {
+  bool active = false;
+  SCREEN* screen = nullptr;
+  ColourMode colours = ColourMode::kNone;
+  KeyCodeMap keys;
+
+  // What the terminal shows now, so that a frame touches only the cells that changed.
+  ConsoleCell shown[kScreenRows][kScreenColumns];
+  char32_t shownChar[kScreenRows][kScreenColumns];
+  bool shownValid = false;
+  bool tooSmall = false;
+  bool resized = false;
+  uint64_t revision = 0;
+  uint64_t bells = 0;
+  int cursorMode = -1;  // what curs_set was last given
+  int cursorX = 0, cursorY = 0;
+
+  int64_t lastRenderNs = 0;
+  int64_t lastPollNs = 0;
+  unsigned pollCounter = 0;
+
+  // Key bytes read from the terminal and not yet taken by the program.
+  uint8_t queue[1024];
+  unsigned head = 0, tail = 0;
+};
+
+TerminalState State;
+
+volatile sig_atomic_t PendingSignal = 0;
+volatile sig_atomic_t CursesUp = 0;
+
+// The monotonic clock in nanoseconds.
+int64_t NowNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Whether no key byte is waiting in the queue.
+bool QueueEmpty() {
+  return State.head == State.tail;
+}
+
+// Appends a key byte to the queue; a full queue drops it.
+void QueuePush(uint8_t byte) {
+  unsigned next = (State.tail + 1) % sizeof(State.queue);
+  if (next == State.head) return;
+  State.queue[State.tail] = byte;
+  State.tail = next;
+}
+
+// Takes the oldest key byte from the queue.
+uint8_t QueuePop() {
+  uint8_t byte = State.queue[State.head];
+  State.head = (State.head + 1) % sizeof(State.queue);
+  return byte;
+}
+
+// Records the exit signal; the main path leaves the terminal and ends the program.
+void OnExitSignal(int sig) {
+  PendingSignal = sig;
+}
+
+// Puts the terminal back on a crash, as well as it can be done at that point.
+void RestoreAfterCrash() {
+  if (CursesUp) {
+    CursesUp = 0;
+    endwin();
+  }
+}
+
+// Restores the terminal and lets the fatal signal take its usual course.
+void OnFatalSignal(int sig) {
+  RestoreAfterCrash();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Restores the terminal when the program ends through std::terminate.
+[[noreturn]] void OnTerminate() {
+  RestoreAfterCrash();
+  std::abort();
+}
+
+// Installs the signal handlers; before curses starts, so that it keeps its hands off these.
+void InstallSignalHandlers() {
+  struct sigaction exitAction;
+  std::memset(&exitAction, 0, sizeof exitAction);
+  exitAction.sa_handler = OnExitSignal;
+  sigemptyset(&exitAction.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &exitAction, nullptr);
+
+  struct sigaction fatalAction;
+  std::memset(&fatalAction, 0, sizeof fatalAction);
+  fatalAction.sa_handler = OnFatalSignal;
+  fatalAction.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&fatalAction.sa_mask);
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &fatalAction, nullptr);
+
+  std::set_terminate(OnTerminate);
+}
+
+// Ends the program for an exit signal that arrived: terminal restored, exit code 128 + signal.
+void LeaveOnPendingSignal() {
+  int sig = PendingSignal;
+  if (sig == 0) return;
+  EndCursesTerminal();
+  std::fflush(nullptr);
+  _exit(128 + sig);
+}
+
+// Makes the character type UTF-8, so that the terminal's characters come and go as Unicode.
+void ChooseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0)) return;
+    std::setlocale(LC_CTYPE, name);
+  }
+}
+
+// The colour pair of a console colour combination; light grey on black is pair 0.
+short PairFor(int fg, int bg) {
+  int n = (State.colours == ColourMode::kEight ? (fg & 7) : fg) * 8 + bg;
+  constexpr int kGreyOnBlack = 7 * 8 + 0;
+  if (n == kGreyOnBlack) return 0;
+  if (n == 0) return kGreyOnBlack;
+  return static_cast<short>(n);
+}
+
+// The terminal colour number of a console colour.
+short TerminalColour(int colour) {
+  switch (State.colours) {
+    case ColourMode::kVga256:
+      return kXtermForVga[colour];
+    case ColourMode::kSixteen:
+      return static_cast<short>(kAnsiForDos[colour & 7] + (colour >= 8 ? 8 : 0));
+    default:
+      return kAnsiForDos[colour & 7];
+  }
+}
+
+// Picks the colour mode the terminal can do and defines its colour pairs.
+void SetUpColours(bool monochrome) {
+  State.colours = ColourMode::kNone;
+  if (monochrome || !has_colors() || start_color() != OK) return;
+  if (COLORS >= 256 && COLOR_PAIRS >= 128) {
+    State.colours = ColourMode::kVga256;
+  } else if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+    State.colours = ColourMode::kSixteen;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    State.colours = ColourMode::kEight;
+  } else {
+    return;
+  }
+  int foregrounds = State.colours == ColourMode::kEight ? 8 : 16;
+  assume_default_colors(TerminalColour(7), TerminalColour(0));
+  for (int fg = 0; fg < foregrounds; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) {
+      short pair = PairFor(fg, bg);
+      if (pair != 0) init_pair(pair, TerminalColour(fg), TerminalColour(bg));
+    }
+  }
+}
+
+// Records the curses code of one key string of this terminal, defining it when curses lacks it.
+void LearnKeyString(const char* text, KeyBytes key, int& nextOwnCode) {
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1) || text[0] == '\0') return;
+  int code = key_defined(text);
+  if (code == 0) {
+    code = nextOwnCode++;
+    if (define_key(text, code) != OK) return;
+  }
+  if (code > 0) AddKeyCode(State.keys, code, key);
+}
+
+// Builds the map from this terminal's key codes to DOS keys.
+void LearnKeys() {
+  State.keys.keys.clear();
+  AddStandardKeyCodes(State.keys);
+  int nextOwnCode = kOwnKeyCodes;
+  for (const CapabilityKey& entry : KeyCapabilities()) {
+    LearnKeyString(tigetstr(entry.capability), entry.key, nextOwnCode);
+  }
+  for (const SequenceKey& entry : FallbackSequences()) {
+    LearnKeyString(entry.sequence, entry.key, nextOwnCode);
+  }
+}
+
+// Whether the terminal is smaller than the screen needs.
+bool TerminalTooSmall() {
+  return COLS < kMinColumns || LINES < kMinRows;
+}
+
+// Turns one result of get_wch into key bytes for the queue.
+void TakeInput(int result, wint_t ch) {
+  KeyBytes key;
+  if (result == KEY_CODE_YES) {
+    if (ch == KEY_RESIZE) {
+      State.resized = true;
+      return;
+    }
+    key = DosKeyForCode(State.keys, static_cast<int>(ch));
+  } else {
+    key = DosKeyForCharacter(static_cast<char32_t>(ch));
+  }
+  if (TerminalTooSmall()) return;  // nothing to see: the key would act blindly
+  for (int i = 0; i < key.count; ++i) QueuePush(key.bytes[i]);
+}
+
+// Reads every key the terminal has ready, without waiting.
+void PollInput(int64_t now) {
+  State.lastPollNs = now;
+  timeout(0);
+  wint_t ch;
+  for (int result; (result = get_wch(&ch)) != ERR;) TakeInput(result, ch);
+}
+
+// Sets the terminal's cursor: 0 hidden, otherwise a block.
+void SetCursorMode(int mode) {
+  if (mode == State.cursorMode) return;
+  State.cursorMode = mode;
+  if (mode == 0) {
+    curs_set(0);
+  } else if (curs_set(2) == ERR) {
+    curs_set(1);
+  }
+}
+
+// Replaces the screen by the notice that the terminal is too small.
+void ShowSizeNotice() {
+  erase();
+  SetCursorMode(0);
+  char text[96];
+  std::snprintf(text, sizeof text, "KVIRO skal bruge et vindue på mindst %dx%d tegn (nu %dx%d).",
+                kMinColumns, kMinRows, COLS, LINES);
+  mvaddstr(0, 0, text);
+  refresh();
+}
+
+// Draws one console cell at row y, column x (0-based).
+void DrawCell(int y, int x, const ConsoleCell& cell, char32_t ch) {
+  int fg = cell.fg & 15;
+  int bg = cell.bg & 7;
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  if (State.colours == ColourMode::kNone) {
+    if (bg != 0) attrs |= A_REVERSE;
+    if (fg >= 8) attrs |= A_BOLD;
+    if ((fg & 7) == bg) ch = U' ';  // the text is invisible in its colours
+  } else {
+    pair = PairFor(fg, bg);
+    if (State.colours == ColourMode::kEight && fg >= 8) attrs |= A_BOLD;
+  }
+  wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
+  cchar_t out;
+  setcchar(&out, text, attrs, pair, nullptr);
+  mvadd_wch(y, x, &out);  // the bottom right cell reports ERR but is drawn
+}
+
+// Brings the terminal up to date with the virtual console.
+void Render() {
+  if (!State.active) return;
+  if (State.resized) {
+    State.resized = false;
+    State.shownValid = false;
+    clear();
+    if (TerminalTooSmall()) State.tooSmall = false;  // draw the notice for the new size
+  }
+  if (TerminalTooSmall()) {
+    if (!State.tooSmall) ShowSizeNotice();
+    State.tooSmall = true;
+    State.shownValid = false;
+    State.bells = Console.bellCount;
+    return;
+  }
+  if (State.tooSmall) {
+    State.tooSmall = false;
+    clear();
+  }
+  bool cursorMoved = Console.cursorX != State.cursorX || Console.cursorY != State.cursorY;
+  bool cursorShown = Console.cursorVisible && Console.cursorY <= LINES;
+  if (State.shownValid && Console.revision == State.revision && Console.bellCount == State.bells &&
+      !cursorMoved && (cursorShown == (State.cursorMode != 0))) {
+    return;
+  }
+  int rows = LINES < kScreenRows ? LINES : kScreenRows;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < kScreenColumns; ++x) {
+      const ConsoleCell& cell = Console.cells[y][x];
+      char32_t ch = Console.glyphStandIn[cell.ch];
+      if (ch == 0) ch = Cp865ToUnicode(cell.ch);
+      if (State.shownValid && State.shown[y][x] == cell && State.shownChar[y][x] == ch) continue;
+      State.shown[y][x] = cell;
+      State.shownChar[y][x] = ch;
+      DrawCell(y, x, cell, ch);
+    }
+  }
+  State.shownValid = true;
+  State.revision = Console.revision;
+  State.cursorX = Console.cursorX;
+  State.cursorY = Console.cursorY;
+  SetCursorMode(cursorShown ? 2 : 0);
+  if (cursorShown) {
+    int x = Console.cursorX < 1
+                ? 1
+                : (Console.cursorX > kScreenColumns ? kScreenColumns : Console.cursorX);
+    move(Console.cursorY - 1, x - 1);
+  }
+  if (Console.bellCount != State.bells) {
+    State.bells = Console.bellCount;
+    beep();
+  }
+  refresh();
+}
+
+// Renders now and notes the time of the frame.
+void RenderFrame(int64_t now) {
+  State.lastRenderNs = now;
+  Render();
+}
+
+struct CursesTerminal final : TerminalDevice {
+  // Waits for a key byte with the terminal up to date; exit signals end the program here.
+  uint8_t ReadKeyByte() override {
+    for (;;) {
+      LeaveOnPendingSignal();
+      RenderFrame(NowNs());
+      if (!QueueEmpty()) return QueuePop();
+      timeout(kWaitMs);
+      wint_t ch;
+      int result = get_wch(&ch);
+      if (result != ERR) TakeInput(result, ch);
+      State.lastPollNs = NowNs();
+    }
+  }
+
+  // Answers from the queue; asks the terminal only every so often.
+  bool KeyWaiting() override {
+    if (!QueueEmpty()) return true;
+    if ((++State.pollCounter & 255) != 0) return false;
+    LeaveOnPendingSignal();
+    int64_t now = NowNs();
+    if (now - State.lastPollNs >= kPollNs) PollInput(now);
+    return !QueueEmpty();
+  }
+
+  // Renders when a frame is due and reads keys when a poll is due.
+  void Tick() override {
+    LeaveOnPendingSignal();
+    int64_t now = NowNs();
+    if (now - State.lastRenderNs >= kFrameNs) RenderFrame(now);
+    if (now - State.lastPollNs >= kPollNs) PollInput(now);
+  }
+};
+
+CursesTerminal Device;
+
+}  // namespace
+
+TerminalStart StartCursesTerminal(bool monochrome) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalStart::kNotATerminal;
+  InstallSignalHandlers();
+  ChooseUtf8Locale();
+  State.screen = newterm(nullptr, stdout, stdin);
+  if (State.screen == nullptr) return TerminalStart::kUnusable;
+  set_term(State.screen);
+  State.active = true;
+  CursesUp = 1;
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscDelayMs);
+  SetUpColours(monochrome);
+  LearnKeys();
+  State.shownValid = false;
+  State.cursorMode = -1;
+  State.tooSmall = false;
+  clear();
+  return TerminalStart::kStarted;
+}
+
+bool CursesTerminalHasColour() {
+  return State.colours != ColourMode::kNone;
+}
+
+TerminalDevice* CursesTerminalDevice() {
+  return &Device;
+}
+
+void EndCursesTerminal() {
+  if (!State.active) return;
+  State.active = false;
+  CursesUp = 0;
+  curs_set(1);
+  endwin();
+}
+
+}  // namespace kviro

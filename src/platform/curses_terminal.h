@@ -1,0 +1,30 @@
+// The terminal backend: shows the virtual console in the user's terminal (ncursesw) and turns
+// the terminal's keys into DOS key bytes.
+#pragma once
+
+#include "platform/terminal.h"
+
+namespace kviro {
+
+// What bringing up the terminal came to.
+enum class TerminalStart {
+  kStarted,
+  kNotATerminal,  // standard input or output is not a terminal
+  kUnusable,      // curses could not use the terminal (unknown TERM ...)
+};
+
+// Brings up the terminal: exit-signal handlers, a UTF-8 locale, curses, colours and keys.
+// monochrome asks for a picture without colours.
+TerminalStart StartCursesTerminal(bool monochrome);
+
+// Whether the terminal shows the console's colours (false when it has none or monochrome was
+// asked for).
+bool CursesTerminalHasColour();
+
+// The device that reads keys from the terminal and renders the console; valid once started.
+TerminalDevice* CursesTerminalDevice();
+
+// Gives the terminal back as the user had it: normal screen, modes, a visible cursor.
+void EndCursesTerminal();
+
+}  // namespace kviro
