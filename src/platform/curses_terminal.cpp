@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/cp865.h"
@@ -235,6 +236,9 @@ void LearnKeys() {
   }
   for (const SequenceKey& entry : FallbackSequences()) {
     LearnKeyString(entry.sequence, entry.key, nextOwnCode);
+  }
+  for (const std::string& sequence : ModifiedKeySequences()) {
+    LearnKeyString(sequence.c_str(), DosKeyForSequence(sequence), nextOwnCode);
   }
 }
 

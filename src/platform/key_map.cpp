@@ -63,6 +63,20 @@ std::span<const SequenceKey> FallbackSequences() {
   return kFallbacks;
 }
 
+std::vector<std::string> ModifiedKeySequences() {
+  std::vector<std::string> sequences;
+  for (int modifier = 2; modifier <= 8; ++modifier) {
+    std::string m = std::to_string(modifier);
+    for (char final : std::string_view("ABCDHFPQRS")) {
+      sequences.push_back("\x1b[1;" + m + final);
+    }
+    for (int number : {2, 3, 5, 6, 15, 17, 18, 19, 20, 21, 23, 24}) {
+      sequences.push_back("\x1b[" + std::to_string(number) + ";" + m + "~");
+    }
+  }
+  return sequences;
+}
+
 KeyBytes DosKeyForCharacter(char32_t ch) {
   switch (ch) {
     case 0:

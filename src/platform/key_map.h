@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kviro {
 
@@ -43,6 +45,10 @@ std::span<const CapabilityKey> KeyCapabilities();
 
 // Escape sequences that terminals send even where their terminfo entry lacks them.
 std::span<const SequenceKey> FallbackSequences();
+
+// The sequences xterm-like terminals send for keys with Shift, Alt or Ctrl held down; learned so
+// that such a key arrives as one (mostly unknown) key rather than as ESC and a few characters.
+std::vector<std::string> ModifiedKeySequences();
 
 // The DOS key for a character as the terminal delivers it (a Unicode code point).
 KeyBytes DosKeyForCharacter(char32_t ch);
