@@ -1,23 +1,226 @@
 #include "screen/dialog_boxes.h"
 
+#include <algorithm>
+#include <string>
+
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "screen/help_panel.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+#include "shell/menu_loop.h"
+
 namespace kviro {
 
-void BuildDialogFrames() {}
+namespace {
 
-void OpenPromptBox(std::string_view) {}
+constexpr size_t kBoxTextLimit = 50;  // every text given to a box is cut to this
 
-void ClosePromptBox() {}
+// Builds a frame of the given inner width from its corner, line and side characters.
+DialogFrame MakeFrame(int inner, char topLeft, char topRight, char bottomLeft, char bottomRight,
+                      char horizontal, char vertical) {
+  DialogFrame f;
+  f.top = std::string(" ") + topLeft + std::string(inner, horizontal) + topRight;
+  f.middle = std::string(" ") + vertical + std::string(inner, ' ') + vertical;
+  f.bottom = std::string(" ") + bottomLeft + std::string(inner, horizontal) + bottomRight;
+  return f;
+}
 
-void OpenListBox(std::string_view) {}
+DialogFrame SingleFrame(int inner) {
+  return MakeFrame(inner, kSingleTopLeft, kSingleTopRight, kSingleBottomLeft, kSingleBottomRight,
+                   kSingleHorizontal, kSingleVertical);
+}
 
-void CloseListBox() {}
+DialogFrame DoubleFrame(int inner) {
+  // ╔ ╗ ╚ ╝ in code page 865.
+  return MakeFrame(inner, '\xC9', '\xBB', '\xC8', '\xBC', kDoubleHorizontal, kDoubleVertical);
+}
 
-void ShowMessageBox(std::string_view, std::string_view, std::string_view, std::string_view, bool) {}
+// Cuts a box text to the length every box accepts.
+std::string_view BoxText(std::string_view text) {
+  return text.substr(0, kBoxTextLimit);
+}
 
-void CloseMessageBox() {}
+// Writes text from box column `column` of box row `row`, clipped so that nothing reaches the
+// box's last column (which would wrap, or scroll the window on its last row).
+void WriteInBox(int column, int row, std::string_view text, int boxWidth) {
+  column = std::max(1, column);
+  const int room = boxWidth - column;  // columns column..boxWidth-1
+  if (room <= 0) return;
+  GotoXY(column, row);
+  WriteText(text.substr(0, static_cast<size_t>(room)));
+}
 
-void WaitForEsc() {}
+// Writes the three frame lines, the middle one `middles` times, each on its own box row.
+void WriteFrame(const DialogFrame& frame, int middles) {
+  WriteText(frame.top);
+  for (int i = 0; i < middles; ++i) {
+    WriteText("\r\n");
+    WriteText(frame.middle);
+  }
+  WriteText("\r\n");
+  WriteText(frame.bottom);  // no line end after the last line, so the window never scrolls
+}
 
-bool AskYesNo() { return true; }
+// Draws the separator of column 24 on the given rows, clipped to the work rows 6..21.
+void DrawSeparatorRows(int top, int bottom) {
+  const char line[1] = {kDoubleVertical};
+  for (int row = std::max(6, top); row <= std::min(21, bottom); ++row) {
+    WriteAt(24, row, std::string_view(line, 1));
+  }
+}
+
+// Reads one key byte and records it as the last key.
+uint8_t ReadAndRecordKey() {
+  const uint8_t key = ReadKey();
+  LastKey = key;
+  return key;
+}
+
+}  // namespace
+
+DialogFrame PromptFrame = SingleFrame(36);
+DialogFrame ListFrame = SingleFrame(40);
+DialogFrame MessageFrame = DoubleFrame(30);
+
+// Prepares the three box styles.
+void BuildDialogFrames() {
+  PromptFrame = SingleFrame(36);
+  ListFrame = SingleFrame(40);
+  MessageFrame = DoubleFrame(30);
+}
+
+// Draws the prompt box (columns 3..42, rows 5..7) with its title on the top line.
+void OpenPromptBox(std::string_view title) {
+  title = BoxText(title);
+  SetWindow(3, 5, 42, 7);
+  SetAndRememberColours(CurrentPalette.DialogBox);
+  ClearWindow();
+  WriteFrame(PromptFrame, 1);
+  const int length = static_cast<int>(title.size());
+  WriteInBox((39 - length) / 2 + 1, 1, " " + std::string(title) + " ", 40);
+  FullScreen();
+}
+
+// Repairs rows 5..7, columns 3..42: the frame line of row 5, the separator and the A box.
+void ClosePromptBox() {
+  SetWindow(25, 6, 42, 7);
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  ClearWindow();
+  SetWindow(3, 6, 24, 7);
+  SetAndRememberColours(CurrentPalette.Normal);
+  ClearWindow();
+  SetWindow(3, 5, 42, 7);
+  WriteText(std::string(40, kDoubleHorizontal));
+  FullScreen();
+  const char tee[1] = {kDoubleTeeDown};
+  WriteAt(24, 5, std::string_view(tee, 1));
+  DrawSeparatorRows(5, 7);
+  DrawAccumulatorBox();
+  if (HelpShown) ShowHelpPanel();
+}
+
+// Draws the list box (columns 1..44, rows 7..21) with its title, and leaves the window on it.
+void OpenListBox(std::string_view title) {
+  // The end of a long title (a file mask) is what tells it apart, so that part is shown.
+  if (title.size() > static_cast<size_t>(kListTitleShown)) {
+    title = title.substr(title.size() - kListTitleShown);
+  }
+  SetWindow(1, 7, 44, 21);
+  SetColours(CurrentPalette.ListBox);
+  ClearWindow();
+  WriteFrame(ListFrame, 13);
+  const int length = static_cast<int>(title.size());
+  const int column = (43 - length) / 2 + 1;
+  WriteInBox(column, 1, " ", 44);
+  SetColours(CurrentPalette.InputField);
+  WriteInBox(column + 1, 1, title, 44);
+  SetColours(CurrentPalette.ListBox);
+  WriteInBox(column + 1 + length, 1, " ", 44);
+}
+
+// Repairs rows 6..21, columns 1..44: help area, separator, both register boxes and the output
+// panel. Row 6 of the separator lies under the prompt box and is left to its close.
+void CloseListBox() {
+  SetWindow(25, 6, 44, 21);
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  ClearWindow();
+  SetWindow(1, 6, 24, 21);
+  SetAndRememberColours(CurrentPalette.Normal);
+  ClearWindow();
+  FullScreen();
+  DrawSeparatorRows(7, 21);
+  DrawAccumulatorBox();
+  DrawProgramCounterBox();
+  DrawOutputPanel();
+  if (HelpShown) ShowHelpPanel();
+}
+
+// Draws the message box (columns 6..39, rows 9..12) with four centred texts and beeps.
+void ShowMessageBox(std::string_view line1, std::string_view line2, std::string_view line3,
+                    std::string_view line4, bool alarm) {
+  SetWindow(6, 9, 39, 12);
+  SetColours(alarm ? CurrentPalette.AlertBox : CurrentPalette.DialogBox);
+  ClearWindow();
+  WriteFrame(MessageFrame, 2);
+  const std::string_view lines[4] = {BoxText(line1), BoxText(line2), BoxText(line3),
+                                     BoxText(line4)};
+  for (int k = 0; k < 4; ++k) {
+    const int length = static_cast<int>(lines[k].size());
+    if (length > 0) WriteInBox((33 - length) / 2 + 2, k + 1, lines[k], 34);
+  }
+  RestoreColours();
+  Beep();
+}
+
+// Repairs rows 9..12, columns 6..39: help area, separator and the P box.
+void CloseMessageBox() {
+  SetWindow(25, 9, 39, 12);
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  ClearWindow();
+  SetWindow(6, 9, 24, 12);
+  SetAndRememberColours(CurrentPalette.Normal);
+  ClearWindow();
+  FullScreen();
+  DrawProgramCounterBox();
+  DrawSeparatorRows(9, 12);
+  if (HelpShown) ShowHelpPanel();
+}
+
+// Reads keys until ESC; extended keys and all other keys are ignored without a sound.
+void WaitForEsc() {
+  for (;;) {
+    const uint8_t key = ReadAndRecordKey();
+    if (key == kKeyExtended) {
+      ReadAndRecordKey();
+      continue;
+    }
+    if (key == kKeyEsc) return;
+  }
+}
+
+// Reads keys until a yes or no letter; every other key, extended keys included, beeps.
+bool AskYesNo() {
+  for (;;) {
+    uint8_t key = ReadAndRecordKey();
+    if (key == kKeyExtended) {
+      ReadAndRecordKey();
+      key = kKeySpace;
+    }
+    switch (key) {
+      case 'J':
+      case 'j':
+      case 'Y':
+      case 'y':
+        return true;
+      case 'N':
+      case 'n':
+        return false;
+      default:
+        Beep();
+        break;
+    }
+  }
+}
 
 }  // namespace kviro

@@ -2,12 +2,27 @@
 // workbench, and the two key waits.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kviro {
 
+// One box style: three lines of equal length, each starting with a space on the box's first
+// column, then the frame characters (code page 865).
+struct DialogFrame {
+  std::string top, middle, bottom;
+};
+
+extern DialogFrame PromptFrame;   // 39 columns, single lines
+extern DialogFrame ListFrame;     // 43 columns, single lines
+extern DialogFrame MessageFrame;  // 33 columns, double lines
+
+// The longest list-box title shown; a longer one shows its last characters.
+constexpr int kListTitleShown = 41;
+
 void BuildDialogFrames();
 
+// Draws the prompt box over rows 5..7, columns 3..42; leaves DialogBox remembered.
 void OpenPromptBox(std::string_view title);
 void ClosePromptBox();
 

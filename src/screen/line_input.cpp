@@ -1,9 +1,156 @@
 #include "screen/line_input.h"
 
+#include <algorithm>
+
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "screen/screen_services.h"
+
 namespace kviro {
 
-void EditLine(int, int, std::string&, bool& escaped, int) { escaped = true; }
+namespace {
 
-std::string DefaultExtension(const std::string&) { return ""; }
+constexpr size_t kMaxText = 80;    // the longest text the field holds
+constexpr int kLastInsertAt = 49;  // characters are inserted only before positions 1..49
+
+// The field on screen: the output window is the field's row from its first column, one column
+// wider than the field where there is room, so that writing the field's last column never
+// wraps or scrolls. Writes are clipped to the field.
+struct Field {
+  int x = 1, y = 1;
+  int columns = 1;  // how many columns may be written
+};
+
+// Makes the field's row the output window.
+void OpenFieldWindow(const Field& field, int w) {
+  const int right = field.x + w;
+  SetWindow(field.x, field.y, std::min(80, right + 1), field.y);
+}
+
+// Writes text from the field's first column, cut at the field's right edge.
+void WriteInField(const Field& field, std::string_view text) {
+  GotoXY(1, 1);
+  WriteText(text.substr(0, static_cast<size_t>(field.columns)));
+}
+
+// Blanks the whole field in the given colours.
+void BlankField(const Field& field, ColourPair colours) {
+  SetColours(colours);
+  WriteInField(field, std::string(static_cast<size_t>(field.columns), ' '));
+}
+
+// Places the screen cursor at a text position (kept inside the field).
+void MoveFieldCursor(const Field& field, int position) {
+  GotoXY(std::min(position, field.columns), 1);
+}
+
+// Writes the whole text again (with a blank behind it after a deletion) and moves the cursor.
+void RedrawField(const Field& field, const std::string& text, bool afterDeletion, int position) {
+  WriteInField(field, afterDeletion ? text + " " : text);
+  MoveFieldCursor(field, position);
+}
+
+}  // namespace
+
+// Edits text in place in the field of columns x..x+w of row y; ESC gives the text back as it
+// was and sets escaped.
+void EditLine(int x, int y, std::string& text, bool& escaped, int w) {
+  Field field;
+  field.x = x;
+  field.y = y;
+  field.columns = std::max(1, std::min(w + 1, 80 - x));
+  if (text.size() > kMaxText) text.resize(kMaxText);
+
+  OpenFieldWindow(field, w);
+  const ColourPair background = CurrentColours();
+  BlankField(field, background);
+  SetColours(CurrentPalette.InputField);
+  WriteInField(field, text);
+
+  const std::string saved = text;
+  int position = static_cast<int>(text.size()) + 1;
+  bool fresh = true;
+  bool done = false;
+  escaped = false;
+  MoveFieldCursor(field, position);
+  ShowCursor();
+
+  while (!done) {
+    const uint8_t key = ReadKey();
+    const int length = static_cast<int>(text.size());
+    if (key >= 32 && key <= 126) {
+      if (fresh) {
+        BlankField(field, CurrentPalette.DialogBox);
+        SetColours(CurrentPalette.InputField);
+        text.clear();
+        position = 1;
+        MoveFieldCursor(field, position);
+      }
+      if (position <= kLastInsertAt) {
+        text.insert(text.begin() + (position - 1), static_cast<char>(key));
+        if (text.size() > kMaxText) text.resize(kMaxText);
+        ++position;
+        RedrawField(field, text, false, position);
+      } else {
+        Beep();
+      }
+      fresh = false;
+    } else if (key == kKeyBackspace) {
+      if (position > 1) {
+        text.erase(static_cast<size_t>(position - 2), 1);
+        --position;
+        RedrawField(field, text, true, position);
+        fresh = false;
+      }
+    } else if (key == kKeyEnter) {
+      done = true;
+    } else if (key == kKeyEsc) {
+      text = saved;
+      escaped = true;
+      done = true;
+    } else if (key == kKeyExtended) {
+      const uint8_t scan = ReadKey();
+      if (scan == kScanLeft) {
+        if (position > 1) {
+          --position;
+          MoveFieldCursor(field, position);
+          fresh = false;
+        }
+      } else if (scan == kScanRight) {
+        if (position <= length) {
+          ++position;
+          MoveFieldCursor(field, position);
+        }
+      } else if (scan == kScanDelete) {
+        if (position <= length) {
+          text.erase(static_cast<size_t>(position - 1), 1);
+          RedrawField(field, text, true, position);
+        }
+      } else {
+        Beep();
+      }
+    } else {
+      Beep();
+    }
+  }
+  RestoreColours();
+  FullScreen();
+}
+
+// Whether a character ends a directory part of a path: "/", "\" or a drive's ":".
+static bool IsPathSeparator(char c) {
+  return c == '/' || c == '\\' || c == ':';
+}
+
+// ".KVR" when the name's last path component has no dot and at most 8 characters, else "".
+std::string DefaultExtension(const std::string& name) {
+  if (name.empty()) return "";
+  size_t stop = name.size() - 1;
+  while (stop > 0 && name[stop] != '.' && !IsPathSeparator(name[stop])) --stop;
+  if (name[stop] == '.') return "";
+  const size_t start = IsPathSeparator(name[stop]) ? stop + 1 : stop;
+  if (name.size() - start > 8) return "";
+  return ".KVR";
+}
 
 }  // namespace kviro

@@ -1,11 +1,50 @@
 #include "shell/reset_commands.h"
 
+#include <string>
+
+#include "machine/machine_state.h"
+#include "machine/program_io.h"
+#include "platform/cp865.h"
+#include "screen/dialog_boxes.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+
 namespace kviro {
 
-void ResetRegisters() {}
+// Sets A and P to 0 and redraws both register boxes.
+void ResetRegisters() {
+  Machine.A = 0;
+  Machine.P = 0;
+  DrawAccumulatorBox();
+  DrawProgramCounterBox();
+}
 
-void ResetOutputPanel() {}
+// Empties the output panel: six blank lines drawn, then the log counts as empty again.
+void ResetOutputPanel() {
+  for (int i = 1; i <= 6; ++i) ProgramOutput.lines[i] = std::string(20, ' ');
+  ProgramOutput.next = 7;
+  DrawOutputPanel();
+  ProgramOutput.next = 1;
+}
 
-void ResetMemory() {}
+// Asks, and on a yes clears all 100 cells and shows cells 0..31 in the memory panel.
+void ResetMemory() {
+  const ColourPair kept = RememberedColours;
+  ShowMessageBox("", Cp("Ønsker du at slette"), Cp("maskinkode i lageret? (j/n)"), "", false);
+  const bool yes = AskYesNo();
+  CloseMessageBox();
+  if (yes) {
+    SetAndRememberColours(CurrentPalette.WorkArea);
+    for (int16_t& cell : Machine.memory) cell = 0;
+    FirstVisibleCell = 0;
+    for (int i = 0; i < 16; ++i) {
+      WriteNumberAt(46, 6 + i, i, 3);
+      RedrawItem(i);
+      WriteNumberAt(64, 6 + i, i + 16, 3);
+      RedrawItem(i + 16);
+    }
+  }
+  SetAndRememberColours(kept);
+}
 
 }  // namespace kviro
