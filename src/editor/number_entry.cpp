@@ -1,9 +1,154 @@
 #include "editor/number_entry.h"
 
+#include "platform/cp865.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "screen/screen_services.h"
+#include "shell/menu_loop.h"
+
 namespace kviro {
 
-int16_t getinst(int, int, int, uint8_t, bool, std::string&, EntryResult& result) { result = EntryResult::Cancelled; return 0; }
+namespace {
 
-void PressAnyKey(bool) {}
+// The rules of one field width: how many characters it takes, its range and how many columns
+// it blanks after the first key.
+struct FieldRules {
+  size_t maxLength;
+  int low;
+  int high;
+  int blanks;
+};
+
+// The rules for a field width; false for a width no caller should pass.
+bool RulesFor(int fieldWidth, FieldRules& rules) {
+  switch (fieldWidth) {
+    case 8:
+      rules = {5, -kEntryValueMax, kEntryValueMax, 7};
+      return true;
+    case 4:
+      rules = {2, 0, kEntryCounterMax, 3};
+      return true;
+    case 0:
+      rules = {5, -kEntryValueMax, kEntryValueMax, 0};
+      return true;
+    default:
+      rules = {5, -kEntryValueMax, kEntryValueMax, 7};
+      return false;
+  }
+}
+
+// Whether a key may stand in the field: a sign or a digit.
+bool IsEntryKey(uint8_t key) {
+  return key == '+' || key == '-' || (key >= '0' && key <= '9');
+}
+
+// Takes the last character off the field, on screen and in the text.
+void RemoveLastCharacter(int column, int row, std::string& entryText) {
+  const int n = static_cast<int>(entryText.size());
+  GotoXY(column + n - 1, row);
+  WriteText(" ");
+  GotoXY(column + n - 1, row);
+  entryText.pop_back();
+}
+
+}  // namespace
+
+bool ParseEntryText(const std::string& text, int32_t& number) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size() || text.size() - i > 9) return false;
+  int32_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  number = negative ? -value : value;
+  return true;
+}
+
+int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool highlight,
+                std::string& entryText, EntryResult& result) {
+  entryText.clear();
+  GotoXY(column, row);
+  if (highlight) HighlightOn();
+  WriteText(std::string(1, static_cast<char>(firstKey)));
+
+  FieldRules rules;
+  if (!RulesFor(fieldWidth, rules)) {
+    ShowInfoMessage("Programmeringsfejl i getinst");
+    PressAnyKey(true);
+    // carry on as a value field, back in the field's place and colours
+    GotoXY(column + 1, row);
+    if (highlight) HighlightOn();
+  }
+  if (rules.blanks > 0) WriteText(std::string(rules.blanks, ' '));
+  GotoXY(column + 1, row);
+  entryText.assign(1, static_cast<char>(firstKey));
+
+  bool cancelled = false;
+  for (;;) {
+    const uint8_t key = ReadKey();
+    if (IsEntryKey(key)) {
+      if (entryText.size() < rules.maxLength) {
+        entryText.push_back(static_cast<char>(key));
+        WriteText(std::string(1, static_cast<char>(key)));
+      } else {
+        Beep();
+      }
+    } else if (key == kKeyBackspace) {
+      if (!entryText.empty()) {
+        RemoveLastCharacter(column, row, entryText);
+      } else {
+        Beep();
+      }
+    } else if (key == kKeyExtended) {
+      const uint8_t scan = ReadKey();
+      if (scan == kScanLeft && !entryText.empty()) {
+        RemoveLastCharacter(column, row, entryText);
+      } else {
+        Beep();
+      }
+    } else if (key == kKeyEsc) {
+      cancelled = true;
+      break;
+    } else if (key == kKeyEnter) {
+      cancelled = entryText.empty();
+      break;
+    } else {
+      Beep();
+    }
+  }
+
+  if (cancelled) {
+    result = EntryResult::Cancelled;
+    return 0;
+  }
+  int32_t number = 0;
+  if (!ParseEntryText(entryText, number)) {
+    result = EntryResult::NotANumber;
+    return 0;
+  }
+  if (number >= rules.low && number <= rules.high) {
+    result = EntryResult::Accepted;
+    return static_cast<int16_t>(number);
+  }
+  result = EntryResult::OutOfRange;
+  const int32_t magnitude = (number < 0 ? -number : number) % (rules.high + 1);
+  return static_cast<int16_t>(number < 0 ? -magnitude : magnitude);
+}
+
+void PressAnyKey(bool beep) {
+  SetColours(CurrentPalette.Normal.bg, CurrentPalette.Normal.fg);
+  WriteText(Cp(" - Tryk på en tast "));
+  RestoreColours();
+  if (beep) Beep();
+  if (ReadKey() == kKeyExtended) ReadKey();
+  LastKey = kKeySpace;
+  ShowInfoLine();
+}
 
 }  // namespace kviro
