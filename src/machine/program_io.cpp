@@ -1,15 +1,136 @@
 #include "machine/program_io.h"
 
+#include "editor/number_entry.h"
+#include "machine/machine_state.h"
+#include "platform/cp865.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "screen/help_panel.h"
+#include "screen/screen_services.h"
+#include "shell/menu_loop.h"
+
 namespace kviro {
 
 OutputLog ProgramOutput;
 
-void AppendOutputLine(std::string_view) {}
+namespace {
 
-void ScrollOutputLog() {}
+// Output lines start in column 28; line i stands in row 14 + i; every line is 14 characters.
+constexpr int kOutputColumn = 28;
+constexpr int kOutputRowBase = 14;
+constexpr size_t kOutputLineWidth = 14;
+constexpr int kInputColumn = 30;  // where the typed number starts, after ">>"
 
-void WriteOutputValue(int16_t) {}
+// Pads a text with blanks on the right to the 14 characters of an output line.
+std::string PadLine(std::string text) {
+  if (text.size() < kOutputLineWidth) text.append(kOutputLineWidth - text.size(), ' ');
+  return text;
+}
 
-bool ReadInputValue(int) { return false; }
+// Whether a key can start a number at the IND prompt.
+bool StartsNumber(uint8_t key) {
+  return (key >= '0' && key <= '9') || key == '+' || key == '-';
+}
+
+// Keeps a value's sign and its last four digits, so that a cell stays within -9999..9999.
+int16_t LastFourDigits(int value) {
+  return static_cast<int16_t>(value % (kWordMax + 1));
+}
+
+}  // namespace
+
+// Moves the lines up by one and redraws all six (only when next is 7).
+void ScrollOutputLog() {
+  ProgramOutput.next = 6;
+  for (int i = 1; i <= 5; ++i) ProgramOutput.lines[i] = ProgramOutput.lines[i + 1];
+  ProgramOutput.lines[6] = std::string(kOutputLineWidth, ' ');
+  for (int i = 1; i <= 6; ++i) WriteAt(kOutputColumn, kOutputRowBase + i, ProgramOutput.lines[i]);
+}
+
+// Stores a padded text as the next line and shows it, scrolling when the log is full.
+void AppendOutputLine(std::string_view text) {
+  if (ProgramOutput.next > 6) ScrollOutputLog();
+  const int line = ProgramOutput.next;
+  ProgramOutput.lines[line] = std::string(text);
+  WriteAt(kOutputColumn, kOutputRowBase + line, text);
+  ProgramOutput.next = line + 1;
+}
+
+// The UD hook: writes a value (or "DIVISION MED 0" for 11111) as a new line.
+void WriteOutputValue(int16_t value) {
+  SetColours(CurrentPalette.OutputPanel);
+  AppendOutputLine(
+      PadLine(value == kDivisionByZeroValue ? "DIVISION MED 0" : std::to_string(value)));
+  RestoreColours();
+}
+
+// The IND hook: reads a number into the cell; returns true when the user aborted the program.
+bool ReadInputValue(int cell) {
+  SetAndRememberColours(CurrentPalette.OutputPanel);
+  if (ProgramOutput.next > 6) ScrollOutputLog();
+  const int row = ProgramOutput.next + kOutputRowBase;
+
+  ClearStatus();
+  SetColours(CurrentPalette.Normal);
+  WriteAt(1, 4, Cp("Maskinkoden IND venter på tal (se skærm)"));
+  RestoreColours();
+  WriteAt(kOutputColumn, row, ">>");
+  ShowCursor();
+
+  Machine.memory[cell] = 0;
+  std::string entryText;
+  EntryResult result = EntryResult::Cancelled;
+  bool finished = false;
+  while (!finished) {
+    const uint8_t key = ReadKey();
+    LastKey = key;
+    if (key == kKeyExtended) {
+      // The scroll keys do nothing here; only F1 acts.
+      const uint8_t scan = ReadKey();
+      LastKey = scan;
+      if (scan == kScanF1) {
+        ToggleHelpPanel();
+      } else {
+        Beep();
+      }
+    } else if (StartsNumber(key)) {
+      const int16_t value = getinst(kInputColumn, row, 0, key, false, entryText, result);
+      if (result == EntryResult::Accepted || result == EntryResult::OutOfRange) {
+        Machine.memory[cell] = LastFourDigits(value);
+      }
+      finished = true;
+    } else if (key == kKeyEnter || key == kKeySpace || key == kKeyBackspace) {
+      Beep();
+    } else if (key == kKeyEsc) {
+      result = EntryResult::Cancelled;
+      finished = true;
+    } else {
+      SetColours(CurrentPalette.Normal);
+      HideCursor();
+      WriteAt(1, 4, Cp("Maskinkoden IND kan kun læse helt tal -9999..9999 "));
+      PressAnyKey(true);
+      RestoreColours();
+      GotoXY(kInputColumn, row);
+      ShowCursor();
+    }
+  }
+  if (result == EntryResult::NotANumber || result == EntryResult::Cancelled) {
+    Machine.memory[cell] = 0;
+  }
+  ShowInfoLine();
+  HideCursor();
+
+  std::string line = ">>";
+  line += result == EntryResult::Accepted ? std::to_string(Machine.memory[cell]) : entryText;
+  line = PadLine(line);
+  line.resize(kOutputLineWidth);  // the line never reaches past column 41
+  ProgramOutput.lines[ProgramOutput.next] = line;
+  WriteAt(kOutputColumn, row, line);
+  ProgramOutput.next = ProgramOutput.next + 1;
+
+  RedrawStatus();
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  return result == EntryResult::Cancelled;
+}
 
 }  // namespace kviro

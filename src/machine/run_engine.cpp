@@ -1,7 +1,274 @@
 #include "machine/run_engine.h"
 
+#include <cstdint>
+#include <string_view>
+
+#include "machine/machine_state.h"
+#include "machine/program_io.h"
+#include "platform/cp865.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "screen/help_panel.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+#include "shell/menu_loop.h"
+
 namespace kviro {
 
-void RunProgram(RunMode) {}
+namespace {
+
+constexpr char kMarker = '>';
+constexpr char kSeparator = ':';
+constexpr int kNoMarker = -1;
+
+// The terminal gets a chance to render and poll after this many instructions of a run.
+constexpr uint32_t kInstructionsPerTick = 1024;
+
+const char* const kStatusStepStart =
+    "MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu";
+const char* const kStatusStepNext =
+    "MELLEMRUM: udfør næste ordre                         ESC: stop maskinkodeprogram";
+const char* const kStatusRunning =
+    "MELLEMRUM: pause                                     ESC: stop maskinkodeprogram";
+const char* const kStatusPaused =
+    "MELLEMRUM: genoptag run                              ESC: stop maskinkodeprogram";
+
+// What the instructions changed since the screen was last brought up to date. The hooks only
+// mark; FlushRunView draws each changed item once, so a fast run redraws by frames.
+struct RunView {
+  bool programCounterChanged = false;
+  bool accumulatorChanged = false;
+  bool cellsChanged = false;
+  uint64_t changedCells[2] = {0, 0};  // one bit per cell 0..99
+  bool markerMoved = false;           // an instruction ran since the marker was last drawn
+  int markerTarget = kNoMarker;       // P after the last instruction
+  int markerPosition = kNoMarker;     // where the marker was last placed
+};
+
+// A key read at one of the run's key waits: a plain key byte, or the scan code of an
+// extended key.
+struct RunKey {
+  uint8_t code = 0;
+  bool extended = false;
+};
+
+// Writes the marker character (or the colon) in the separator column of a visible cell.
+void WriteSeparator(int cell, char ch) {
+  if (cell < 0) return;
+  const int d = cell - FirstVisibleCell;
+  if (d < 0 || d >= 32) return;
+  SetColours(CurrentPalette.WorkArea);
+  WriteAt(d < 16 ? 49 : 67, 6 + d % 16, std::string_view(&ch, 1));
+  RestoreColours();
+}
+
+// Brings the screen up to date with the marked changes: P box, A box, the written cells, then
+// the marker (cleared at its old place, drawn at P).
+void FlushRunView(RunView& view) {
+  if (view.programCounterChanged) {
+    view.programCounterChanged = false;
+    DrawProgramCounterBox();
+  }
+  if (view.accumulatorChanged) {
+    view.accumulatorChanged = false;
+    DrawAccumulatorBox();
+  }
+  if (view.cellsChanged) {
+    view.cellsChanged = false;
+    for (int word = 0; word < 2; ++word) {
+      uint64_t bits = view.changedCells[word];
+      view.changedCells[word] = 0;
+      while (bits != 0) {
+        const int bit = __builtin_ctzll(bits);
+        bits &= bits - 1;
+        RedrawItem(word * 64 + bit);
+      }
+    }
+  }
+  if (view.markerMoved) {
+    view.markerMoved = false;
+    WriteSeparator(view.markerPosition, kSeparator);
+    WriteSeparator(view.markerTarget, kMarker);
+    view.markerPosition = view.markerTarget;
+  }
+}
+
+// The hooks of a run: changes are marked, output is written at once, input waits for the user.
+void MarkProgramCounter(void* context) {
+  static_cast<RunView*>(context)->programCounterChanged = true;
+}
+void MarkAccumulator(void* context) {
+  static_cast<RunView*>(context)->accumulatorChanged = true;
+}
+void MarkCell(void* context, int cell) {
+  RunView& view = *static_cast<RunView*>(context);
+  view.changedCells[cell >> 6] |= uint64_t{1} << (cell & 63);
+  view.cellsChanged = true;
+}
+bool ReadInputHook(void* context, int cell) {
+  FlushRunView(*static_cast<RunView*>(context));
+  return ReadInputValue(cell);
+}
+void WriteOutputHook(void*, int16_t value) {
+  WriteOutputValue(value);
+}
+void DivisionByZeroHook(void*) {
+  WriteOutputValue(kDivisionByZeroValue);
+}
+
+// Reads one key at a wait of the run; F1 toggles the help panel and the scroll keys scroll.
+RunKey ReadRunKey() {
+  const uint8_t key = ReadKey();
+  LastKey = key;
+  if (key != kKeyExtended) return RunKey{key, false};
+  const uint8_t scan = ReadExtendedKey();
+  if (scan == kScanF1) ToggleHelpPanel();
+  return RunKey{scan, true};
+}
+
+// Whether a key is the plain key byte given (an extended key never is).
+bool IsPlain(RunKey key, uint8_t code) {
+  return !key.extended && key.code == code;
+}
+
+// Waits for SPACE or ESC; returns true for SPACE.
+bool WaitForSpaceOrEsc() {
+  for (;;) {
+    const RunKey key = ReadRunKey();
+    if (IsPlain(key, kKeySpace)) return true;
+    if (IsPlain(key, kKeyEsc)) return false;
+  }
+}
+
+// Writes a message at column 1 of row 3 followed by its key prompt in reversed Normal colours.
+void ShowRunMessage(const char* message, const char* prompt) {
+  SetColours(CurrentPalette.Normal);
+  WriteAt(1, 3, Cp(message));
+  SetColours(CurrentPalette.Normal.bg, CurrentPalette.Normal.fg);
+  WriteText(Cp(prompt));
+}
+
+// The end of a program that stopped by itself or was aborted in IND: message, then ESC.
+void ShowEndMessageAndWait(const char* title, bool aborted) {
+  ClearMenuBar();
+  ShowTitle(title);
+  ClearStatus();
+  ShowRunMessage(aborted ? "Maskinkodeprogram afbrudt - " : "Maskinkodeprogram afsluttet - ",
+                 "Tryk på ESC");
+  RestoreColours();
+  while (!IsPlain(ReadRunKey(), kKeyEsc)) {
+  }
+}
+
+// The message after ESC during Run; any key ends the wait.
+void ShowStoppedMessageAndWait() {
+  ClearStatus();
+  ShowRunMessage("Maskinkodeprogram afbrudt - ", "Tryk på en tast");
+  ReadRunKey();
+  RestoreColours();
+}
+
+// Pauses a run; returns true when the user resumes it with SPACE, false for ESC.
+bool PauseRun() {
+  ClearMenuBar();
+  ShowTitle("RUN - PAUSE");
+  ShowStatus(Cp(kStatusPaused));
+  if (!WaitForSpaceOrEsc()) return false;
+  ShowTitle("RUN");
+  ShowStatus(Cp(kStatusRunning));
+  return true;
+}
+
+// Runs the cycles of Steprun: one instruction per SPACE, until the program ends or ESC.
+void StepCycles(RunView& view, const MachineHooks& hooks) {
+  for (;;) {
+    const StepOutcome outcome = ExecuteStep(Machine, hooks);
+    view.markerTarget = Machine.P;
+    view.markerMoved = true;
+    FlushRunView(view);
+    if (outcome != StepOutcome::Continue) {
+      ShowEndMessageAndWait("STEPRUN", outcome == StepOutcome::Aborted);
+      return;
+    }
+    for (;;) {
+      const RunKey key = ReadRunKey();
+      if (IsPlain(key, kKeySpace)) break;
+      if (IsPlain(key, kKeyEsc)) return;
+    }
+  }
+}
+
+// Runs the cycles of Run: back to back, testing the keyboard after every instruction.
+void RunCycles(RunView& view, const MachineHooks& hooks) {
+  uint32_t untilTick = kInstructionsPerTick;
+  for (;;) {
+    const StepOutcome outcome = ExecuteStep(Machine, hooks);
+    view.markerTarget = Machine.P;
+    view.markerMoved = true;
+    if (outcome != StepOutcome::Continue) {
+      FlushRunView(view);
+      ShowEndMessageAndWait("RUN", outcome == StepOutcome::Aborted);
+      return;
+    }
+    if (--untilTick == 0) {
+      untilTick = kInstructionsPerTick;
+      FlushRunView(view);
+      TerminalTick();
+    }
+    if (!KeyPressed()) continue;
+    FlushRunView(view);
+    const RunKey key = ReadRunKey();
+    if (IsPlain(key, kKeySpace)) {
+      if (!PauseRun()) return;
+    } else if (IsPlain(key, kKeyEsc)) {
+      ShowStoppedMessageAndWait();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// Runs the program in memory from the current P, continuously or step by step, and returns to
+// the menu with the status line blank, the marker removed and Normal remembered.
+void RunProgram(RunMode mode) {
+  const bool steprun = mode == RunMode::Steprun;
+  RunView view;
+  ClearMenuBar();
+  ShowTitle(steprun ? "STEPRUN" : "RUN");
+
+  bool started = true;
+  if (steprun) {
+    ShowStatus(Cp(kStatusStepStart));
+    WriteSeparator(Machine.P, kMarker);
+    view.markerPosition = Machine.P;
+    started = WaitForSpaceOrEsc();
+    if (started) ShowStatus(Cp(kStatusStepNext));
+  } else {
+    ShowStatus(Cp(kStatusRunning));
+  }
+
+  if (started) {
+    SetAndRememberColours(CurrentPalette.WorkArea);
+    MachineHooks hooks;
+    hooks.context = &view;
+    hooks.programCounterChanged = MarkProgramCounter;
+    hooks.accumulatorChanged = MarkAccumulator;
+    hooks.cellChanged = MarkCell;
+    hooks.readInput = ReadInputHook;
+    hooks.writeOutput = WriteOutputHook;
+    hooks.divisionByZero = DivisionByZeroHook;
+    if (steprun) {
+      StepCycles(view, hooks);
+    } else {
+      RunCycles(view, hooks);
+    }
+    FlushRunView(view);
+  }
+
+  ClearStatus();
+  WriteSeparator(view.markerPosition, kSeparator);
+  SetAndRememberColours(CurrentPalette.Normal);
+}
 
 }  // namespace kviro

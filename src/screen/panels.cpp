@@ -1,25 +1,185 @@
 #include "screen/panels.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "machine/machine_state.h"
+#include "machine/program_io.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "screen/screen_services.h"
+
 namespace kviro {
 
 int16_t FirstVisibleCell = 0;
 
-std::string FormatCellValue(int16_t) { return "     "; }
+namespace {
 
-void WriteCellValue(int, int, int16_t) {}
+// The memory panel: value fields start in columns 51 and 69, cell numbers in 46 and 64.
+constexpr int kLeftValueColumn = 51;
+constexpr int kRightValueColumn = 69;
+constexpr int kLeftNumberColumn = 46;
+constexpr int kRightNumberColumn = 64;
+constexpr int kPanelTopRow = 6;
+constexpr int kVisibleCells = 32;
 
-void DrawSingleBox(int, int, int, int) {}
+// Writes the value field (two blanks, sign column, four digits, a blank) into out; returns its
+// length (8 for every value a cell can hold, 9 for the widest 16-bit values).
+int FormatValueField(int16_t value, char* out) {
+  // The digits of |value|, at least four of them.
+  int magnitude = value < 0 ? -static_cast<int>(value) : value;
+  char digits[6];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  while (count < 4) digits[count++] = '0';
+  // The text is the sign column and the digits; right-aligned in 7 columns, then a blank.
+  const int textLength = count + 1;
+  int n = 0;
+  for (int pad = 7 - textLength; pad > 0; --pad) out[n++] = ' ';
+  out[n++] = value < 0 ? '-' : ' ';
+  while (count > 0) out[n++] = digits[--count];
+  out[n++] = ' ';
+  return n;
+}
 
-void DrawAccumulatorBox() {}
+// Writes one character at (column, row) in the current colours.
+void WriteCharAt(int column, int row, char ch) {
+  ConsoleGotoXY(column, row);
+  ConsoleWriteChar(static_cast<uint8_t>(ch));
+}
 
-void DrawProgramCounterBox() {}
+// Writes one panel row's cell number and separator: the number right-aligned in three columns.
+void WriteCellNumber(int column, int row, int cell) {
+  WriteNumberAt(column, row, cell, 3);
+  WriteText(":");
+}
 
-void DrawOutputPanel() {}
+}  // namespace
 
-void RedrawItem(int) {}
+// The 5-character text of a value: a blank or minus sign, then at least four digits.
+std::string FormatCellValue(int16_t value) {
+  std::string text = std::to_string(value);
+  if (text[0] != '-') text.insert(0, 1, ' ');
+  while (text.size() < 5) text.insert(1, 1, '0');
+  return text;
+}
 
-void ScrollMemoryPanel(int) {}
+// Writes the 8-column value field at (column, row) in the current colours.
+void WriteCellValue(int column, int row, int16_t value) {
+  char field[10];
+  const int n = FormatValueField(value, field);
+  ConsoleGotoXY(column, row);
+  ConsoleWrite(std::string_view(field, n));
+}
 
-void DrawWorkbenchPanels() {}
+// Draws a single-line frame around the interior rectangle, in the current colours.
+void DrawSingleBox(int column, int row, int width, int height) {
+  const std::string bar(std::max(0, width), kSingleHorizontal);
+  WriteAt(column - 1, row - 1, std::string(1, kSingleTopLeft) + bar + kSingleTopRight);
+  for (int j = 0; j < height; ++j) {
+    WriteCharAt(column - 1, row + j, kSingleVertical);
+    WriteCharAt(column + width, row + j, kSingleVertical);
+  }
+  WriteAt(column - 1, row + height, std::string(1, kSingleBottomLeft) + bar + kSingleBottomRight);
+}
+
+// Draws the label "A:", the box around the accumulator and its value.
+void DrawAccumulatorBox() {
+  SetColours(CurrentPalette.WorkArea);
+  WriteAt(26, 7, "A:");
+  DrawSingleBox(29, 7, 8, 1);
+  WriteCellValue(29, 7, static_cast<int16_t>(Machine.A));
+  RestoreColours();
+}
+
+// Draws the label "P:", the box around the program counter and P as two digits.
+void DrawProgramCounterBox() {
+  SetColours(CurrentPalette.WorkArea);
+  WriteAt(26, 10, "P:");
+  DrawSingleBox(33, 10, 4, 1);
+  const int p = Machine.P;
+  char text[8];
+  int n = 0;
+  text[n++] = ' ';
+  if (p >= 0 && p < 10) text[n++] = '0';
+  const std::string digits = std::to_string(p);
+  for (char d : digits) text[n++] = d;
+  text[n++] = ' ';
+  ConsoleGotoXY(33, 10);
+  ConsoleWrite(std::string_view(text, n));
+  RestoreColours();
+}
+
+// Draws the "Skærm:" label, the border and inner area, and replays the stored output lines.
+void DrawOutputPanel() {
+  SetColours(CurrentPalette.WorkArea);
+  WriteAt(28, 13, Cp("Skærm:"));
+  SetWindow(26, 14, 44, 21);
+  SetColours(CurrentPalette.OutputBorder);
+  ClearWindow();
+  SetWindow(28, 15, 42, 20);
+  SetColours(CurrentPalette.OutputPanel);
+  ClearWindow();
+  const int next = std::clamp(ProgramOutput.next, 1, 7);
+  for (int i = 1; i < next; ++i) {
+    GotoXY(1, i);
+    WriteText(ProgramOutput.lines[i]);
+  }
+  FullScreen();
+  RestoreColours();
+}
+
+// Redraws one item: a visible cell's value field, the A box or the P box.
+void RedrawItem(int item) {
+  if (item >= 0) {
+    if (item >= kMemoryCells) return;
+    const int d = item - FirstVisibleCell;
+    if (d < 0 || d >= kVisibleCells) return;
+    SetColours(CurrentPalette.WorkArea);
+    WriteCellValue(d < 16 ? kLeftValueColumn : kRightValueColumn, kPanelTopRow + d % 16,
+                   Machine.memory[item]);
+    RestoreColours();
+  } else if (item == ItemA) {
+    DrawAccumulatorBox();
+  } else if (item == ItemP) {
+    DrawProgramCounterBox();
+  }
+}
+
+// Moves FirstVisibleCell by delta (clamped to 0..68) and redraws the 16 panel rows.
+void ScrollMemoryPanel(int delta) {
+  if (delta == 0) return;
+  const int moved = static_cast<int>(FirstVisibleCell) + delta;
+  FirstVisibleCell = static_cast<int16_t>(std::clamp(moved, 0, kLastFirstVisibleCell));
+  const int first = FirstVisibleCell;
+  for (int i = first; i < first + 16; ++i) {
+    const int row = kPanelTopRow + (i - first);
+    SetColours(CurrentPalette.WorkArea);
+    WriteCellNumber(kLeftNumberColumn, row, i);
+    RedrawItem(i);
+    SetColours(CurrentPalette.WorkArea);
+    WriteCellNumber(kRightNumberColumn, row, i + 16);
+    RedrawItem(i + 16);
+  }
+  RestoreColours();
+}
+
+// The start-up drawing: both register boxes, the output panel and the 32 cells 0..31.
+void DrawWorkbenchPanels() {
+  DrawAccumulatorBox();
+  DrawProgramCounterBox();
+  DrawOutputPanel();
+  const std::string frame(1, kSingleVertical);
+  const std::string rest = frame + "   0000 " + frame;
+  for (int r = 0; r < 16; ++r) {
+    WriteCellNumber(kLeftNumberColumn, kPanelTopRow + r, r);
+    WriteText(rest);
+    WriteCellNumber(kRightNumberColumn, kPanelTopRow + r, r + 16);
+    WriteText(rest);
+  }
+}
 
 }  // namespace kviro
