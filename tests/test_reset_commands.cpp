@@ -33,6 +33,7 @@ void FillWorkbench() {
   SetAndRememberColours(CurrentPalette.Normal);
 }
 
+// Whether all 100 cells hold 0.
 bool MemoryIsClear() {
   for (int16_t cell : Machine.memory) {
     if (cell != 0) return false;

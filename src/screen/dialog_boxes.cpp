@@ -26,13 +26,14 @@ DialogFrame MakeFrame(int inner, char topLeft, char topRight, char bottomLeft, c
   return f;
 }
 
+// The single-line frame of the prompt and list boxes.
 DialogFrame SingleFrame(int inner) {
   return MakeFrame(inner, kSingleTopLeft, kSingleTopRight, kSingleBottomLeft, kSingleBottomRight,
                    kSingleHorizontal, kSingleVertical);
 }
 
+// The double-line frame of the message box (╔ ╗ ╚ ╝ in code page 865).
 DialogFrame DoubleFrame(int inner) {
-  // ╔ ╗ ╚ ╝ in code page 865.
   return MakeFrame(inner, '\xC9', '\xBB', '\xC8', '\xBC', kDoubleHorizontal, kDoubleVertical);
 }
 
