@@ -87,7 +87,11 @@ TEST_P(RandomKeys, ProgramStaysSound) {
     for (int16_t cell : Machine.memory) ASSERT_LE(std::abs(cell), 9999);
     ASSERT_GE(FirstVisibleCell, 0);
     ASSERT_LE(FirstVisibleCell, 68);
-    if (CurrentTitle == "HOVEDMENU" || CurrentTitle == "FILE" || CurrentTitle == "NULSTIL") {
+    // The menus wait with nothing over the frame; the memory question keeps the NULSTIL title
+    // while its message box covers the separator.
+    const bool messageBoxOpen = ConsoleCellAt(7, 9).ch == 0xC9;
+    if ((CurrentTitle == "HOVEDMENU" || CurrentTitle == "FILE" || CurrentTitle == "NULSTIL") &&
+        !messageBoxOpen) {
       ASSERT_TRUE(FrameIntact()) << DumpScreen();
     }
     // Keep the file commands inside the test's directory.
@@ -96,7 +100,7 @@ TEST_P(RandomKeys, ProgramStaysSound) {
       CurrentDirectory = home.string();
     }
   };
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     if (rng() % 4 == 0) {
       script.Ext(RandomScan(rng));
     } else {
