@@ -1,0 +1,298 @@
+# Helpers for the end-to-end tests: KVIRO in a real terminal, a tmux pane of its own.
+# Source this from a test script that got the kviro binary as its first argument.
+#
+#   kv_start TERM COLUMNS ROWS [options...]   start kviro and wait for the main menu
+#   kv_send KEY...                            tmux key names (Right, C-PageDown, F1, Escape ...)
+#   kv_type TEXT                              literal text
+#   kv_wait_for TEXT [SECONDS]                wait until the pane shows TEXT
+#   kv_row N                                  row N (1-based) of the pane as text
+#   kv_colour COLUMN ROW                      "fg/bg" of a cell (256-colour numbers, d: default)
+#   kv_wait_exit [SECONDS]                    wait until the program ended; prints its status
+#   kv_fail MESSAGE                           print the message and the pane, exit 1
+
+KV_BIN=${1:?usage: $0 path-to-kviro}
+KV_SOCKET="kviro-$$"
+KV_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kviro-e2e.XXXXXX")
+KV_TARGET="kv0:0.0"
+KV_SESSIONS=0
+KV_FAILURES=0
+
+cat >"$KV_TMP/tmux.conf" <<'CONF'
+set -g status off
+set -g remain-on-exit on
+set -g history-limit 100
+set -sg escape-time 0
+CONF
+
+# Runs tmux on this script's own server.
+kv_tmux() { tmux -L "$KV_SOCKET" -f "$KV_TMP/tmux.conf" "$@"; }
+
+# Stops this script's tmux server and removes its files.
+kv_cleanup() {
+  tmux -L "$KV_SOCKET" kill-server >/dev/null 2>&1
+  rm -rf "$KV_TMP"
+}
+trap kv_cleanup EXIT
+
+# The pane as text, one line per row, trailing blanks kept.
+kv_capture() { kv_tmux capture-pane -p -N -t "$KV_TARGET"; }
+
+# The pane with the lines scrolled off its top (tmux's "Pane is dead" line scrolls it by one).
+kv_capture_all() { kv_tmux capture-pane -p -S -100 -t "$KV_TARGET"; }
+
+# The last line the programs in the pane wrote (blank lines and tmux's own line left out).
+kv_last_line() { kv_capture_all | grep -v '^ *$' | grep -v '^Pane is dead' | tail -1; }
+
+# Prints a message and the pane to stderr and ends the script with a failure.
+kv_fail() {
+  echo "FAIL: $*" >&2
+  echo "--- pane (${KV_DESC:-}) ---" >&2
+  kv_capture 2>/dev/null | cat -n >&2
+  echo "------" >&2
+  exit 1
+}
+
+# Like kv_fail, but the script goes on; kv_finish reports the count at the end.
+kv_check_failed() {
+  echo "FAIL: $*" >&2
+  echo "--- pane (${KV_DESC:-}) ---" >&2
+  kv_capture 2>/dev/null | cat -n >&2
+  echo "------" >&2
+  KV_FAILURES=$((KV_FAILURES + 1))
+}
+
+# Ends the script: 0 when no check failed.
+kv_finish() {
+  if [ "$KV_FAILURES" -ne 0 ]; then
+    echo "$KV_FAILURES check(s) failed" >&2
+    exit 1
+  fi
+  echo "PASS"
+  exit 0
+}
+
+# Starts a command line in a fresh session of the given size; earlier sessions stay (their
+# programs have ended) until the server is stopped at the end.
+kv_start_command() {
+  local cols=$2 rows=$3
+  KV_SESSIONS=$((KV_SESSIONS + 1))
+  local session="kv$KV_SESSIONS"
+  KV_TARGET="$session:0.0"
+  kv_tmux new-session -d -s "$session" -x "$cols" -y "$rows" "$1" ||
+    kv_fail "tmux could not start: $1"
+  kv_tmux resize-window -t "$session" -x "$cols" -y "$rows" >/dev/null 2>&1
+}
+
+# Whether the pane shows a text now.
+kv_shows() { kv_capture | grep -qF -- "$1"; }
+
+# Waits until the pane shows a text (polls every 50 ms); fails after the time-out.
+kv_wait_for() {
+  local text=$1 seconds=${2:-5}
+  local tries=$((seconds * 20))
+  while [ "$tries" -gt 0 ]; do
+    kv_shows "$text" && return 0
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  kv_fail "the pane did not show '$text' within ${seconds}s"
+}
+
+# Waits until the pane no longer shows a text.
+kv_wait_gone() {
+  local text=$1 seconds=${2:-5}
+  local tries=$((seconds * 20))
+  while [ "$tries" -gt 0 ]; do
+    kv_shows "$text" || return 0
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  kv_fail "the pane still shows '$text' after ${seconds}s"
+}
+
+# Waits until a command (a check) succeeds; returns 1 after the time-out, without failing.
+kv_eventually() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 20))
+  while [ "$tries" -gt 0 ]; do
+    "$@" && return 0
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# Starts kviro with TERM in a pane of the given size and waits for the main menu; a title page
+# that waits for a key gets one SPACE.
+kv_start() {
+  local term=$1 cols=$2 rows=$3
+  shift 3
+  KV_DESC="TERM=$term ${cols}x${rows}"
+  local args=""
+  local a
+  for a in "$@"; do args="$args '$a'"; done
+  kv_start_command "env TERM=$term '$KV_BIN'$args" "$cols" "$rows"
+  kv_wait_title_or_menu
+}
+
+# Waits for the title page prompt or the main menu, and leaves the title page with a SPACE.
+kv_wait_title_or_menu() {
+  local tries=200
+  while [ "$tries" -gt 0 ]; do
+    local pane
+    pane=$(kv_capture)
+    if printf '%s\n' "$pane" | grep -qF " HOVEDMENU "; then return 0; fi
+    if printf '%s\n' "$pane" | grep -qF "TRYK PÅ EN TAST"; then
+      kv_send Space
+      kv_wait_for " HOVEDMENU "
+      return 0
+    fi
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  kv_fail "neither the title page nor the main menu came up"
+}
+
+# Sends tmux key names to the pane.
+kv_send() { kv_tmux send-keys -t "$KV_TARGET" "$@"; }
+
+# Sends literal text to the pane.
+kv_type() { kv_tmux send-keys -t "$KV_TARGET" -l "$1"; }
+
+# Row N (1-based) of the pane.
+kv_row() { kv_capture | sed -n "${1}p"; }
+
+# Columns FROM..TO of row N (1-based, characters, not bytes).
+kv_text() {
+  local row=$1 from=$2 to=$3
+  kv_row "$row" | LC_ALL=C awk -v from="$from" -v to="$to" '
+    BEGIN { for (i = 0; i < 256; i++) ord[sprintf("%c", i)] = i }
+    { n = 0; out = ""
+      for (i = 1; i <= length($0); i++) {
+        c = substr($0, i, 1); b = ord[c]
+        if (b < 128 || b >= 192) n++
+        if (n >= from && n <= to) out = out c
+      }
+      for (; n < to; n++) if (n + 1 >= from) out = out " "
+      print out }'
+}
+
+# The number of characters (not bytes) of a UTF-8 text.
+kv_length() {
+  printf '%s\n' "$1" | LC_ALL=C awk '
+    BEGIN { for (i = 0; i < 256; i++) ord[sprintf("%c", i)] = i }
+    { n = 0; for (i = 1; i <= length($0); i++) { b = ord[substr($0, i, 1)]; if (b < 128 || b >= 192) n++ }
+      print n }'
+}
+
+# Whether columns FROM.. of row N read TEXT.
+kv_text_is() {
+  local row=$1 from=$2 text=$3
+  local len
+  len=$(kv_length "$text")
+  [ "$(kv_text "$row" "$from" $((from + len - 1)))" = "$text" ]
+}
+
+# Expects columns FROM.. of row N to read TEXT within a few seconds; a failed check is counted.
+kv_expect_text() {
+  local row=$1 from=$2 text=$3 what=${4:-}
+  kv_eventually 3 kv_text_is "$row" "$from" "$text" && return 0
+  kv_check_failed "${what:+$what: }row $row from column $from should read '$text'," \
+    "reads '$(kv_text "$row" "$from" $((from + $(kv_length "$text") - 1)))'"
+  return 1
+}
+
+# The colours of the cell at COLUMN, ROW as "fg/bg": numbers of the 256-colour palette (the
+# basic colours 0..15 as themselves), "d" for the terminal's default.
+kv_colour() {
+  local col=$1 row=$2
+  kv_tmux capture-pane -p -e -N -t "$KV_TARGET" | LC_ALL=C awk -v want_col="$col" \
+    -v want_row="$row" '
+    BEGIN { fg = "d"; bg = "d"; for (i = 0; i < 256; i++) ord[sprintf("%c", i)] = i }
+    function sgr(params,    n, p, i, v) {
+      n = split(params, p, ";")
+      if (n == 0 || params == "") { fg = "d"; bg = "d"; return }
+      for (i = 1; i <= n; i++) {
+        v = p[i] + 0
+        if (p[i] == "" || v == 0) { fg = "d"; bg = "d" }
+        else if (v == 38 && p[i + 1] == 5) { fg = p[i + 2] + 0; i += 2 }
+        else if (v == 48 && p[i + 1] == 5) { bg = p[i + 2] + 0; i += 2 }
+        else if (v >= 30 && v <= 37) fg = v - 30
+        else if (v >= 90 && v <= 97) fg = v - 90 + 8
+        else if (v == 39) fg = "d"
+        else if (v >= 40 && v <= 47) bg = v - 40
+        else if (v >= 100 && v <= 107) bg = v - 100 + 8
+        else if (v == 49) bg = "d"
+      }
+    }
+    { line = $0; n = 0
+      while (length(line) > 0) {
+        if (substr(line, 1, 2) == "\033[") {
+          m = match(line, /^\033\[[0-9;]*m/)
+          if (m) { sgr(substr(line, 3, RLENGTH - 3)); line = substr(line, RLENGTH + 1); continue }
+          line = substr(line, 3); continue
+        }
+        c = substr(line, 1, 1); b = ord[c]; line = substr(line, 2)
+        if (b < 128 || b >= 192) {
+          n++
+          if (NR == want_row && n == want_col) { print fg "/" bg; exit }
+        }
+      }
+    }'
+}
+
+# Expects the colours of a cell within a few seconds; a failed check is counted.
+kv_expect_colour() {
+  local col=$1 row=$2 want=$3 what=${4:-}
+  kv_eventually 3 kv_colour_is "$col" "$row" "$want" && return 0
+  kv_check_failed "${what:+$what: }cell $col,$row should be $want, is $(kv_colour "$col" "$row")"
+  return 1
+}
+
+# Whether a cell has the given colours.
+kv_colour_is() { [ "$(kv_colour "$1" "$2")" = "$3" ]; }
+
+# Whether the program in the pane has ended.
+kv_pane_dead() { [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{pane_dead}')" = 1 ]; }
+
+# Waits until the program in the pane ended and prints its exit status.
+kv_wait_exit() {
+  local seconds=${1:-5}
+  kv_eventually "$seconds" kv_pane_dead || kv_fail "the program did not end within ${seconds}s"
+  kv_tmux display-message -p -t "$KV_TARGET" '#{pane_dead_status}'
+}
+
+# Whether the pane shows the alternate screen.
+kv_alternate_on() { [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{alternate_on}')" = 1 ]; }
+
+# Starts kviro inside a small shell that notes the terminal modes (stty -g) before and after,
+# the program's pid and its exit status, in files under $KV_TMP; the pane then stays open.
+kv_start_noting_modes() {
+  local term=$1 cols=$2 rows=$3
+  KV_DESC="TERM=$term ${cols}x${rows}, modes noted"
+  rm -f "$KV_TMP/before" "$KV_TMP/after" "$KV_TMP/pid" "$KV_TMP/status"
+  cat >"$KV_TMP/wrapper.sh" <<WRAP
+stty -g >"$KV_TMP/before"
+env TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "$KV_BIN"'
+echo \$? >"$KV_TMP/status"
+stty -g >"$KV_TMP/after"
+echo "WRAPPER DONE"
+exec sleep 600
+WRAP
+  kv_start_command "sh '$KV_TMP/wrapper.sh'" "$cols" "$rows"
+  kv_wait_title_or_menu
+}
+
+# The pid of the program started by kv_start_noting_modes.
+kv_program_pid() { cat "$KV_TMP/pid"; }
+
+# Waits until the wrapper of kv_start_noting_modes finished; prints the program's exit status.
+kv_wait_wrapper() {
+  kv_eventually "${1:-5}" test -s "$KV_TMP/after" || kv_fail "the program did not end"
+  kv_wait_for "WRAPPER DONE"
+  cat "$KV_TMP/status"
+}
+
+# Whether the terminal modes after the program are those before it.
+kv_modes_kept() { cmp -s "$KV_TMP/before" "$KV_TMP/after"; }

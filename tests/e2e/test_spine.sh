@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The workbench in a real terminal: title bar, frame, menu bar and its colours, a walk through
+# the three menus, and the keys whose escape sequences differ between terminal types.
+set -u
+. "$(dirname "$0")/lib.sh"
+
+MAIN_BAR="Edit        Run       Steprun       Nulstil       File       Print        Afslut"
+HIGHLIGHT="16/248" # black on light grey
+PLAIN="248/16"     # light grey on black
+
+# Expects the title bar, the frame lines and the main menu bar with the given item highlighted.
+check_workbench() {
+  local selected_column=$1
+  kv_expect_text 1 1 "KVIRO" "title bar"
+  kv_expect_text 1 74 "DECIMAL" "title bar"
+  kv_row 1 | grep -qF " HOVEDMENU " || kv_check_failed "row 1 should show ' HOVEDMENU '"
+  kv_expect_text 3 1 "$MAIN_BAR" "menu bar"
+  kv_expect_text 5 1 "═══════════════════════╦═══" "frame, row 5"
+  kv_expect_text 22 1 "═══════════════════════╩═══" "frame, row 22"
+  local row
+  for row in 6 13 21; do kv_expect_text "$row" 24 "║" "separator"; done
+  kv_expect_colour "$selected_column" 3 "$HIGHLIGHT" "selected menu item"
+}
+
+# Expects the main menu with exactly the item at COLUMN highlighted among the given columns.
+expect_selected() {
+  local selected=$1 what=$2
+  shift 2
+  local col
+  for col in "$@"; do
+    if [ "$col" = "$selected" ]; then
+      kv_expect_colour "$col" 3 "$HIGHLIGHT" "$what"
+    else
+      kv_expect_colour "$col" 3 "$PLAIN" "$what (not selected)"
+    fi
+  done
+}
+
+# Walks through the menus: Left and Right with wrap-around, FILE, NULSTIL and back.
+walk_menus() {
+  expect_selected 1 "at start-up" 1 13 75
+  kv_send Right
+  expect_selected 13 "Right from Edit" 1 13 75
+  kv_send Left
+  expect_selected 1 "Left back to Edit" 1 13 75
+  kv_send Left
+  expect_selected 75 "Left from Edit wraps to Afslut" 1 13 75
+  kv_send Right
+  expect_selected 1 "Right from Afslut wraps to Edit" 1 13 75
+
+  kv_type F
+  kv_expect_text 3 1 "Load" "FILE menu"
+  kv_expect_text 3 26 "Save" "FILE menu"
+  kv_expect_text 3 51 "Dir" "FILE menu"
+  kv_expect_text 3 72 "ChangeDir" "FILE menu"
+  kv_row 1 | grep -qF " FILE " || kv_check_failed "row 1 should show the title ' FILE '"
+  kv_expect_colour 1 3 "$HIGHLIGHT" "Load selected in FILE"
+  kv_send Escape
+  kv_expect_text 3 1 "$MAIN_BAR" "back in the main menu"
+  kv_row 1 | grep -qF " HOVEDMENU " || kv_check_failed "row 1 should show ' HOVEDMENU ' again"
+  expect_selected 51 "File still selected after ESC" 1 51
+
+  kv_type N
+  kv_expect_text 3 1 "Registre" "NULSTIL menu"
+  kv_expect_text 3 28 "Skærm" "NULSTIL menu"
+  kv_expect_text 3 55 "Lager" "NULSTIL menu"
+  kv_expect_text 3 78 "Alt" "NULSTIL menu"
+  kv_row 1 | grep -qF " NULSTIL " || kv_check_failed "row 1 should show the title ' NULSTIL '"
+  kv_send Escape
+  kv_expect_text 3 1 "$MAIN_BAR" "back in the main menu from NULSTIL"
+  expect_selected 37 "Nulstil selected after ESC" 1 37
+}
+
+# The keys with terminal-dependent sequences: a key that arrived as ESC and characters would
+# leave the main menu or open the quit question, so the menu must still be as it was.
+check_special_keys() {
+  kv_send C-PageDown
+  kv_expect_text 6 46 " 68:" "Ctrl+PgDn moves the memory panel to its last page (needs the panels)"
+  kv_send C-PageUp
+  kv_expect_text 6 46 "  0:" "Ctrl+PgUp moves the memory panel to its first page (needs the panels)"
+
+  kv_send Home End Insert DC F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 C-Home S-Up
+  kv_send Right
+  kv_expect_text 3 1 "$MAIN_BAR" "menu bar after Home, End, Insert, Delete and F2..F12"
+  kv_row 1 | grep -qF " HOVEDMENU " ||
+    kv_check_failed "still in the main menu after Home, End, F2..F12"
+  expect_selected 51 "only Right acted after the special keys" 37 51
+
+  kv_send F1
+  kv_expect_text 6 3 "┌──Instruktioner──┐" "F1 shows the help panel (needs the help panel)"
+  kv_send F1
+  kv_expect_text 6 3 "                   " "F1 again hides the help panel (needs the help panel)"
+}
+
+# Quits with ESC and "j"; the program ends with exit code 0.
+quit_program() {
+  kv_send Escape
+  sleep 0.2
+  kv_pane_dead || kv_type j
+  local status
+  status=$(kv_wait_exit 5)
+  [ "$status" = 0 ] || kv_check_failed "quitting should end with exit code 0, got $status"
+}
+
+for setup in "tmux-256color 80 25" "tmux-256color 80 24" "xterm-256color 80 25" \
+  "screen-256color 80 24"; do
+  set -- $setup
+  echo "== TERM=$1 $2x$3"
+  kv_start "$1" "$2" "$3"
+  check_workbench 1
+  walk_menus
+  check_special_keys
+  quit_program
+done
+
+kv_finish
