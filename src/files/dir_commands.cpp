@@ -1,9 +1,88 @@
+// The Dir command, which lists the entries matching a mask, and the ChangeDir command.
+#include <string>
+
 #include "files/file_commands.h"
+#include "files/file_list.h"
+#include "platform/cp865.h"
+#include "platform/file_system.h"
+#include "screen/dialog_boxes.h"
+#include "screen/line_input.h"
+#include "screen/screen_services.h"
 
 namespace kviro {
 
-void ShowDirectory() {}
+namespace {
 
-void ChangeDirectory() {}
+// A "\" typed by the user stands for the separator "/".
+std::string WithSlashes(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+}  // namespace
+
+// Asks for a mask once and lists the matching entries of that directory.
+void ShowDirectory() {
+  ClearMenuBar();
+  ShowTitle("DIR");
+  ShowStatus("ESC: exit Dir");
+  OpenPromptBox("Filmaske:");
+  std::string mask = "*.KVR";
+  bool escaped = false;
+  SetColours(CurrentPalette.DialogBox);
+  EditLine(6, 6, mask, escaped, 34);
+  mask = WithSlashes(mask);
+  if (!mask.empty() && mask.back() == '/') mask += "*.KVR";  // a directory alone
+  HideCursor();
+  if (!escaped && !mask.empty()) {
+    BuildFileEntries(mask + DefaultExtension(mask), false);
+    ShowStatus("ESC: exit");
+    if (FileEntries.last < 0) {
+      ShowMessageBox("", "Ingen filer", Cp(" Tryk på ESC "), "", false);
+      WaitForEsc();
+    } else {
+      OpenListBox(mask);
+      ShowListing();
+    }
+  }
+  FullScreen();
+  CloseListBox();
+  ClosePromptBox();
+  ShowStatus("ESC: retur til hovedmenu");
+}
+
+// Asks for a directory until the change succeeds or the user leaves the prompt.
+void ChangeDirectory() {
+  ClearMenuBar();
+  ShowTitle("ChangeDir");
+  std::string path = CurrentDirectory;
+  ShowStatus("ESC: exit ChangeDir");
+  OpenPromptBox("Ny directory:");
+  for (;;) {
+    bool escaped = false;
+    ShowCursor();
+    SetColours(CurrentPalette.DialogBox);
+    EditLine(6, 6, path, escaped, 34);
+    HideCursor();
+    RestoreColours();
+    if (escaped || path.empty()) break;
+    if (ChangeCurrentDirectory(WithSlashes(path))) {
+      CurrentDirectory = GetCurrentDirectoryPath();
+      ShowInfoLine();
+      break;
+    }
+    ClearStatus();
+    ShowMessageBox(" FEJL ", "Kan ikke finde directory", Cp(" Tryk på ESC "), "", true);
+    WaitForEsc();
+    CloseMessageBox();
+    ShowInfoLine();
+    ShowStatus("ESC: exit ChangeDir");
+  }
+  ClosePromptBox();
+  ShowInfoLine();
+  ShowStatus("ESC: retur til hovedmenu");
+}
 
 }  // namespace kviro

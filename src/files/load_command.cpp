@@ -1,7 +1,194 @@
+// The Load command: a name opens a program file, a mask lists the entries to pick from, and a
+// name ending in "/" changes the directory.
+#include <memory>
+#include <string>
+
+#include "files/current_file.h"
 #include "files/file_commands.h"
+#include "files/file_list.h"
+#include "files/path_names.h"
+#include "files/program_file.h"
+#include "machine/machine_state.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/file_system.h"
+#include "screen/dialog_boxes.h"
+#include "screen/line_input.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+#include "shell/menu_loop.h"
 
 namespace kviro {
 
-void LoadProgram() {}
+namespace {
+
+// How one pass through the Load prompt ended, beside the I/O results of opening.
+constexpr int kOutcomeDirectoryChange = -1;
+constexpr int kOutcomeCancel = -2;
+
+const char* const kLoadPrompt = "Load filnavn:";
+const char* const kLoadStatus = "ESC: exit Load";
+const char* const kProposedMask = "*.KVR";
+
+// Capitals for the letters a..z; a "\" becomes the separator "/".
+void NormaliseLoadName(std::string& name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\') c = '/';
+  }
+}
+
+// Shows an alarm box with an error text and waits for ESC.
+void ShowErrorBox(const char* utf8) {
+  ShowMessageBox(" FEJL ", Cp(utf8), Cp(" Tryk på ESC "), "", true);
+  WaitForEsc();
+}
+
+// Opens the prompt box again after a repair that covered its lower rows.
+void ReopenPrompt() {
+  OpenPromptBox(kLoadPrompt);
+  ShowStatus(kLoadStatus);
+}
+
+// Lists the entries for the search name and lets the user pick one; sets entry 0 (or the
+// entry picked) to the name to open or the directory to enter, and returns the outcome.
+int ChooseFromList(const std::string& searchName, int& chosen, TextFile& file) {
+  BuildFileEntries(searchName, true);
+  ShowStatus("ESC: exit");
+  if (FileEntries.last < 0) {
+    ShowMessageBox("", "Ingen filer", Cp(" Tryk på ESC "), "", false);
+    WaitForEsc();
+    CloseMessageBox();
+    return kOutcomeCancel;
+  }
+  OpenListBox(searchName);
+  chosen = PickFile();
+  if (chosen < 0) return kOutcomeCancel;
+  SetFileEntry(chosen, SplitPath(LoadName).directory + FileEntries.entries[chosen]);
+  const std::string& entry = FileEntries.entries[chosen];
+  if (entry.back() == '/') return kOutcomeDirectoryChange;
+  return OpenTextForReading(entry, file);
+}
+
+// Enters the directory an entry ending in "/" names and reports a refusal.
+void EnterDirectoryOf(const std::string& entry) {
+  const std::string path = entry.substr(0, entry.size() - 1);
+  if (!ChangeCurrentDirectory(path)) {
+    ClearStatus();
+    ShowErrorBox("Kan ikke finde directory");
+    CloseListBox();
+  } else {
+    CurrentDirectory = GetCurrentDirectoryPath();
+    CloseListBox();
+    ShowInfoLine();
+  }
+  ReopenPrompt();
+  LoadName = kProposedMask;
+}
+
+// Reads the opened file into the machine and shows the result; true when it was loaded.
+bool ReadOpenedFile(TextFile& file, const std::string& name) {
+  CloseListBox();
+  ClosePromptBox();
+  SetAndRememberColours(CurrentPalette.Normal);
+  GotoXY(1, 4);
+  ConsoleClearEol();
+  WriteText("Loading");
+  if (ReadProgramFile(file, Machine)) {
+    CurrentFileName = CurrentNameOf(name);
+    DrawAccumulatorBox();
+    DrawProgramCounterBox();
+    for (int cell = 0; cell < kMemoryCells; ++cell) RedrawItem(cell);
+    ShowInfoLine();
+    return true;
+  }
+  ClearStatus();
+  ShowInfoLine();
+  ShowMessageBox(" FEJL ", "Data ikke brugbare eller", Cp("Fejl under læsning"),
+                 Cp(" Tryk på ESC "), true);
+  WaitForEsc();
+  CloseMessageBox();
+  ShowStatus(kLoadStatus);
+  return false;
+}
+
+}  // namespace
+
+// Runs the Load command until a file has been read or the user leaves the prompt.
+void LoadProgram() {
+  ClearMenuBar();
+  ShowTitle("LOAD");
+  ShowStatus(kLoadStatus);
+  OpenPromptBox(kLoadPrompt);
+  LoadName = kProposedMask;
+  bool loaded = false;
+  std::unique_ptr<TextFile> file;  // large: kept off the stack
+  for (;;) {
+    bool escaped = false;
+    SetColours(CurrentPalette.DialogBox);
+    EditLine(6, 6, LoadName, escaped, 34);
+    NormaliseLoadName(LoadName);
+    HideCursor();
+    const bool wildcard = LoadName.find_first_of("?*") != std::string::npos;
+    if (LoadName.empty() || escaped) break;
+    if (LoadName == "/") LoadName += "/";  // "/" alone goes to the root
+
+    int chosen = 0;
+    int outcome;
+    if (LoadName.back() == '/') {
+      SetFileEntry(0, LoadName);
+      outcome = kOutcomeDirectoryChange;
+    } else {
+      const std::string searchName = LoadName + DefaultExtension(LoadName);
+      file = std::make_unique<TextFile>();
+      if (!wildcard) {
+        SetFileEntry(0, searchName);
+        outcome = OpenTextForReading(searchName, *file);
+      } else {
+        outcome = ChooseFromList(searchName, chosen, *file);
+      }
+    }
+    FullScreen();
+    const std::string entry = FileEntries.entries[chosen];
+    if (outcome == kIoOk) {
+      loaded = ReadOpenedFile(*file, entry);
+      break;
+    }
+    switch (outcome) {
+      case kIoFileNotFound:
+        ClearStatus();
+        ShowErrorBox("Fil findes ikke");
+        CloseListBox();
+        ReopenPrompt();
+        break;
+      case kIoPathNotFound:
+        ShowErrorBox("Katalogsti findes ikke");
+        CloseListBox();
+        ReopenPrompt();
+        break;
+      case kOutcomeDirectoryChange:
+        EnterDirectoryOf(entry);
+        break;
+      case kOutcomeCancel:
+        CloseListBox();
+        ReopenPrompt();
+        break;
+      default:
+        ClearStatus();
+        ShowErrorBox("Fejl i filnavn");
+        CloseMessageBox();
+        ShowStatus(kLoadStatus);
+        break;
+    }
+  }
+  ClosePromptBox();
+  if (loaded) {
+    ClearStatus();
+    CurrentMenu = MenuId::Main;
+    ShowInfoLine();
+  } else {
+    ShowStatus("ESC: retur til hovedmenu");
+  }
+}
 
 }  // namespace kviro
