@@ -29,12 +29,14 @@ struct EditSession {
   int16_t copyP = 0;
 };
 
-EditSession Edit;
+EditSession Edit;  // the session of the Edit running now
 
+// Whether an item is a memory cell.
 bool IsCell(int item) {
   return item >= 0;
 }
 
+// Whether an item is A or P.
 bool IsRegister(int item) {
   return item == ItemA || item == ItemP;
 }
@@ -234,11 +236,13 @@ bool PlainKey(uint8_t key) {
 
 }  // namespace
 
+// The four arrows and the key summary of the status line.
 std::string EditStatusText() {
   return std::string("\x18\x19\x1A\x1B") +
          Cp(" A og P: flytter markør;   instruktion tastes som tal;   ESC: afslutter Edit");
 }
 
+// Runs Edit until ESC: cursor moves, register switches and number entries.
 void EditMode() {
   ClearMenuBar();
   ShowTitle("EDIT");

@@ -53,6 +53,7 @@ void RemoveLastCharacter(int column, int row, std::string& entryText) {
 
 }  // namespace
 
+// Converts an optional sign and one or more digits, nothing else.
 bool ParseEntryText(const std::string& text, int32_t& number) {
   size_t i = 0;
   bool negative = false;
@@ -70,6 +71,7 @@ bool ParseEntryText(const std::string& text, int32_t& number) {
   return true;
 }
 
+// Lets the user type a number in place, from the key that opened the field, and classifies it.
 int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool highlight,
                 std::string& entryText, EntryResult& result) {
   entryText.clear();
@@ -141,6 +143,7 @@ int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool high
   return static_cast<int16_t>(number < 0 ? -magnitude : magnitude);
 }
 
+// Appends the key prompt to the message on row 4, waits for any key and blanks the row.
 void PressAnyKey(bool beep) {
   SetColours(CurrentPalette.Normal.bg, CurrentPalette.Normal.fg);
   WriteText(Cp(" - Tryk på en tast "));
