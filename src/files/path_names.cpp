@@ -2,8 +2,39 @@
 
 namespace kviro {
 
-SplitName SplitPath(const std::string& name) { return SplitName{"", name, ""}; }
+// Splits a name at its last "/", "\" or ":" and the first "." of the last component.
+SplitName SplitPath(const std::string& name) {
+  SplitName split;
+  const size_t separator = name.find_last_of("/\\:");
+  const size_t start = separator == std::string::npos ? 0 : separator + 1;
+  split.directory = name.substr(0, start);
+  const size_t dot = name.find('.', start);
+  if (dot == std::string::npos) {
+    split.base = name.substr(start);
+  } else {
+    split.base = name.substr(start, dot - start);
+    split.extension = name.substr(dot);
+  }
+  return split;
+}
 
-std::string CurrentNameOf(const std::string& fullName) { return fullName; }
+// Whether an extension is ".KVR" in any letter case.
+static bool IsProgramExtension(const std::string& extension) {
+  if (extension.size() != 4 || extension[0] != '.') return false;
+  const char* kvr = "KVR";
+  for (int i = 0; i < 3; ++i) {
+    char c = extension[i + 1];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kvr[i]) return false;
+  }
+  return true;
+}
+
+// The base name of a full name, with its extension unless that is ".KVR" or empty.
+std::string CurrentNameOf(const std::string& fullName) {
+  const SplitName split = SplitPath(fullName);
+  if (split.extension.empty() || IsProgramExtension(split.extension)) return split.base;
+  return split.base + split.extension;
+}
 
 }  // namespace kviro

@@ -1,14 +1,188 @@
 #include "files/program_file.h"
 
+#include <string>
+
 namespace kviro {
 
-bool WriteProgramFile(TextFile&, const MachineState&) { return true; }
+namespace {
 
-bool ReadProgramFile(TextFile& file, MachineState&) {
-  CloseTextFile(file);
-  return false;
+constexpr int kCtrlZ = 26;
+constexpr size_t kHeaderCounted = 80;  // only the header line's first 80 characters count
+const char* const kHeader = "KVIRO DECIMAL";
+
+// Reading position in a program file: one byte of look-ahead over a byte source that
+// delivers 0..255, -1 at the end and -2 on a read error.
+struct RecordReader {
+  int (*next)(void* context) = nullptr;
+  void* context = nullptr;
+  int pending = -3;  // the byte looked at but not taken; -3 when none
+  bool ended = false;
+  bool readFailed = false;
+};
+
+// The next byte without taking it; -1 at the end (the physical end, CTRL-Z or a read error).
+int Peek(RecordReader& r) {
+  if (r.ended) return -1;
+  if (r.pending == -3) {
+    const int c = r.next(r.context);
+    if (c == -2) r.readFailed = true;
+    if (c < 0 || c == kCtrlZ) {
+      r.ended = true;
+      return -1;
+    }
+    r.pending = c;
+  }
+  return r.pending;
 }
 
-bool ReadProgramBytes(const uint8_t*, size_t, MachineState&) { return false; }
+// Takes the byte looked at.
+void Take(RecordReader& r) {
+  r.pending = -3;
+}
+
+// Skips to the next line: past the next CR (and an LF right after it) or a lone LF.
+void SkipLine(RecordReader& r) {
+  for (int c = Peek(r); c >= 0; c = Peek(r)) {
+    Take(r);
+    if (c == '\n') return;
+    if (c == '\r') {
+      if (Peek(r) == '\n') Take(r);
+      return;
+    }
+  }
+}
+
+// Reads the first line up to its line end, keeping its first 80 characters.
+std::string ReadHeaderLine(RecordReader& r) {
+  std::string line;
+  for (int c = Peek(r); c >= 0 && c != '\r' && c != '\n'; c = Peek(r)) {
+    if (line.size() < kHeaderCounted) line += static_cast<char>(c);
+    Take(r);
+  }
+  return line;
+}
+
+// Reads one number: blanks, control characters and line ends before it are skipped; its token
+// runs up to the next character of code 32 or less. The end of the file before a token gives 0.
+// Sets readFailed for a token that is not an optional sign and digits fitting 32 bits.
+int64_t ReadNumber(RecordReader& r) {
+  int c = Peek(r);
+  while (c >= 0 && c <= 32) {
+    Take(r);
+    c = Peek(r);
+  }
+  if (c < 0) return 0;
+  bool negative = false;
+  bool digits = false;
+  bool bad = false;
+  int64_t value = 0;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    Take(r);
+    c = Peek(r);
+  }
+  for (; c > 32; c = Peek(r)) {
+    Take(r);
+    if (c < '0' || c > '9') {
+      bad = true;
+    } else if (!bad) {
+      digits = true;
+      value = value * 10 + (c - '0');
+      if (value > 2147483648LL) bad = true;  // beyond 32 bits whatever follows
+    }
+  }
+  if (!negative && value > 2147483647LL) bad = true;
+  if (bad || !digits) {
+    r.readFailed = true;
+    return 0;
+  }
+  return negative ? -value : value;
+}
+
+// Reads and checks the 102 records into the staging copy; true when no read failed and the
+// data are valid.
+bool ReadRecords(RecordReader& r, MachineState& staged) {
+  bool valid = true;
+  if (ReadHeaderLine(r) != kHeader) valid = false;
+  SkipLine(r);
+  const int64_t a = ReadNumber(r);
+  const int64_t p = ReadNumber(r);
+  SkipLine(r);
+  if (a < -kWordMax || a > kWordMax || p < 0 || p >= kMemoryCells) valid = false;
+  if (valid) {
+    staged.A = static_cast<int32_t>(a);
+    staged.P = static_cast<int16_t>(p);
+  }
+  for (int i = 0; i < kMemoryCells; ++i) {
+    const int64_t address = ReadNumber(r);
+    const int64_t value = ReadNumber(r);
+    SkipLine(r);
+    if (address != i || value < -kWordMax || value > kWordMax) {
+      valid = false;
+    } else {
+      staged.memory[i] = static_cast<int16_t>(value);
+    }
+  }
+  return valid && !r.readFailed;
+}
+
+// The byte source of a text file open for reading.
+int NextFileByte(void* context) {
+  return ReadFileByte(*static_cast<TextFile*>(context));
+}
+
+// Bytes in memory as a byte source.
+struct MemoryBytes {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+// The byte source of bytes in memory.
+int NextMemoryByte(void* context) {
+  auto* m = static_cast<MemoryBytes*>(context);
+  return m->pos < m->size ? m->data[m->pos++] : -1;
+}
+
+// Reads from a byte source and commits a valid file into the state at once.
+bool ReadAndCommit(RecordReader& r, MachineState& state) {
+  MachineState staged;
+  if (!ReadRecords(r, staged)) return false;
+  state = staged;
+  return true;
+}
+
+}  // namespace
+
+bool WriteProgramFile(TextFile& file, const MachineState& state) {
+  bool writeError = false;
+  if (!WriteTextLine(file, kHeader)) writeError = true;
+  if (!WriteTextLine(file, std::to_string(state.A) + " " + std::to_string(state.P))) {
+    writeError = true;
+  }
+  for (int i = 0; i < kMemoryCells; ++i) {
+    if (!WriteTextLine(file, std::to_string(i) + " " + std::to_string(state.memory[i]))) {
+      writeError = true;
+    }
+  }
+  return writeError;
+}
+
+bool ReadProgramFile(TextFile& file, MachineState& state) {
+  RecordReader r;
+  r.next = NextFileByte;
+  r.context = &file;
+  const bool loaded = ReadAndCommit(r, state);
+  CloseTextFile(file);
+  return loaded;
+}
+
+bool ReadProgramBytes(const uint8_t* data, size_t size, MachineState& state) {
+  MemoryBytes bytes{data, size, 0};
+  RecordReader r;
+  r.next = NextMemoryByte;
+  r.context = &bytes;
+  return ReadAndCommit(r, state);
+}
 
 }  // namespace kviro

@@ -1,7 +1,92 @@
+#include "files/current_file.h"
 #include "files/file_commands.h"
+#include "files/path_names.h"
+#include "files/program_file.h"
+#include "machine/machine_state.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/file_system.h"
+#include "screen/dialog_boxes.h"
+#include "screen/line_input.h"
+#include "screen/screen_services.h"
 
 namespace kviro {
 
-void SaveProgram() {}
+namespace {
+
+const char* const kSaveStatus = "ESC: exit Save";
+
+// Converts the letters a..z to capitals; every other byte stays.
+void CapitaliseAsciiLetters(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+// Asks whether the existing file may be overwritten; true for yes.
+bool ConfirmOverwrite() {
+  ShowMessageBox("", "Filen eksisterer allerede", " overskrives (j/n)? ", "", false);
+  const bool yes = AskYesNo();
+  CloseMessageBox();
+  ShowStatus(kSaveStatus);
+  return yes;
+}
+
+// Shows the alarm box " FEJL " with the given texts, waits for ESC and closes it.
+void ShowSaveError(const std::string& line2, const std::string& line3, const std::string& line4) {
+  ClearStatus();
+  ShowMessageBox(" FEJL ", line2, line3, line4, true);
+  WaitForEsc();
+  CloseMessageBox();
+  ShowStatus(kSaveStatus);
+}
+
+}  // namespace
+
+// The Save command: asks for a name and writes the machine state as a program file.
+void SaveProgram() {
+  ClearMenuBar();
+  ShowTitle("SAVE");
+  ShowStatus(kSaveStatus);
+  OpenPromptBox("Save filnavn:");
+  for (;;) {
+    ShowCursor();
+    SetColours(CurrentPalette.DialogBox);
+    bool escaped = false;
+    EditLine(6, 6, CurrentFileName, escaped, 34);
+    CapitaliseAsciiLetters(CurrentFileName);
+    HideCursor();
+    RestoreColours();
+    if (escaped || CurrentFileName.empty()) break;
+
+    const std::string fullName = CurrentFileName + DefaultExtension(CurrentFileName);
+    ClearStatus();
+    if (EntryExists(fullName) && !ConfirmOverwrite()) continue;
+
+    TextFile file;
+    if (CreateTextForWriting(fullName, file) != kIoOk) {
+      ShowSaveError(Cp("Fejl ved skrivning på fil"), Cp(" Tryk på ESC "), "");
+      continue;
+    }
+    CurrentFileName = CurrentNameOf(fullName);
+    SetAndRememberColours(CurrentPalette.Normal);
+    GotoXY(1, 4);
+    ConsoleClearEol();
+    WriteText("Saving");
+
+    // The old file stays as it was unless the whole new one reached the disk.
+    bool writeError = WriteProgramFile(file, Machine);
+    if (writeError) {
+      DiscardTextFile(file);
+    } else if (CommitTextFile(file) != kIoOk) {
+      writeError = true;
+    }
+    ShowInfoLine();
+    if (writeError) ShowSaveError(Cp("Fejl under skrivning på fil "), "", Cp(" Tryk på ESC "));
+    break;
+  }
+  ClosePromptBox();
+  ShowStatus("ESC: retur til hovedmenu");
+}
 
 }  // namespace kviro

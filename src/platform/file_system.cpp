@@ -1,32 +1,392 @@
 #include "platform/file_system.h"
-#include "unistd.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp865.h"
 
 namespace kviro {
 
-std::string ResolvePath(const std::string& path) { return path; }
+namespace {
 
-int OpenTextForReading(const std::string&, TextFile&) { return kIoFileNotFound; }
+// The ASCII capital of a byte; other bytes stay as they are.
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-int ReadFileByte(TextFile&) { return -1; }
+// Whether two names are equal without regard to ASCII letter case.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
 
-int CreateTextForWriting(const std::string&, TextFile&) { return kIoAccessDenied; }
+// Orders names without regard to ASCII letter case, then by their bytes.
+bool NameBefore(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(FoldCase(a[i]));
+    const auto cb = static_cast<unsigned char>(FoldCase(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
 
-bool WriteTextLine(TextFile&, std::string_view) { return false; }
+// Whether a system path names an existing entry of any kind (symbolic links not followed).
+bool SystemEntryExists(const std::string& systemPath) {
+  struct stat st;
+  return lstat(systemPath.c_str(), &st) == 0;
+}
 
-int CommitTextFile(TextFile&) { return kIoWriteFault; }
+// Whether a system path names a directory (symbolic links followed).
+bool SystemIsDirectory(const std::string& systemPath) {
+  struct stat st;
+  return stat(systemPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
-void DiscardTextFile(TextFile&) {}
+// The directory part of a system path ("." when it has none, "/" for the root).
+std::string DirectoryOf(const std::string& systemPath) {
+  std::string p = systemPath;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
 
-void CloseTextFile(TextFile&) {}
+// The entry of a directory whose program name matches the component without regard to case,
+// or "" when none does. The first in name order wins when several do.
+std::string FindIgnoringCase(const std::string& systemDirectory, std::string_view component) {
+  DIR* dir = opendir(systemDirectory.empty() ? "." : systemDirectory.c_str());
+  if (dir == nullptr) return "";
+  std::string found;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (SameNameIgnoringCase(ProgramName(name), component) && (found.empty() || name < found)) {
+      found = name;
+    }
+  }
+  closedir(dir);
+  return found;
+}
 
-bool EntryExists(const std::string&) { return false; }
+// Writes the buffered bytes of a file being written; false on a system error.
+bool FlushBuffer(TextFile& file) {
+  size_t done = 0;
+  while (done < file.bufferLength) {
+    const ssize_t n = write(file.fd, file.buffer + done, file.bufferLength - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      file.failed = true;
+      file.bufferLength = 0;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  file.bufferLength = 0;
+  return true;
+}
 
-std::string GetCurrentDirectoryPath() { char buf[4096]; return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/"); }
+// The permission bits new files get: 0666 without the umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
 
-bool ChangeCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+// Matches name against mask with "*" and "?" ignoring case (iterative, with one backtrack
+// point, so that long masks never take exponential time).
+bool GlobIgnoringCase(std::string_view mask, std::string_view name) {
+  size_t m = 0, n = 0;
+  size_t starMask = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      starMask = m++;
+      starName = n;
+    } else if (m < mask.size() && (mask[m] == '?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+      ++m;
+      ++n;
+    } else if (starMask != std::string_view::npos) {
+      m = starMask + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
 
-bool MatchMask(std::string_view, std::string_view) { return false; }
+}  // namespace
 
-std::vector<DirectoryEntry> SearchDirectory(const std::string&) { return {}; }
+std::string SystemPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '\\') {
+      out += '/';
+    } else if (byte < 0x80) {
+      out += c;
+    } else {
+      AppendUtf8(out, Cp865ToUnicode(byte));
+    }
+  }
+  return out;
+}
+
+std::string ProgramName(std::string_view systemName) {
+  return Cp(systemName);
+}
+
+std::string ResolvePath(const std::string& path) {
+  const std::string system = SystemPath(path);
+  std::string resolved;
+  size_t pos = 0;
+  if (!system.empty() && system[0] == '/') {
+    resolved = "/";
+    pos = 1;
+  }
+  bool missing = false;  // once a component is missing, the rest stays as given
+  while (pos <= system.size()) {
+    size_t end = system.find('/', pos);
+    if (end == std::string::npos) end = system.size();
+    const std::string component = system.substr(pos, end - pos);
+    std::string chosen = component;
+    if (!component.empty() && component != "." && component != ".." && !missing) {
+      const std::string candidate = resolved + component;
+      if (!SystemEntryExists(candidate)) {
+        const std::string match = FindIgnoringCase(resolved, ProgramName(component));
+        if (match.empty()) {
+          missing = true;
+        } else {
+          chosen = match;
+        }
+      }
+    }
+    resolved += chosen;
+    if (end < system.size()) resolved += '/';
+    pos = end + 1;
+  }
+  return resolved;
+}
+
+int OpenTextForReading(const std::string& path, TextFile& file) {
+  file.fd = -1;
+  file.forWriting = false;
+  file.bufferLength = file.bufferPos = 0;
+  file.atEnd = file.failed = false;
+  file.tempPath.clear();
+  if (path.empty()) return kIoAccessDenied;
+  file.path = ResolvePath(path);
+  // Non-blocking, so that a pipe without a writer cannot hold the program up.
+  const int fd = open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      return SystemIsDirectory(DirectoryOf(file.path)) ? kIoFileNotFound : kIoPathNotFound;
+    }
+    if (errno == ENOTDIR) return kIoPathNotFound;
+    return kIoAccessDenied;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kIoAccessDenied;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file.fd = fd;
+  return kIoOk;
+}
+
+int ReadFileByte(TextFile& file) {
+  if (file.failed) return -2;
+  if (file.bufferPos >= file.bufferLength) {
+    if (file.atEnd || file.fd < 0) return -1;
+    ssize_t n;
+    do {
+      n = read(file.fd, file.buffer, sizeof file.buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      file.failed = true;
+      return -2;
+    }
+    if (n == 0) {
+      file.atEnd = true;
+      return -1;
+    }
+    file.bufferLength = static_cast<size_t>(n);
+    file.bufferPos = 0;
+  }
+  return file.buffer[file.bufferPos++];
+}
+
+int CreateTextForWriting(const std::string& path, TextFile& file) {
+  file.fd = -1;
+  file.forWriting = true;
+  file.bufferLength = file.bufferPos = 0;
+  file.atEnd = file.failed = false;
+  file.tempPath.clear();
+  if (path.empty()) return kIoAccessDenied;
+  file.path = ResolvePath(path);
+  if (file.path.back() == '/') return kIoAccessDenied;
+
+  // A symbolic link is written through: the file it points to is replaced.
+  struct stat st;
+  if (lstat(file.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = realpath(file.path.c_str(), nullptr);
+    if (real != nullptr) {
+      file.path = real;
+      free(real);
+    }
+  }
+  mode_t mode = NewFileMode();
+  if (stat(file.path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return kIoAccessDenied;
+    if (access(file.path.c_str(), W_OK) != 0) return kIoAccessDenied;
+    mode = st.st_mode & 07777;
+  }
+  const std::string directory = DirectoryOf(file.path);
+  if (!SystemIsDirectory(directory)) return kIoPathNotFound;
+  std::string temp = directory + "/.kviro-save-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return kIoAccessDenied;
+  if (fchmod(fd, mode) != 0) {
+    close(fd);
+    unlink(temp.c_str());
+    return kIoAccessDenied;
+  }
+  file.fd = fd;
+  file.tempPath = temp;
+  return kIoOk;
+}
+
+bool WriteTextLine(TextFile& file, std::string_view text) {
+  if (file.fd < 0 || !file.forWriting) file.failed = true;
+  if (file.failed) return false;
+  std::string line(text);
+  line += "\r\n";
+  size_t pos = 0;
+  while (pos < line.size()) {
+    if (file.bufferLength == sizeof file.buffer && !FlushBuffer(file)) return false;
+    const size_t room = sizeof file.buffer - file.bufferLength;
+    const size_t n = std::min(room, line.size() - pos);
+    std::memcpy(file.buffer + file.bufferLength, line.data() + pos, n);
+    file.bufferLength += n;
+    pos += n;
+  }
+  return true;
+}
+
+int CommitTextFile(TextFile& file) {
+  if (file.fd < 0 || !file.forWriting) return kIoWriteFault;
+  bool ok = !file.failed && FlushBuffer(file);
+  if (ok && fsync(file.fd) != 0) ok = false;
+  if (close(file.fd) != 0) ok = false;
+  file.fd = -1;
+  if (ok && rename(file.tempPath.c_str(), file.path.c_str()) != 0) ok = false;
+  if (!ok) {
+    unlink(file.tempPath.c_str());
+    file.tempPath.clear();
+    file.failed = true;
+    return kIoWriteFault;
+  }
+  file.tempPath.clear();
+  // The new name lasts only once its directory is on the disk too.
+  const int dirFd = open(DirectoryOf(file.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return kIoOk;
+}
+
+void DiscardTextFile(TextFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  if (!file.tempPath.empty()) unlink(file.tempPath.c_str());
+  file.tempPath.clear();
+  file.bufferLength = 0;
+}
+
+void CloseTextFile(TextFile& file) {
+  if (file.forWriting) {
+    DiscardTextFile(file);
+    return;
+  }
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  file.bufferLength = file.bufferPos = 0;
+  file.atEnd = true;
+}
+
+bool EntryExists(const std::string& path) {
+  if (path.empty()) return false;
+  return SystemEntryExists(ResolvePath(path));
+}
+
+std::string GetCurrentDirectoryPath() {
+  std::string buffer(PATH_MAX, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return ProgramName(buffer);
+}
+
+bool ChangeCurrentDirectory(const std::string& path) {
+  if (path.empty()) return false;
+  return chdir(ResolvePath(path).c_str()) == 0;
+}
+
+bool MatchMask(std::string_view mask, std::string_view name) {
+  // As on the original system, a mask ending in ".*" also matches names without any dot.
+  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return GlobIgnoringCase(mask.substr(0, mask.size() - 2), name);
+  }
+  return GlobIgnoringCase(mask, name);
+}
+
+std::vector<DirectoryEntry> SearchDirectory(const std::string& searchName) {
+  std::vector<DirectoryEntry> entries;
+  const std::string system = SystemPath(searchName);
+  const size_t slash = system.rfind('/');
+  std::string directory, mask;
+  if (slash == std::string::npos) {
+    directory = ".";
+    mask = searchName;
+  } else {
+    directory = slash == 0 ? "/" : ResolvePath(system.substr(0, slash));
+    mask = ProgramName(system.substr(slash + 1));
+  }
+  if (mask.empty()) return entries;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return entries;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = ProgramName(e->d_name);
+    if (!MatchMask(mask, name)) continue;
+    const std::string full = (directory == "/" ? "/" : directory + "/") + e->d_name;
+    entries.push_back({name, SystemIsDirectory(full)});
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return NameBefore(a.name, b.name);
+  });
+  return entries;
+}
 
 }  // namespace kviro

@@ -1,5 +1,7 @@
 // The file layer standing in for the DOS file system on POSIX: text files with I/O result codes,
 // case-insensitive path resolution, directory search with masks, and the current directory.
+// Names and paths given to and returned by these functions are in code page 865, the screen's
+// character set, with "/" or "\" as separators; the system sees them as UTF-8 with "/".
 #pragma once
 
 #include <cstddef>
@@ -32,8 +34,16 @@ struct TextFile {
 };
 
 // Resolves a path component by component: the exact name first, else a case-insensitive match
-// in that directory. Components that match nothing stay as given.
+// in that directory. Components that match nothing stay as given. The result is the system's
+// form of the path (UTF-8, "/" separators), relative when the path is.
 std::string ResolvePath(const std::string& path);
+
+// The system's form of a program path: "\" becomes "/", code page 865 letters become UTF-8.
+std::string SystemPath(std::string_view path);
+
+// The program's form (code page 865) of a name the system delivered; characters the code page
+// lacks become "?".
+std::string ProgramName(std::string_view systemName);
 
 // Opens a file for reading; returns an I/O result code.
 int OpenTextForReading(const std::string& path, TextFile& file);
