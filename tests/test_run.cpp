@@ -1,0 +1,386 @@
+// Run and Steprun through the whole program: titles, status lines, the marker, pause, stop and
+// the end messages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+#include "machine/machine_state.h"
+#include "machine/program_io.h"
+#include "screen/help_panel.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+
+namespace kviro::test {
+namespace {
+
+const char* const kStepStart =
+    "MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu";
+const char* const kStepNext =
+    "MELLEMRUM: udfør næste ordre                         ESC: stop maskinkodeprogram";
+const char* const kRunning =
+    "MELLEMRUM: pause                                     ESC: stop maskinkodeprogram";
+const char* const kPaused =
+    "MELLEMRUM: genoptag run                              ESC: stop maskinkodeprogram";
+
+struct Program {
+  std::vector<std::pair<int, int>> cells;  // cell, word
+  int a = 0;
+  int p = 0;
+};
+
+// A script that, at the main menu, puts a program into the machine and shows it in the panels.
+KeyScript WithProgram(const Program& program) {
+  KeyScript script;
+  script.Then([program] {
+    for (const auto& [cell, word] : program.cells)
+      Machine.memory[cell] = static_cast<int16_t>(word);
+    Machine.A = program.a;
+    Machine.P = static_cast<int16_t>(program.p);
+    for (int i = 0; i < kMemoryCells; ++i) RedrawItem(i);
+    RedrawItem(ItemA);
+    RedrawItem(ItemP);
+  });
+  return script;
+}
+
+// Holds the next check back until the program waits for a key: the polls of a running program
+// come between instructions, before the screen is brought up to date.
+KeyScript& AtNextWait(KeyScript& script, std::function<void()> check) {
+  return script.AfterPolls(1 << 30).Then(std::move(check));
+}
+
+// The separator column of every visible cell: the cells showing the marker.
+std::vector<int> MarkedCells() {
+  std::vector<int> marked;
+  for (int d = 0; d < 32; ++d) {
+    const int x = d < 16 ? 49 : 67;
+    const int y = 6 + d % 16;
+    if (ScreenText(x, x, y) == ">") marked.push_back(FirstVisibleCell + d);
+    EXPECT_TRUE(ScreenText(x, x, y) == ">" || ScreenText(x, x, y) == ":") << DumpScreen();
+  }
+  return marked;
+}
+
+// Checks the screen after a run returned to the main menu.
+void ExpectBackAtMenu() {
+  EXPECT_TRUE(RowReads(35, 1, " HOVEDMENU "));
+  EXPECT_TRUE(RowReads(1, 24, std::string(80, ' ')));
+  EXPECT_EQ(CellColour(1, 24), "7/0");
+  EXPECT_TRUE(MarkedCells().empty());
+  EXPECT_EQ(RememberedColours, CurrentPalette.Normal);
+}
+
+TEST(Run, ProgramStartingWithStopEndsAfterOneStepAndOnlyEscLeaves) {
+  KeyScript script = WithProgram({{{0, 100}}});
+  script.Type("r")
+      .Then([] {
+        EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afsluttet - Tryk på ESC "));
+        EXPECT_EQ(CellColour(1, 3), "7/0");
+        EXPECT_EQ(CellColour(30, 3), "7/0");
+        EXPECT_EQ(CellColour(31, 3), "0/7");
+        EXPECT_EQ(CellColour(41, 3), "0/7");
+        EXPECT_EQ(CellColour(42, 3), "7/0");
+        EXPECT_TRUE(RowReads(38, 1, " RUN "));
+        EXPECT_TRUE(RowReads(1, 24, std::string(80, ' ')));
+        EXPECT_EQ(Machine.P, 1);
+        EXPECT_TRUE(RowReads(32, 10, "│ 01 │"));
+        EXPECT_EQ(MarkedCells(), std::vector<int>{1});
+      })
+      .Space()
+      .Enter()
+      .Type("x")
+      .Ext(kScanF5)
+      .Then([] { EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afsluttet - Tryk på ESC ")); })
+      .Esc()
+      .Then([] {
+        ExpectBackAtMenu();
+        EXPECT_EQ(CellColour(13, 3), "0/7");  // "Run" stays selected
+      });
+  RunScript(script);
+}
+
+TEST(Steprun, EscAtTheStartPromptExecutesNothing) {
+  KeyScript script = WithProgram({{{5, 210}, {10, 77}}, 0, 5});
+  script.Type("s")
+      .Then([] {
+        EXPECT_TRUE(RowReads(36, 1, " STEPRUN "));
+        EXPECT_TRUE(RowReads(1, 24, kStepStart));
+        EXPECT_EQ(CellColour(1, 24), "0/7");
+        EXPECT_EQ(MarkedCells(), std::vector<int>{5});
+        EXPECT_EQ(CellColour(49, 11), "7/1");
+        EXPECT_TRUE(RowReads(1, 3, std::string(80, ' ')));
+      })
+      .Ext(kScanF2)
+      .Key('x')
+      .Esc()
+      .Then([] {
+        ExpectBackAtMenu();
+        EXPECT_EQ(Machine.P, 5);
+        EXPECT_EQ(Machine.A, 0);
+      });
+  RunScript(script);
+}
+
+TEST(Steprun, SpaceExecutesOneInstructionAtATime) {
+  // HENT 10, ADD 11, GEM 12, STOP
+  KeyScript script = WithProgram({{{0, 210}, {1, 411}, {2, 312}, {3, 100}, {10, 5}, {11, 7}}});
+  struct After {
+    int p;
+    const char* a;
+    const char* cell12;
+  };
+  const After steps[] = {
+      {1, "   0005 ", "   0000 "}, {2, "   0012 ", "   0000 "}, {3, "   0012 ", "   0012 "}};
+  script.Type("s");
+  for (const After& s : steps) {
+    script.Space().Then([s] {
+      EXPECT_EQ(Machine.P, s.p);
+      EXPECT_TRUE(RowReads(33, 10, " 0" + std::to_string(s.p) + " "));
+      EXPECT_TRUE(RowReads(29, 7, s.a));
+      EXPECT_TRUE(RowReads(51, 18, s.cell12));
+      EXPECT_EQ(MarkedCells(), std::vector<int>{s.p});
+      EXPECT_TRUE(RowReads(1, 24, kStepNext));
+      EXPECT_TRUE(RowReads(36, 1, " STEPRUN "));
+    });
+    // Keys other than SPACE and ESC do not step.
+    script.Ext(kScanF5).Key(kKeyEnter).Key('a').Then([s] { EXPECT_EQ(Machine.P, s.p); });
+  }
+  script.Space()
+      .Then([] {
+        EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afsluttet - Tryk på ESC"));
+        EXPECT_TRUE(RowReads(36, 1, " STEPRUN "));
+        EXPECT_EQ(Machine.P, 4);
+      })
+      .Space()
+      .Then([] { EXPECT_EQ(Machine.P, 4); })
+      .Esc()
+      .Then([] { ExpectBackAtMenu(); });
+  RunScript(script);
+}
+
+TEST(Steprun, EscBetweenInstructionsEndsWithoutMessage) {
+  KeyScript script = WithProgram({});
+  script.Type("s").Space().Space().Esc().Then([] {
+    ExpectBackAtMenu();
+    EXPECT_EQ(Machine.P, 2);
+  });
+  RunScript(script);
+}
+
+TEST(Steprun, MarkerOutsideThePanelComesBackAfterScrolling) {
+  KeyScript script = WithProgram({{}, 0, 40});
+  script.Type("s")
+      .Then([] { EXPECT_TRUE(MarkedCells().empty()); })
+      .Ext(kScanPgDn)
+      .Then([] {
+        EXPECT_EQ(FirstVisibleCell, 16);
+        EXPECT_TRUE(MarkedCells().empty());  // drawn again only by the next instruction
+      })
+      .Space()
+      .Then([] {
+        EXPECT_EQ(MarkedCells(), std::vector<int>{41});
+        EXPECT_TRUE(RowReads(64, 15, " 41>"));
+      })
+      .Ext(kScanUp)
+      .Then([] {
+        EXPECT_EQ(FirstVisibleCell, 15);
+        EXPECT_TRUE(MarkedCells().empty());
+      })
+      .Space()
+      .Then([] { EXPECT_EQ(MarkedCells(), std::vector<int>{42}); })
+      .Ext(kScanCtrlPgUp)
+      .Space()
+      .Then([] {
+        EXPECT_EQ(FirstVisibleCell, 0);
+        EXPECT_TRUE(MarkedCells().empty());
+      })
+      .Esc()
+      .Then([] { ExpectBackAtMenu(); });
+  RunScript(script);
+}
+
+TEST(Run, SpacePausesAndResumesAndEscWhilePausedReturnsAtOnce) {
+  KeyScript script = WithProgram({{{0, 1000}}});  // HOP 0
+  script.Type("r")
+      .AfterPolls(3000)
+      .Space()
+      .Then([] {
+        EXPECT_TRUE(RowReads(34, 1, " RUN - PAUSE "));
+        EXPECT_TRUE(RowReads(1, 24, kPaused));
+        EXPECT_TRUE(RowReads(1, 3, std::string(80, ' ')));
+        EXPECT_EQ(MarkedCells(), std::vector<int>{0});
+        EXPECT_TRUE(RowReads(33, 10, " 00 "));
+      })
+      .Ext(kScanF1)  // acts, but does not resume
+      .Then([] {
+        EXPECT_TRUE(HelpShown);
+        EXPECT_TRUE(RowReads(34, 1, " RUN - PAUSE "));
+      })
+      .Key('x')
+      .Space()
+      .Then([] {
+        EXPECT_TRUE(RowReads(38, 1, " RUN "));
+        EXPECT_TRUE(RowReads(1, 24, kRunning));
+      })
+      .AfterPolls(500)
+      .Space()
+      .Then([] { EXPECT_TRUE(RowReads(34, 1, " RUN - PAUSE ")); })
+      .Esc()
+      .Then([] {
+        ExpectBackAtMenu();
+        EXPECT_TRUE(RowReads(1, 3, "Edit"));
+        EXPECT_TRUE(HelpShown);
+      });
+  RunScript(script);
+}
+
+TEST(Run, EscShowsTheStopMessageAndAnyKeyReturns) {
+  struct Case {
+    const char* name;
+    bool extended;
+    uint8_t key;
+  };
+  const Case cases[] = {{"letter", false, 'q'},
+                        {"F1", true, kScanF1},
+                        {"arrow", true, kScanDown},
+                        {"ESC", false, kKeyEsc}};
+  for (const Case& c : cases) {
+    KeyScript script = WithProgram({{{0, 1000}}});
+    script.Type("r").AfterPolls(2000).Esc().Then([] {
+      EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afbrudt - Tryk på en tast "));
+      EXPECT_EQ(CellColour(28, 3), "7/0");
+      EXPECT_EQ(CellColour(29, 3), "0/7");
+      EXPECT_EQ(CellColour(43, 3), "0/7");
+      EXPECT_EQ(CellColour(44, 3), "7/0");
+      EXPECT_TRUE(RowReads(1, 24, std::string(80, ' ')));
+      EXPECT_TRUE(RowReads(38, 1, " RUN "));
+    });
+    if (c.extended) {
+      script.Ext(c.key);
+    } else {
+      script.Key(c.key);
+    }
+    script.Then([&c] {
+      SCOPED_TRACE(c.name);
+      ExpectBackAtMenu();
+      EXPECT_EQ(HelpShown, c.key == kScanF1 && c.extended);
+      EXPECT_EQ(FirstVisibleCell, c.key == kScanDown && c.extended ? 1 : 0);
+    });
+    RunScript(script);
+  }
+}
+
+TEST(Run, ExtendedKeysDuringRunNeitherPauseNorStop) {
+  KeyScript script = WithProgram({{{0, 1000}}});
+  script.Type("r")
+      .AfterPolls(100)
+      .Ext(kScanF5)
+      .AfterPolls(100)
+      .Ext(kScanF1)
+      .AfterPolls(100)
+      .Ext(kScanPgDn)
+      .AfterPolls(100)
+      .Ext(kScanHome)
+      .AfterPolls(100)
+      .Key('x')
+      .AfterPolls(100)
+      .Space()
+      .Then([] {
+        EXPECT_TRUE(RowReads(34, 1, " RUN - PAUSE "));
+        EXPECT_TRUE(HelpShown);
+        EXPECT_EQ(FirstVisibleCell, 16);
+        EXPECT_TRUE(MarkedCells().empty());
+      })
+      .Esc();
+  RunScript(script);
+}
+
+TEST(Run, PanelsAreUpToDateAtEveryKeyWait) {
+  // A counting loop: cell 20 counts up, A follows it; the pause must show the latest values.
+  // 0: HENT 20, 1: ADD 21, 2: GEM 20, 3: HOP 0
+  KeyScript script = WithProgram({{{0, 220}, {1, 421}, {2, 320}, {3, 1000}, {21, 1}}});
+  script.Type("r")
+      .AfterPolls(4321)
+      .Space()
+      .Then([] {
+        EXPECT_TRUE(
+            RowReads(29, 7, FormatCellValue(static_cast<int16_t>(Machine.A)).insert(0, "  ")));
+        EXPECT_TRUE(RowReads(69, 10, FormatCellValue(Machine.memory[20]).insert(0, "  ") + " "));
+        EXPECT_TRUE(RowReads(33, 10, " 0" + std::to_string(Machine.P) + " "));
+        EXPECT_EQ(MarkedCells(), std::vector<int>{Machine.P});
+        EXPECT_GT(Machine.memory[20], 1000);
+        // Drawing every item afresh changes nothing: no redraw is left behind.
+        const ScreenSnapshot shown = Snapshot();
+        for (int i = 0; i < kMemoryCells; ++i) RedrawItem(i);
+        RedrawItem(ItemA);
+        RedrawItem(ItemP);
+        EXPECT_TRUE(SameScreen(shown, Snapshot()));
+      })
+      .Esc();
+  RunScript(script);
+}
+
+TEST(Run, DivisionByZeroEndsNormallyAfterItsOutputLine) {
+  // Six outputs, then DIV by the zero cell 30, with A = 77.
+  Program program{{}, 77, 0};
+  for (int i = 0; i < 6; ++i) {
+    program.cells.push_back({i, 920 + i});
+    program.cells.push_back({20 + i, i + 1});
+  }
+  program.cells.push_back({6, 730});
+  KeyScript script = WithProgram(program);
+  AtNextWait(script.Type("r"), [] {
+    EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afsluttet - Tryk på ESC"));
+    for (int i = 1; i <= 5; ++i) {
+      EXPECT_TRUE(RowReads(28, 14 + i, std::to_string(i + 1) + std::string(13, ' ') + " "));
+    }
+    EXPECT_TRUE(RowReads(28, 20, "DIVISION MED 0 "));
+    EXPECT_EQ(CellColour(41, 20), "7/2");
+    EXPECT_EQ(Machine.A, 77);
+    EXPECT_TRUE(RowReads(29, 7, "   0077 "));
+    EXPECT_EQ(Machine.P, 7);
+    EXPECT_EQ(ProgramOutput.next, 7);
+  });
+  RunScript(script);
+}
+
+TEST(Run, SevenOutputsScrollThePanel) {
+  const int values[] = {1, -45, 0, 9999, -9999, 6, 7};
+  Program program;
+  for (int i = 0; i < 7; ++i) {
+    program.cells.push_back({i, 930 + i});
+    program.cells.push_back({30 + i, values[i]});
+  }
+  program.cells.push_back({7, 100});
+  KeyScript script = WithProgram(program);
+  AtNextWait(script.Type("r"), [] {
+    const char* const lines[] = {"-45           ", "0             ", "9999          ",
+                                 "-9999         ", "6             ", "7             "};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(RowReads(28, 15 + i, std::string(lines[i]) + " "));
+      EXPECT_EQ(CellColour(28, 15 + i), "7/2");
+      EXPECT_EQ(CellColour(42, 15 + i), "7/2");
+    }
+  });
+  RunScript(script);
+}
+
+TEST(Run, OutputContinuesBelowThePreviousRun) {
+  KeyScript script = WithProgram({{{0, 910}, {1, 100}, {10, 321}}});
+  AtNextWait(script.Type("r"), [] { EXPECT_EQ(ProgramOutput.next, 2); });
+  script.Esc().Then([] { Machine.P = 0; }).Enter();
+  AtNextWait(script, [] {
+    EXPECT_TRUE(RowReads(28, 15, "321           "));
+    EXPECT_TRUE(RowReads(28, 16, "321           "));
+    EXPECT_EQ(ProgramOutput.next, 3);
+  });
+  script.Esc().Then([] { ExpectBackAtMenu(); });
+  RunScript(script);
+}
+
+}  // namespace
+}  // namespace kviro::test
