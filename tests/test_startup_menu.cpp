@@ -82,8 +82,6 @@ TEST(MenuLoop, FirstLettersSelectAndRunInEachMenu) {
       {"n", " NULSTIL ", "Registre", "ESC: retur til hovedmenu"},
       {"x", " HOVEDMENU ", "Edit", ""},
       {"[", " HOVEDMENU ", "Edit", ""},
-      {"fd", " FILE ", "Dir", ""},
-      {"nl", " NULSTIL ", "Lager", ""},
   };
   for (const Case& c : cases) {
     KeyScript script;
@@ -92,6 +90,29 @@ TEST(MenuLoop, FirstLettersSelectAndRunInEachMenu) {
     EXPECT_TRUE(RowReads(40 - static_cast<int>(strlen(c.title)) / 2, 1, c.title)) << c.keys;
     EXPECT_EQ(Highlighted(), c.selected) << c.keys << "\n" << DumpScreen();
     if (*c.status) {
+      EXPECT_TRUE(RowReads(1, 24, c.status)) << c.keys;
+    }
+  }
+}
+
+TEST(MenuLoop, LettersRunTheItemAtOnce) {
+  struct Case {
+    const char* keys;
+    const char* title;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"fl", " LOAD ", "ESC: exit Load"}, {"fs", " SAVE ", "ESC: exit Save"},
+      {"fD", " DIR ", "ESC: exit Dir"},   {"fc", " ChangeDir ", "ESC: exit ChangeDir"},
+      {"e", " EDIT ", nullptr},           {"s", " STEPRUN ", "MELLEMRUM: start"},
+      {"\x1b", " AFSLUT ", nullptr},
+  };
+  for (const Case& c : cases) {
+    KeyScript script;
+    script.Type(c.keys);
+    RunScript(script);
+    EXPECT_TRUE(RowReads(40 - static_cast<int>(strlen(c.title)) / 2, 1, c.title)) << c.keys;
+    if (c.status) {
       EXPECT_TRUE(RowReads(1, 24, c.status)) << c.keys;
     }
   }
