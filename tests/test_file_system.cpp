@@ -1,0 +1,323 @@
+// The file layer: case-insensitive resolution, masks, directory search, opening result codes,
+// the safe replacement of written files, and the path split.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/path_names.h"
+#include "platform/cp865.h"
+#include "platform/file_system.h"
+
+namespace kviro::test {
+namespace {
+
+// The contents of a file, or "<missing>".
+std::string FileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A temporary directory tree, current while the test runs:
+//   Sub/ (with prog.kvr and Deep/), test.kvr, Mixed.Kvr, readme.txt, .hidden, noext, lock.kvr
+//   (mode 0444), adir.kvr/ (a directory with a file's name)
+class FileTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/kviro-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    root_ = templ;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd_ = cwd;
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    mkdir("Sub", 0755);
+    mkdir("Sub/Deep", 0755);
+    mkdir("adir.kvr", 0755);
+    Write("Sub/prog.kvr", "in sub");
+    Write("test.kvr", "lower");
+    Write("Mixed.Kvr", "mixed");
+    Write("readme.txt", "text");
+    Write(".hidden", "h");
+    Write("noext", "n");
+    Write("lock.kvr", "locked");
+    chmod("lock.kvr", 0444);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    std::string cmd = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string root_, oldCwd_;
+};
+
+TEST_F(FileTree, ResolvePathMatchesEachComponentIgnoringCase) {
+  struct Case {
+    std::string given, resolved;
+  };
+  const std::vector<Case> cases = {
+      {"test.kvr", "test.kvr"},
+      {"TEST.KVR", "test.kvr"},
+      {"MIXED.KVR", "Mixed.Kvr"},
+      {"SUB/PROG.KVR", "Sub/prog.kvr"},
+      {"sub\\prog.kvr", "Sub/prog.kvr"},
+      {"SUB/", "Sub/"},
+      {"SUB/DEEP/NEW.KVR", "Sub/Deep/NEW.KVR"},
+      {"NOPE/TEST.KVR", "NOPE/TEST.KVR"},
+      {"NEW.KVR", "NEW.KVR"},
+      {"./SUB/../TEST.KVR", "./Sub/../test.kvr"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.given), c.resolved) << c.given;
+  EXPECT_EQ(ResolvePath(root_ + "/SUB/PROG.KVR"), root_ + "/Sub/prog.kvr");
+}
+
+TEST_F(FileTree, OpeningGivesTheResultCodes) {
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"test", kIoFileNotFound},
+      {"TEST.KVR", kIoOk},
+      {"sub/Prog.KVR", kIoOk},
+      {"SUB\\PROG.KVR", kIoOk},
+      {"SUB/MISSING.KVR", kIoFileNotFound},
+      {"MISSING/TEST.KVR", kIoPathNotFound},
+      {"TEST.KVR/X.KVR", kIoPathNotFound},
+      {"ADIR.KVR", kIoAccessDenied},
+      {"SUB", kIoAccessDenied},
+      {std::string(300, 'A') + ".KVR", kIoAccessDenied},
+      {"", kIoAccessDenied},
+  };
+  for (const Case& c : cases) {
+    TextFile file;
+    EXPECT_EQ(OpenTextForReading(c.name, file), c.code) << c.name;
+    CloseTextFile(file);
+  }
+  if (geteuid() != 0) {
+    chmod("readme.txt", 0);
+    TextFile file;
+    EXPECT_EQ(OpenTextForReading("README.TXT", file), kIoAccessDenied);
+  }
+}
+
+TEST_F(FileTree, ReadingDeliversEveryByteThenTheEnd) {
+  std::string big(200000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  Write("big.bin", big);
+  TextFile file;
+  ASSERT_EQ(OpenTextForReading("BIG.BIN", file), kIoOk);
+  std::string got;
+  for (int c = ReadFileByte(file); c >= 0; c = ReadFileByte(file)) got += static_cast<char>(c);
+  EXPECT_EQ(ReadFileByte(file), -1);
+  CloseTextFile(file);
+  EXPECT_TRUE(got == big);
+}
+
+TEST(MatchMask, StarsAndQuestionMarksIgnoringCase) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.KVR", "test.kvr", true},
+      {"*.KVR", "TEST.KVRX", false},
+      {"*.KVR", "test", false},
+      {"*.*", "noext", true},
+      {"*.*", ".hidden", true},
+      {"*.*", "a.b.c", true},
+      {"*", "a.b", true},
+      {"T?ST.*", "test.kvr", true},
+      {"T?ST.*", "tst.kvr", false},
+      {"T?ST.*", "TEST", true},
+      {"*A*B*C", "xxAyyBzzC", true},
+      {"*A*B*C", "xxAyyBzz", false},
+      {"TEST.KVR", "Test.Kvr", true},
+      {"", "", true},
+      {"a", "", false},
+      {"*.TXT", "readme.txt", true},
+      {"?", "ab", false},
+      {"??", "ab", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchMask(c.mask, c.name), c.matches) << c.mask << " / " << c.name;
+  }
+  // Many stars against a long name that fails at the end must not take exponential time.
+  EXPECT_FALSE(MatchMask(std::string(40, '*') + "B", std::string(5000, 'a')));
+}
+
+TEST_F(FileTree, SearchDirectoryListsMatchesSortedIgnoringCase) {
+  struct Case {
+    std::string search;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"*.KVR", {"adir.kvr", "lock.kvr", "Mixed.Kvr", "test.kvr"}},
+      {"*.*",
+       {".", "..", ".hidden", "adir.kvr", "lock.kvr", "Mixed.Kvr", "noext", "readme.txt", "Sub",
+        "test.kvr"}},
+      {"sub/*.*", {".", "..", "Deep", "prog.kvr"}},
+      {"SUB\\*.KVR", {"prog.kvr"}},
+      {"MISSING/*.*", {}},
+      {"*.XYZ", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (const DirectoryEntry& e : SearchDirectory(c.search)) names.push_back(e.name);
+    EXPECT_EQ(names, c.names) << c.search;
+  }
+  for (const DirectoryEntry& e : SearchDirectory("*.*")) {
+    const bool dir = e.name == "." || e.name == ".." || e.name == "Sub" || e.name == "adir.kvr";
+    EXPECT_EQ(e.isDirectory, dir) << e.name;
+  }
+}
+
+TEST_F(FileTree, EntryExistsAndChangeDirectoryIgnoreCase) {
+  EXPECT_TRUE(EntryExists("TEST.KVR"));
+  EXPECT_TRUE(EntryExists("ADIR.KVR"));
+  EXPECT_TRUE(EntryExists("SUB"));
+  EXPECT_FALSE(EntryExists("NEW.KVR"));
+  EXPECT_FALSE(EntryExists(""));
+
+  EXPECT_TRUE(ChangeCurrentDirectory("SUB/DEEP"));
+  EXPECT_EQ(GetCurrentDirectoryPath(), root_ + "/Sub/Deep");
+  EXPECT_TRUE(ChangeCurrentDirectory(".."));
+  EXPECT_EQ(GetCurrentDirectoryPath(), root_ + "/Sub");
+  EXPECT_FALSE(ChangeCurrentDirectory("PROG.KVR"));
+  EXPECT_FALSE(ChangeCurrentDirectory("NOWHERE"));
+  EXPECT_EQ(GetCurrentDirectoryPath(), root_ + "/Sub");
+  EXPECT_TRUE(ChangeCurrentDirectory("/"));
+  EXPECT_EQ(GetCurrentDirectoryPath(), "/");
+}
+
+TEST_F(FileTree, DanishLettersReachTheSystemAsUtf8) {
+  mkdir(
+      "\xc3\xa6"
+      "ble",
+      0755);  // "æble" in UTF-8
+  EXPECT_TRUE(ChangeCurrentDirectory(Cp("æble")));
+  EXPECT_EQ(GetCurrentDirectoryPath(), root_ + "/" + Cp("æble"));
+  TextFile file;
+  ASSERT_EQ(CreateTextForWriting(Cp("FØR.KVR"), file), kIoOk);
+  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  EXPECT_EQ(FileContents("F\xc3\x98R.KVR"), "");
+  const std::vector<DirectoryEntry> found = SearchDirectory("*.KVR");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, Cp("FØR.KVR"));
+}
+
+TEST_F(FileTree, WritingReplacesTheFileOfAnyCaseOnlyWhenCommitted) {
+  TextFile file;
+  ASSERT_EQ(CreateTextForWriting("TEST.KVR", file), kIoOk);
+  EXPECT_TRUE(WriteTextLine(file, "one"));
+  EXPECT_TRUE(WriteTextLine(file, "two"));
+  EXPECT_EQ(FileContents("test.kvr"), "lower") << "the old file stays until the commit";
+  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  EXPECT_EQ(FileContents("test.kvr"), "one\r\ntwo\r\n");
+  EXPECT_EQ(FileContents("TEST.KVR"), "<missing>") << "no second file beside the old one";
+
+  // A discarded write leaves the old file and no temporary file behind.
+  ASSERT_EQ(CreateTextForWriting("mixed.kvr", file), kIoOk);
+  WriteTextLine(file, "never");
+  DiscardTextFile(file);
+  EXPECT_EQ(FileContents("Mixed.Kvr"), "mixed");
+  EXPECT_EQ(SearchDirectory(".kviro*").size(), 0u);
+}
+
+TEST_F(FileTree, CreatingGivesTheResultCodes) {
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"NEW.KVR", kIoOk},
+      {"SUB/DEEP/NEW.KVR", kIoOk},
+      {"MISSING/NEW.KVR", kIoPathNotFound},
+      {"TEST.KVR/NEW.KVR", kIoPathNotFound},
+      {"ADIR.KVR", kIoAccessDenied},
+      {"SUB/", kIoAccessDenied},
+      {"", kIoAccessDenied},
+  };
+  for (const Case& c : cases) {
+    TextFile file;
+    EXPECT_EQ(CreateTextForWriting(c.name, file), c.code) << c.name;
+    DiscardTextFile(file);
+  }
+  if (geteuid() != 0) {
+    TextFile file;
+    EXPECT_EQ(CreateTextForWriting("LOCK.KVR", file), kIoAccessDenied);
+    EXPECT_EQ(FileContents("lock.kvr"), "locked");
+  }
+}
+
+TEST_F(FileTree, ReplacedFileKeepsItsPermissionsAndNewFilesFollowTheUmask) {
+  chmod("readme.txt", 0640);
+  TextFile file;
+  ASSERT_EQ(CreateTextForWriting("README.TXT", file), kIoOk);
+  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  struct stat st;
+  ASSERT_EQ(stat("readme.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  const mode_t old = umask(022);
+  ASSERT_EQ(CreateTextForWriting("FRESH.KVR", file), kIoOk);
+  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  umask(old);
+  ASSERT_EQ(stat("FRESH.KVR", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(FileTree, WritingThroughASymbolicLinkReplacesItsTarget) {
+  ASSERT_EQ(symlink("Sub/prog.kvr", "link.kvr"), 0);
+  TextFile file;
+  ASSERT_EQ(CreateTextForWriting("LINK.KVR", file), kIoOk);
+  WriteTextLine(file, "new");
+  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  struct stat st;
+  ASSERT_EQ(lstat("link.kvr", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(FileContents("Sub/prog.kvr"), "new\r\n");
+}
+
+TEST(SplitPath, DirectoryBaseAndExtension) {
+  struct Case {
+    std::string name, directory, base, extension, current;
+  };
+  const std::vector<Case> cases = {
+      {"TEST.KVR", "", "TEST", ".KVR", "TEST"},
+      {"PROG.TXT", "", "PROG", ".TXT", "PROG.TXT"},
+      {"SUB/PROG.KVR", "SUB/", "PROG", ".KVR", "PROG"},
+      {"SUB\\PROG.KVR", "SUB\\", "PROG", ".KVR", "PROG"},
+      {"A:PROG.KVR", "A:", "PROG", ".KVR", "PROG"},
+      {"ABCDEFGHIJ", "", "ABCDEFGHIJ", "", "ABCDEFGHIJ"},
+      {"LONGNAME123.EXTENSION", "", "LONGNAME123", ".EXTENSION", "LONGNAME123.EXTENSION"},
+      {"A.B.C", "", "A", ".B.C", "A.B.C"},
+      {"SUB.DIR/TEST", "SUB.DIR/", "TEST", "", "TEST"},
+      {"test.kvr", "", "test", ".kvr", "test"},
+      {"X.KVRX", "", "X", ".KVRX", "X.KVRX"},
+      {"/", "/", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const SplitName s = SplitPath(c.name);
+    EXPECT_EQ(s.directory, c.directory) << c.name;
+    EXPECT_EQ(s.base, c.base) << c.name;
+    EXPECT_EQ(s.extension, c.extension) << c.name;
+    EXPECT_EQ(CurrentNameOf(c.name), c.current) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kviro::test
