@@ -1,0 +1,143 @@
+// Speed of the machine: the bare instruction step, one panel value written to the virtual
+// console, and a whole Run with all panels live, headless.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/program_file.h"
+#include "host/host_services.h"
+#include "machine/machine_state.h"
+#include "machine/program_io.h"
+#include "machine/run_engine.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+#include "shell/menu_loop.h"
+
+namespace kviro {
+namespace {
+
+// A keyboard with no key waiting, which answers ESC when the program waits for one: a run ends
+// at the end message of its STOP.
+struct SilentTerminal : TerminalDevice {
+  uint8_t ReadKeyByte() override { return kKeyEsc; }
+  bool KeyWaiting() override { return false; }
+};
+
+SilentTerminal Silent;
+
+// The counting program shipped beside this file, loaded once.
+const MachineState& CountProgram() {
+  static MachineState program = [] {
+    MachineState state;
+    const std::string path = std::string(KVIRO_SOURCE_DIR) + "/bench/count.kvr";
+    static TextFile file;
+    if (OpenTextForReading(path, file) != kIoOk || !ReadProgramFile(file, state)) {
+      std::fprintf(stderr, "cannot load %s\n", path.c_str());
+      std::abort();
+    }
+    return state;
+  }();
+  return program;
+}
+
+// Sets up the console and the workbench as at the end of start-up, without the title page.
+void SetUpWorkbench() {
+  Terminal = &Silent;
+  ConsoleReset();
+  SetupPalette(0);
+  InitialiseState();
+  SetAndRememberColours(7, 0);
+  ClearWindow();
+  DrawTitleBar();
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  SetWindow(25, 6, 80, 21);
+  ClearWindow();
+  FullScreen();
+  DrawWorkbenchPanels();
+  ShowTitle("HOVEDMENU");
+  DrawFrameLines();
+}
+
+// The number of instructions the counting program executes up to and including its STOP.
+uint64_t CountProgramLength() {
+  static const uint64_t length = [] {
+    MachineState state = CountProgram();
+    const MachineHooks none;
+    uint64_t steps = 1;
+    while (ExecuteStep(state, none) == StepOutcome::Continue) ++steps;
+    return steps;
+  }();
+  return length;
+}
+
+void DoNothing(void*) {}
+void DoNothingCell(void*, int) {}
+bool DoNothingInput(void*, int) {
+  return false;
+}
+void DoNothingOutput(void*, int16_t) {}
+
+// (1) ExecuteStep over the running counting program, with hooks that do nothing.
+void BM_BareExecuteStep(benchmark::State& state) {
+  MachineHooks hooks;
+  hooks.programCounterChanged = DoNothing;
+  hooks.accumulatorChanged = DoNothing;
+  hooks.cellChanged = DoNothingCell;
+  hooks.readInput = DoNothingInput;
+  hooks.writeOutput = DoNothingOutput;
+  hooks.divisionByZero = DoNothing;
+  MachineState machine = CountProgram();
+  uint64_t steps = 0;
+  for (auto _ : state) {
+    if (ExecuteStep(machine, hooks) != StepOutcome::Continue) machine = CountProgram();
+    ++steps;
+  }
+  benchmark::DoNotOptimize(machine);
+  state.counters["instr/s"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareExecuteStep);
+
+// (2) Writing one visible cell's value field to the virtual console.
+void BM_RedrawVisibleCell(benchmark::State& state) {
+  SetUpWorkbench();
+  int16_t value = 0;
+  for (auto _ : state) {
+    Machine.memory[17] = value;
+    value = static_cast<int16_t>(value == 9999 ? -9999 : value + 1);
+    RedrawItem(17);
+  }
+  benchmark::DoNotOptimize(Console.cells[0][0]);
+}
+BENCHMARK(BM_RedrawVisibleCell);
+
+// (3) Run of the counting program (about 10^8 instructions) with all panels live.
+void BM_RunCountProgram(benchmark::State& state) {
+  const uint64_t length = CountProgramLength();
+  uint64_t executed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetUpWorkbench();
+    Machine = CountProgram();
+    state.ResumeTiming();
+    RunProgram(RunMode::Run);
+    executed += length;
+  }
+  if (Machine.P != 15) state.SkipWithError("the run did not end at its STOP");
+  state.counters["instr/s"] =
+      benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+  state.counters["instructions"] = static_cast<double>(length);
+}
+BENCHMARK(BM_RunCountProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace kviro
+
+BENCHMARK_MAIN();
