@@ -93,25 +93,35 @@ void FlushRunView(RunView& view) {
   }
 }
 
-// The hooks of a run: changes are marked, output is written at once, input waits for the user.
+// Marks the P box for redrawing.
 void MarkProgramCounter(void* context) {
   static_cast<RunView*>(context)->programCounterChanged = true;
 }
+
+// Marks the A box for redrawing.
 void MarkAccumulator(void* context) {
   static_cast<RunView*>(context)->accumulatorChanged = true;
 }
+
+// Marks a written cell for redrawing.
 void MarkCell(void* context, int cell) {
   RunView& view = *static_cast<RunView*>(context);
   view.changedCells[cell >> 6] |= uint64_t{1} << (cell & 63);
   view.cellsChanged = true;
 }
+
+// Brings the screen up to date, then lets the user type the number for IND.
 bool ReadInputHook(void* context, int cell) {
   FlushRunView(*static_cast<RunView*>(context));
   return ReadInputValue(cell);
 }
+
+// Writes UD's value as a new output line at once.
 void WriteOutputHook(void*, int16_t value) {
   WriteOutputValue(value);
 }
+
+// Writes "DIVISION MED 0" as a new output line.
 void DivisionByZeroHook(void*) {
   WriteOutputValue(kDivisionByZeroValue);
 }
