@@ -1,0 +1,222 @@
+// Dir ("F" then "D") and ChangeDir ("F" then "C") through the whole program, in a temporary
+// directory tree.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "harness.h"
+#include "platform/cp865.h"
+#include "screen/screen_services.h"
+#include "shell/menu_loop.h"
+
+namespace kviro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ColourText(ColourPair pair) {
+  return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
+}
+
+// The text in the prompt's input field, trailing blanks trimmed.
+std::string PromptText() {
+  std::string text = ScreenText(6, 40, 6);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The entries of the list box's first grid row, blanks between them reduced to one.
+std::string FirstGridRow() {
+  std::string out;
+  for (char c : ScreenText(4, 42, 9)) {
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+  }
+  return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
+// Whether a screen row holds a text somewhere.
+::testing::AssertionResult RowHolds(int row, const std::string& utf8) {
+  if (ScreenRow(row).find(utf8) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "row " << row << " lacks \"" << utf8 << "\"\n"
+                                       << DumpScreen();
+}
+
+// A temporary tree made current for the test, removed afterwards: program files A.KVR and
+// B.KVR, a text file, and the directory SUB with C.KVR, itself holding DEEP.
+class DirCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kviro-dir-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = fs::canonical(pattern);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    fs::create_directories(dir_ / "SUB" / "DEEP");
+    for (const char* name : {"A.KVR", "B.KVR", "NOTE.TXT", "SUB/C.KVR"}) {
+      std::ofstream(dir_ / name) << "x";
+    }
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_, previous_;
+};
+
+TEST_F(DirCommands, DirListsTheEntriesMatchingTheMask) {
+  struct Case {
+    const char* what;
+    const char* from;  // below the test directory
+    const char* mask;  // typed; nullptr takes the proposal
+    const char* title;
+    const char* entries;
+  };
+  const Case cases[] = {
+      {"the proposal", "", nullptr, " *.KVR ", "A.KVR B.KVR"},
+      {"no parent entry in a subdirectory", "SUB", nullptr, " *.KVR ", "C.KVR"},
+      {"every entry", "", "*.*", " *.* ", "A.KVR B.KVR NOTE.TXT"},
+      {"a name without a dot gets .KVR", "", "*", " * ", "A.KVR B.KVR"},
+      {"a directory ending in /", "", "sub/", " sub/*.KVR ", "C.KVR"},
+      {"a directory ending in \\", "", "SUB\\", " SUB/*.KVR ", "C.KVR"},
+      {"a mask with a directory part", "", "SUB/*.*", " SUB/*.* ", "C.KVR DEEP/"},
+      {"the parent as a directory part", "SUB", "../*.kvr", " ../*.kvr ", "A.KVR B.KVR"},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(dir_ / c.from);
+    KeyScript script;
+    script.Type("FD");
+    script.Then([] {
+      EXPECT_EQ(PromptText(), "*.KVR");
+      EXPECT_TRUE(RowHolds(5, " Filmaske: "));
+      EXPECT_EQ(StatusText, "ESC: exit Dir");
+      EXPECT_EQ(CurrentTitle, "DIR");
+    });
+    if (c.mask) script.Type(c.mask);
+    script.Enter();
+    script.Then([&] {
+      EXPECT_TRUE(RowHolds(7, c.title)) << c.what;
+      EXPECT_EQ(FirstGridRow(), c.entries) << c.what << "\n" << DumpScreen();
+      EXPECT_EQ(StatusText, "ESC: exit") << c.what;
+      EXPECT_EQ(CellColour(15, 9), ColourText(CurrentPalette.ListBox)) << c.what;
+    });
+    script.Esc();
+    RunScript(script);
+    EXPECT_EQ(CurrentMenu, MenuId::File) << c.what;
+    EXPECT_EQ(StatusText, "ESC: retur til hovedmenu") << c.what;
+    EXPECT_TRUE(RowReads(1, 9, std::string(23, ' ') + "║")) << c.what;  // the box is gone
+    EXPECT_TRUE(RowReads(1, 6, std::string(23, ' ') + "║")) << c.what;
+  }
+}
+
+TEST_F(DirCommands, DirWithNoMatchShowsNoFilesUntilEsc) {
+  KeyScript script;
+  script.Type("FD").Type("*.qqq").Enter();
+  script.Then([this] {
+    EXPECT_TRUE(RowHolds(10, "Ingen filer"));
+    EXPECT_TRUE(RowHolds(11, " Tryk på ESC "));
+    EXPECT_EQ(CellColour(8, 10), ColourText(CurrentPalette.DialogBox));
+  });
+  script.Enter().Type("x");  // only ESC ends the wait
+  script.Then([] { EXPECT_TRUE(RowHolds(10, "Ingen filer")); });
+  script.Esc();
+  RunScript(script);
+  EXPECT_EQ(StatusText, "ESC: retur til hovedmenu");
+  EXPECT_TRUE(RowReads(1, 10, std::string(23, ' ') + "║"));
+}
+
+TEST_F(DirCommands, DirEndsAtOnceOnEscOrAnEmptyMask) {
+  for (bool useEsc : {true, false}) {
+    KeyScript script;
+    script.Type("FD");
+    if (useEsc) {
+      script.Type("*.*").Esc();
+    } else {
+      script.Type("a").Key(kKeyBackspace).Enter();
+    }
+    RunScript(script);
+    EXPECT_EQ(CurrentMenu, MenuId::File) << useEsc;
+    EXPECT_EQ(StatusText, "ESC: retur til hovedmenu") << useEsc;
+    EXPECT_TRUE(RowReads(1, 6, std::string(23, ' ') + "║")) << useEsc;
+    EXPECT_TRUE(RowReads(1, 9, std::string(23, ' ') + "║")) << useEsc;
+  }
+}
+
+TEST_F(DirCommands, ChangeDirEntersTheTypedDirectory) {
+  struct Case {
+    const char* what;
+    const char* from;  // below the test directory
+    const char* typed;
+    const char* to;  // below the test directory; nullptr: the root
+  };
+  const Case cases[] = {
+      {"a subdirectory", "", "sub", "SUB"}, {"a path with \\", "", "SUB\\deep", "SUB/DEEP"},
+      {"a trailing /", "", "SUB/", "SUB"},  {"the parent", "SUB/DEEP", "..", "SUB"},
+      {"the root", "SUB", "/", nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(dir_ / c.from);
+    KeyScript script;
+    script.Type("FC");
+    script.Then([] {
+      EXPECT_EQ(PromptText(), Utf8FromCp865(CurrentDirectory));  // proposed
+      EXPECT_TRUE(RowHolds(5, " Ny directory: "));
+      EXPECT_EQ(StatusText, "ESC: exit ChangeDir");
+      EXPECT_EQ(CurrentTitle, "ChangeDir");
+    });
+    script.Type(c.typed).Enter();
+    RunScript(script);
+    const fs::path want = c.to ? dir_ / c.to : fs::path("/");
+    EXPECT_EQ(fs::current_path(), want) << c.what;
+    EXPECT_EQ(fs::path(CurrentDirectory), want) << c.what;
+    EXPECT_TRUE(RowHolds(4, want.string())) << c.what;  // the information line
+    EXPECT_EQ(StatusText, "ESC: retur til hovedmenu") << c.what;
+    EXPECT_TRUE(RowReads(1, 6, std::string(23, ' ') + "║")) << c.what;
+  }
+}
+
+TEST_F(DirCommands, ChangeDirToAMissingDirectoryAsksAgainWithThePathAsTyped) {
+  KeyScript script;
+  script.Type("FC").Type("sub\\nosuch").Enter();
+  script.Then([] {
+    EXPECT_TRUE(RowHolds(9, " FEJL "));
+    EXPECT_TRUE(RowHolds(10, "Kan ikke finde directory"));
+    EXPECT_TRUE(RowHolds(11, " Tryk på ESC "));
+    EXPECT_EQ(CellColour(8, 10), ColourText(CurrentPalette.AlertBox));
+  });
+  script.Type("j").Enter().Esc();
+  script.Then([] {
+    EXPECT_EQ(PromptText(), "sub\\nosuch");
+    EXPECT_EQ(StatusText, "ESC: exit ChangeDir");
+    EXPECT_TRUE(RowReads(1, 10, std::string(23, ' ') + "║"));
+  });
+  script.Type("SUB").Enter();
+  RunScript(script);
+  EXPECT_EQ(fs::current_path(), dir_ / "SUB");
+  EXPECT_EQ(StatusText, "ESC: retur til hovedmenu");
+}
+
+TEST_F(DirCommands, ChangeDirLeavesTheDirectoryOnEscOrAnEmptyPath) {
+  for (bool useEsc : {true, false}) {
+    KeyScript script;
+    script.Type("FC");
+    if (useEsc) {
+      script.Type("SUB").Esc();
+    } else {
+      script.Type("a").Key(kKeyBackspace).Enter();
+    }
+    RunScript(script);
+    EXPECT_EQ(fs::current_path(), dir_) << useEsc;
+    EXPECT_EQ(fs::path(CurrentDirectory), dir_) << useEsc;
+    EXPECT_EQ(StatusText, "ESC: retur til hovedmenu") << useEsc;
+  }
+}
+
+TEST_F(DirCommands, ALaterLoadListsTheNewDirectoryWithItsParent) {
+  KeyScript script;
+  script.Type("FC").Type("SUB").Enter().Type("L").Enter();
+  RunScript(script);
+  EXPECT_EQ(FirstGridRow(), "C.KVR ../");
+}
+
+}  // namespace
+}  // namespace kviro::test
