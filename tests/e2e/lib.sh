@@ -7,7 +7,9 @@
 #   kv_wait_for TEXT [SECONDS]                wait until the pane shows TEXT
 #   kv_row N                                  row N (1-based) of the pane as text
 #   kv_colour COLUMN ROW                      "fg/bg" of a cell (256-colour numbers, d: default)
+#   kv_cell COLUMN ROW                        "fg/bg/attributes" of a cell (b bold, r reverse)
 #   kv_wait_exit [SECONDS]                    wait until the program ended; prints its status
+#   kv_modes_kept                             the terminal modes after it are those before
 #   kv_fail MESSAGE                           print the message and the pane, exit 1
 
 KV_BIN=${1:?usage: $0 path-to-kviro}
@@ -124,15 +126,25 @@ kv_eventually() {
 }
 
 # Starts kviro with TERM in a pane of the given size and waits for the main menu; a title page
-# that waits for a key gets one SPACE.
+# that waits for a key gets one SPACE. A small shell around it notes the terminal modes
+# (stty -g) before and after, the program's pid and its exit status, in files under $KV_TMP,
+# and then keeps the pane open (tmux itself does not always learn a pane's exit status).
+# ENV, when set, is put in front of the command (for example ENV="NO_COLOR=1").
 kv_start() {
   local term=$1 cols=$2 rows=$3
   shift 3
-  KV_DESC="TERM=$term ${cols}x${rows}"
-  local args=""
-  local a
+  KV_DESC="${ENV:+$ENV }TERM=$term ${cols}x${rows}${*:+ $*}"
+  local args="" a
   for a in "$@"; do args="$args '$a'"; done
-  kv_start_command "env TERM=$term '$KV_BIN'$args" "$cols" "$rows"
+  rm -f "$KV_TMP/before" "$KV_TMP/after" "$KV_TMP/pid" "$KV_TMP/status"
+  cat >"$KV_TMP/wrapper.sh" <<WRAP
+stty -g >"$KV_TMP/before"
+env ${ENV:-} TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "$KV_BIN"$args'
+echo \$? >"$KV_TMP/status"
+stty -g >"$KV_TMP/after"
+exec sleep 600
+WRAP
+  kv_start_command "sh '$KV_TMP/wrapper.sh'" "$cols" "$rows"
   kv_wait_title_or_menu
 }
 
@@ -203,21 +215,27 @@ kv_expect_text() {
   return 1
 }
 
-# The colours of the cell at COLUMN, ROW as "fg/bg": numbers of the 256-colour palette (the
-# basic colours 0..15 as themselves), "d" for the terminal's default.
-kv_colour() {
+# The colours and attributes of the cell at COLUMN, ROW as "fg/bg/attributes": colours as
+# numbers of the 256-colour palette (the basic colours 0..15 as themselves), "d" for the
+# terminal's default; attributes as letters, b bold and r reverse ("-" for none).
+kv_cell() {
   local col=$1 row=$2
   kv_tmux capture-pane -p -e -N -t "$KV_TARGET" | LC_ALL=C awk -v want_col="$col" \
     -v want_row="$row" '
-    BEGIN { fg = "d"; bg = "d"; for (i = 0; i < 256; i++) ord[sprintf("%c", i)] = i }
+    BEGIN { reset(); for (i = 0; i < 256; i++) ord[sprintf("%c", i)] = i }
+    function reset() { fg = "d"; bg = "d"; bold = 0; rev = 0 }
     function sgr(params,    n, p, i, v) {
+      if (params == "") { reset(); return }
       n = split(params, p, ";")
-      if (n == 0 || params == "") { fg = "d"; bg = "d"; return }
       for (i = 1; i <= n; i++) {
         v = p[i] + 0
-        if (p[i] == "" || v == 0) { fg = "d"; bg = "d" }
+        if (v == 0) reset()
         else if (v == 38 && p[i + 1] == 5) { fg = p[i + 2] + 0; i += 2 }
         else if (v == 48 && p[i + 1] == 5) { bg = p[i + 2] + 0; i += 2 }
+        else if (v == 1) bold = 1
+        else if (v == 22) bold = 0
+        else if (v == 7) rev = 1
+        else if (v == 27) rev = 0
         else if (v >= 30 && v <= 37) fg = v - 30
         else if (v >= 90 && v <= 97) fg = v - 90 + 8
         else if (v == 39) fg = "d"
@@ -229,18 +247,28 @@ kv_colour() {
     { line = $0; n = 0
       while (length(line) > 0) {
         if (substr(line, 1, 2) == "\033[") {
-          m = match(line, /^\033\[[0-9;]*m/)
-          if (m) { sgr(substr(line, 3, RLENGTH - 3)); line = substr(line, RLENGTH + 1); continue }
+          if (match(line, /^\033\[[0-9;]*m/)) {
+            sgr(substr(line, 3, RLENGTH - 3)); line = substr(line, RLENGTH + 1); continue
+          }
           line = substr(line, 3); continue
         }
         c = substr(line, 1, 1); b = ord[c]; line = substr(line, 2)
         if (b < 128 || b >= 192) {
           n++
-          if (NR == want_row && n == want_col) { print fg "/" bg; exit }
+          if (NR == want_row && n == want_col) {
+            a = (bold ? "b" : "") (rev ? "r" : ""); if (a == "") a = "-"
+            print fg "/" bg "/" a; exit
+          }
         }
       }
     }'
 }
+
+# The colours of the cell at COLUMN, ROW as "fg/bg" (see kv_cell).
+kv_colour() { kv_cell "$1" "$2" | cut -d/ -f1,2; }
+
+# The attributes of the cell at COLUMN, ROW (see kv_cell).
+kv_attributes() { kv_cell "$1" "$2" | cut -d/ -f3; }
 
 # Expects the colours of a cell within a few seconds; a failed check is counted.
 kv_expect_colour() {
@@ -253,46 +281,32 @@ kv_expect_colour() {
 # Whether a cell has the given colours.
 kv_colour_is() { [ "$(kv_colour "$1" "$2")" = "$3" ]; }
 
-# Whether the program in the pane has ended.
-kv_pane_dead() { [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{pane_dead}')" = 1 ]; }
+# Whether a cell has the given colours and attributes.
+kv_cell_is() { [ "$(kv_cell "$1" "$2")" = "$3" ]; }
 
-# Waits until the program in the pane ended and prints its exit status.
+# Expects the colours and attributes of a cell within a few seconds; a failed check is counted.
+kv_expect_cell() {
+  local col=$1 row=$2 want=$3 what=${4:-}
+  kv_eventually 3 kv_cell_is "$col" "$row" "$want" && return 0
+  kv_check_failed "${what:+$what: }cell $col,$row should be $want, is $(kv_cell "$col" "$row")"
+  return 1
+}
+
+# Whether the program started by kv_start has ended.
+kv_exited() { [ -s "$KV_TMP/after" ]; }
+
+# Waits until the program started by kv_start ended and prints its exit status.
 kv_wait_exit() {
   local seconds=${1:-5}
-  kv_eventually "$seconds" kv_pane_dead || kv_fail "the program did not end within ${seconds}s"
-  kv_tmux display-message -p -t "$KV_TARGET" '#{pane_dead_status}'
+  kv_eventually "$seconds" kv_exited || kv_fail "the program did not end within ${seconds}s"
+  cat "$KV_TMP/status"
 }
 
 # Whether the pane shows the alternate screen.
 kv_alternate_on() { [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{alternate_on}')" = 1 ]; }
 
-# Starts kviro inside a small shell that notes the terminal modes (stty -g) before and after,
-# the program's pid and its exit status, in files under $KV_TMP; the pane then stays open.
-kv_start_noting_modes() {
-  local term=$1 cols=$2 rows=$3
-  KV_DESC="TERM=$term ${cols}x${rows}, modes noted"
-  rm -f "$KV_TMP/before" "$KV_TMP/after" "$KV_TMP/pid" "$KV_TMP/status"
-  cat >"$KV_TMP/wrapper.sh" <<WRAP
-stty -g >"$KV_TMP/before"
-env TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "$KV_BIN"'
-echo \$? >"$KV_TMP/status"
-stty -g >"$KV_TMP/after"
-echo "WRAPPER DONE"
-exec sleep 600
-WRAP
-  kv_start_command "sh '$KV_TMP/wrapper.sh'" "$cols" "$rows"
-  kv_wait_title_or_menu
-}
-
-# The pid of the program started by kv_start_noting_modes.
+# The pid of the program started by kv_start.
 kv_program_pid() { cat "$KV_TMP/pid"; }
-
-# Waits until the wrapper of kv_start_noting_modes finished; prints the program's exit status.
-kv_wait_wrapper() {
-  kv_eventually "${1:-5}" test -s "$KV_TMP/after" || kv_fail "the program did not end"
-  kv_wait_for "WRAPPER DONE"
-  cat "$KV_TMP/status"
-}
 
 # Whether the terminal modes after the program are those before it.
 kv_modes_kept() { cmp -s "$KV_TMP/before" "$KV_TMP/after"; }

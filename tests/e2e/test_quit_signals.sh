@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Leaving the program: quitting from the menu gives the shell's screen back with the closing
-# line; exit signals end it with 128 + the signal number and the terminal modes as they were.
+# line; exit signals end it with 128 + the signal number; either way the terminal modes are as
+# they were before, the normal screen is back and the cursor is visible.
 set -u
 . "$(dirname "$0")/lib.sh"
 
-# Expects the user's normal screen back, with a visible cursor.
-expect_normal_screen() {
+# Expects the user's terminal back as it was: modes, normal screen, visible cursor.
+expect_terminal_restored() {
   local what=$1
+  kv_modes_kept ||
+    kv_check_failed "$what: terminal modes changed: $(cat "$KV_TMP/before") -> $(cat "$KV_TMP/after")"
   kv_alternate_on && kv_check_failed "$what: the alternate screen is still on"
   [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{cursor_flag}')" = 1 ] ||
     kv_check_failed "$what: the cursor is left hidden"
@@ -16,50 +19,54 @@ expect_normal_screen() {
 quit_from_menu() {
   kv_send Escape
   sleep 0.2
-  kv_pane_dead || [ -s "$KV_TMP/after" ] || kv_type j
+  kv_exited || kv_type j
 }
 
-echo "== quit from the main menu"
-kv_start tmux-256color 80 25
-quit_from_menu
-status=$(kv_wait_exit 5)
-[ "$status" = 0 ] || kv_check_failed "quit: exit code should be 0, is $status"
-kv_alternate_on && kv_check_failed "quit: the alternate screen is still on"
-last=$(kv_last_line)
-[ "$last" = "KVIRO afsluttet" ] ||
-  kv_check_failed "quit: 'KVIRO afsluttet' should be the last line, the last is '$last'"
-[ "$(kv_capture_all | grep -c .)" -le 2 ] ||
-  kv_check_failed "quit: the normal screen should show the closing line alone"
+for term in tmux-256color xterm-256color; do
+  echo "== quit from the main menu, TERM=$term"
+  kv_start "$term" 80 25
+  quit_from_menu
+  status=$(kv_wait_exit 5)
+  [ "$status" = 0 ] || kv_check_failed "quit: exit code should be 0, is $status"
+  expect_terminal_restored "quit"
+  last=$(kv_last_line)
+  [ "$last" = "KVIRO afsluttet" ] ||
+    kv_check_failed "quit: 'KVIRO afsluttet' should be the last line, the last is '$last'"
+  [ "$(kv_capture_all | grep -c -v '^ *$')" = 1 ] ||
+    kv_check_failed "quit: the normal screen should show the closing line alone"
+  [ "$(kv_attributes 1 1)/$(kv_colour 1 1)" = "-/d/d" ] ||
+    kv_check_failed "quit: the closing line should be in the terminal's own colours," \
+      "is $(kv_cell 1 1)"
+done
 
-echo "== quit, terminal modes"
-kv_start_noting_modes tmux-256color 80 25
-quit_from_menu
-status=$(kv_wait_wrapper 5)
-[ "$status" = 0 ] || kv_check_failed "quit: exit code should be 0, is $status"
-kv_modes_kept || kv_check_failed "quit: terminal modes changed: $(cat "$KV_TMP/before") -> $(cat "$KV_TMP/after")"
-kv_capture_all | grep -B1 -F "WRAPPER DONE" | head -1 | grep -qx "KVIRO afsluttet" ||
-  kv_check_failed "quit: 'KVIRO afsluttet' should be the line before the shell's next output"
-expect_normal_screen "quit (wrapped)"
-
-echo "== Ctrl-C is an ordinary key"
+echo "== Ctrl-C, Ctrl-\\ and Ctrl-Z are ordinary keys"
 kv_start tmux-256color 80 25
 kv_send C-c 'C-\' C-z
 kv_send Right
 kv_expect_colour 13 3 "16/248" "after Ctrl-C, Ctrl-\\ and Ctrl-Z the menu still answers"
-kv_pane_dead && kv_check_failed "Ctrl-C ended the program"
+kv_exited && kv_check_failed "a control key ended the program"
 
 for sig in HUP TERM INT QUIT; do
   for term in tmux-256color screen-256color; do
     echo "== SIG$sig, TERM=$term"
-    kv_start_noting_modes "$term" 80 25
+    kv_start "$term" 80 25
     kill -s "$sig" "$(kv_program_pid)"
-    status=$(kv_wait_wrapper 5)
+    status=$(kv_wait_exit 5)
     want=$((128 + $(kill -l "$sig")))
     [ "$status" = "$want" ] || kv_check_failed "SIG$sig: exit code should be $want, is $status"
-    kv_modes_kept ||
-      kv_check_failed "SIG$sig: terminal modes changed: $(cat "$KV_TMP/before") -> $(cat "$KV_TMP/after")"
-    expect_normal_screen "SIG$sig"
+    expect_terminal_restored "SIG$sig"
   done
+done
+
+# A crash gives the terminal back before the program dies of its signal.
+for sig in SEGV ABRT; do
+  echo "== SIG$sig (a crash)"
+  kv_start tmux-256color 80 25
+  kill -s "$sig" "$(kv_program_pid)"
+  status=$(kv_wait_exit 5)
+  want=$((128 + $(kill -l "$sig")))
+  [ "$status" = "$want" ] || kv_check_failed "SIG$sig: exit status should be $want, is $status"
+  expect_terminal_restored "SIG$sig"
 done
 
 kv_finish

@@ -96,10 +96,34 @@ check_special_keys() {
 quit_program() {
   kv_send Escape
   sleep 0.2
-  kv_pane_dead || kv_type j
+  kv_exited || kv_type j
   local status
   status=$(kv_wait_exit 5)
   [ "$status" = 0 ] || kv_check_failed "quitting should end with exit code 0, got $status"
+}
+
+# The menu bar and title on a terminal with eight colours and in monochrome (--mono, NO_COLOR).
+check_colour_variants() {
+  echo "== TERM=screen (eight colours)"
+  kv_start screen 80 25
+  kv_expect_cell 1 3 "0/7/-" "selected item, eight colours"
+  kv_expect_cell 6 3 "7/0/-" "menu bar, eight colours"
+  local title
+  title=$(kv_row 1 | awk '{ print index($0, "HOVEDMENU") }')
+  kv_expect_cell "$title" 1 "7/0/b" "white title text, eight colours (bold)"
+  quit_program
+
+  echo "== --mono"
+  kv_start tmux-256color 80 25 --mono
+  kv_expect_cell 1 3 "d/d/r" "selected item, monochrome"
+  kv_expect_cell 6 3 "d/d/-" "menu bar, monochrome"
+  quit_program
+
+  echo "== NO_COLOR"
+  ENV="NO_COLOR=1" kv_start xterm-256color 80 25
+  kv_expect_cell 1 3 "d/d/r" "selected item, NO_COLOR"
+  kv_expect_cell 6 3 "d/d/-" "menu bar, NO_COLOR"
+  quit_program
 }
 
 for setup in "tmux-256color 80 25" "tmux-256color 80 24" "xterm-256color 80 25" \
@@ -112,5 +136,6 @@ for setup in "tmux-256color 80 25" "tmux-256color 80 24" "xterm-256color 80 25" 
   check_special_keys
   quit_program
 done
+check_colour_variants
 
 kv_finish
