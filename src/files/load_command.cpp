@@ -62,8 +62,9 @@ int ChooseFromList(const std::string& searchName, int& chosen, TextFile& file) {
     return kOutcomeCancel;
   }
   OpenListBox(searchName);
-  chosen = PickFile();
-  if (chosen < 0) return kOutcomeCancel;
+  const int picked = PickFile();
+  if (picked < 0) return kOutcomeCancel;
+  chosen = picked;
   SetFileEntry(chosen, SplitPath(LoadName).directory + FileEntries.entries[chosen]);
   const std::string& entry = FileEntries.entries[chosen];
   if (entry.back() == '/') return kOutcomeDirectoryChange;
