@@ -2,6 +2,8 @@
 # Source this from a test script that got the kviro binary as its first argument.
 #
 #   kv_start TERM COLUMNS ROWS [options...]   start kviro and wait for the main menu
+#   kv_launch TERM COLUMNS ROWS [options...]  the same without waiting
+#   kv_resize COLUMNS ROWS                    give the pane a new size
 #   kv_send KEY...                            tmux key names (Right, C-PageDown, F1, Escape ...)
 #   kv_type TEXT                              literal text
 #   kv_wait_for TEXT [SECONDS]                wait until the pane shows TEXT
@@ -131,6 +133,12 @@ kv_eventually() {
 # and then keeps the pane open (tmux itself does not always learn a pane's exit status).
 # ENV, when set, is put in front of the command (for example ENV="NO_COLOR=1").
 kv_start() {
+  kv_launch "$@"
+  kv_wait_title_or_menu
+}
+
+# Starts kviro as kv_start does, without waiting for anything.
+kv_launch() {
   local term=$1 cols=$2 rows=$3
   shift 3
   KV_DESC="${ENV:+$ENV }TERM=$term ${cols}x${rows}${*:+ $*}"
@@ -145,8 +153,10 @@ stty -g >"$KV_TMP/after"
 exec sleep 600
 WRAP
   kv_start_command "sh '$KV_TMP/wrapper.sh'" "$cols" "$rows"
-  kv_wait_title_or_menu
 }
+
+# Gives the pane a new size.
+kv_resize() { kv_tmux resize-window -t "${KV_TARGET%%:*}" -x "$1" -y "$2"; }
 
 # Waits for the title page prompt or the main menu, and leaves the title page with a SPACE.
 kv_wait_title_or_menu() {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The command line: --help, --version, unknown options, --printer, and standard input or
+# output that is not a terminal.
+set -u
+. "$(dirname "$0")/lib.sh"
+
+OUT="$KV_TMP/out"
+ERR="$KV_TMP/err"
+
+# Runs kviro with arguments, stdin from /dev/null; sets STATUS.
+run_plain() {
+  "$KV_BIN" "$@" </dev/null >"$OUT" 2>"$ERR"
+  STATUS=$?
+}
+
+echo "== --version"
+run_plain --version
+[ "$STATUS" = 0 ] || kv_check_failed "--version: exit code should be 0, is $STATUS"
+grep -qE '^kviro [0-9]+\.[0-9]+' "$OUT" || kv_check_failed "--version printed: $(cat "$OUT")"
+
+echo "== --help"
+run_plain --help
+[ "$STATUS" = 0 ] || kv_check_failed "--help: exit code should be 0, is $STATUS"
+for word in --help --version --mono --printer NO_COLOR 80x24; do
+  grep -qF -- "$word" "$OUT" || kv_check_failed "--help should mention $word"
+done
+grep -qE 'standard: (\|lp|.*KVIRO\.PRN)' "$OUT" ||
+  kv_check_failed "--help should name the default printer: $(cat "$OUT")"
+
+echo "== unknown option"
+run_plain --bogus
+[ "$STATUS" = 2 ] || kv_check_failed "--bogus: exit code should be 2, is $STATUS"
+[ -s "$OUT" ] && kv_check_failed "--bogus: nothing should go to stdout, got: $(cat "$OUT")"
+head -1 "$ERR" | grep -qF -- "--bogus" ||
+  kv_check_failed "--bogus: the first line should name the option: $(head -1 "$ERR")"
+grep -qF -- "--printer" "$ERR" || kv_check_failed "--bogus: the usage should follow the error"
+run_plain --printer
+[ "$STATUS" = 2 ] || kv_check_failed "--printer without a target: exit code should be 2, is $STATUS"
+
+echo "== not a terminal"
+run_plain
+[ "$STATUS" = 1 ] || kv_check_failed "stdin not a terminal: exit code should be 1, is $STATUS"
+[ -s "$ERR" ] || kv_check_failed "stdin not a terminal: no error message"
+KV_DESC="stdout into a pipe"
+kv_start_command "sh -c '\"$KV_BIN\" >/dev/null 2>\"$ERR\"; echo \$? >\"$KV_TMP/piped\"; exec sleep 600'" 80 25
+kv_eventually 5 test -s "$KV_TMP/piped" || kv_fail "kviro with stdout not a terminal did not end"
+[ "$(cat "$KV_TMP/piped")" = 1 ] ||
+  kv_check_failed "stdout not a terminal: exit code should be 1, is $(cat "$KV_TMP/piped")"
+
+echo "== --printer TARGET"
+kv_start tmux-256color 80 25 --printer "$KV_TMP/listing.prn"
+kv_type P
+if kv_eventually 3 test -s "$KV_TMP/listing.prn"; then
+  grep -q "0000" "$KV_TMP/listing.prn" ||
+    kv_check_failed "--printer: the listing in the target shows no cell values"
+else
+  kv_check_failed "--printer: Print wrote nothing to the target (needs the printed listing)"
+fi
+
+kv_finish
