@@ -15,16 +15,23 @@ expect_terminal_restored() {
     kv_check_failed "$what: the cursor is left hidden"
 }
 
-# Quits with ESC and "j" (the "j" is harmless where ESC alone quits).
+# Answers the quit question (or asks it first) with "j".
 quit_from_menu() {
-  kv_send Escape
+  kv_shows "(j/n)" || kv_send Escape
   sleep 0.2
   kv_exited || kv_type j
 }
 
+# Whether the terminal has heard a bell in the pane.
+bell_rung() { [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{window_bell_flag}')" = 1 ]; }
+
 for term in tmux-256color xterm-256color; do
   echo "== quit from the main menu, TERM=$term"
   kv_start "$term" 80 25
+  bell_rung && kv_check_failed "a bell rang at start-up"
+  kv_send Escape
+  kv_wait_for "(j/n)"
+  kv_eventually 3 bell_rung || kv_check_failed "the quit question should ring the bell as it opens"
   quit_from_menu
   status=$(kv_wait_exit 5)
   [ "$status" = 0 ] || kv_check_failed "quit: exit code should be 0, is $status"
