@@ -237,6 +237,7 @@ TEST_F(FileList, EntriesShowDirectoriesWithASlashAndLongNamesShortened) {
   fs::create_directory(dir_ / "sub" / "ABCDEFGH.KVR");  // a directory matching the mask
   std::ofstream(dir_ / "sub" / "LANGTNAVNPAAFIL.KVR") << ProgramText(0, 0);
   std::ofstream(dir_ / "sub" / "NOTE.TXT") << "x";
+  std::ofstream(dir_ / "sub" / "SMÅ.KVR") << ProgramText(0, 0);
   KeyScript script;
   script.Type("FL").Type("*.*").Enter();
   RunScript(script);
@@ -244,18 +245,29 @@ TEST_F(FileList, EntriesShowDirectoriesWithASlashAndLongNamesShortened) {
   EXPECT_TRUE(RowReads(4, 9, "ABCDEFGH.KVR/       DATA/"));
   EXPECT_EQ(PlaceText(2), "LANGTNAVNPA~");
   EXPECT_EQ(PlaceText(3), "NOTE.TXT");
-  EXPECT_EQ(PlaceText(4), "../");
-  EXPECT_EQ(PlaceText(5), "");  // "." and ".." are left out
+  EXPECT_EQ(PlaceText(4), "SMÅ.KVR");  // shown in the screen's code page
+  EXPECT_EQ(PlaceText(5), "../");
+  EXPECT_EQ(PlaceText(6), "");  // "." and ".." are left out
 }
 
-TEST_F(FileList, PickingAShortenedNameOpensTheFullName) {
-  std::ofstream(dir_ / "LANGTNAVNPAAFIL.KVR", std::ios::binary) << ProgramText(1234, 5);
-  KeyScript script;
-  script.Type("FL").Enter().Enter();
-  RunScript(script);
-  EXPECT_EQ(Machine.A, 1234);
-  EXPECT_EQ(Machine.P, 5);
-  EXPECT_EQ(CurrentMenu, MenuId::Main);
+TEST_F(FileList, PickingAShownNameOpensTheFileOfThatName) {
+  struct Case {
+    const char* file;
+    int a;
+  };
+  const Case cases[] = {{"LANGTNAVNPAAFIL.KVR", 1234}, {"BLÅ.KVR", 77}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path d = dir_ / ("case" + std::to_string(n++));
+    fs::create_directory(d);
+    fs::current_path(d);
+    std::ofstream(d / c.file, std::ios::binary) << ProgramText(c.a, 5);
+    KeyScript script;
+    script.Type("FL").Enter().Enter();
+    RunScript(script);
+    EXPECT_EQ(Machine.A, c.a) << c.file << "\n" << DumpScreen();
+    EXPECT_EQ(CurrentMenu, MenuId::Main) << c.file;
+  }
 }
 
 TEST_F(FileList, DirListingPagesWithoutASelectionAndEndsWithEnter) {

@@ -96,7 +96,7 @@ void BuildFileEntries(const std::string& searchName, bool withParent) {
 // The text an entry shows in its field, a long name shortened.
 std::string EntryLabel(const std::string& entry) {
   const bool directory = !entry.empty() && entry.back() == '/';
-  std::string name = Cp(directory ? entry.substr(0, entry.size() - 1) : entry);
+  std::string name = directory ? entry.substr(0, entry.size() - 1) : entry;
   if (static_cast<int>(name.size()) > kFieldWidth) name = name.substr(0, kFieldWidth - 1) + "~";
   return directory ? name + "/" : name;
 }
