@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A colour pair written as CellColour gives it.
 std::string ColourText(ColourPair pair) {
   return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
 }

@@ -59,21 +59,19 @@ class FileList : public ::testing::Test {
     fs::current_path(previous_);
     fs::remove_all(dir_);
   }
-  // Writes a file under the test directory.
-  void MakeFile(const std::string& name, const std::string& text = ProgramText(0, 0)) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
   fs::path dir_, previous_;
 };
 
+// A colour pair written as CellColour gives it.
 std::string ColourText(ColourPair pair) {
   return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
 }
 
-// The screen column and row of grid place k (0..32) of a page.
+// The screen column of grid place k (0..32) of a page.
 int PlaceColumn(int k) {
   return (k % 3) * 13 + 4;
 }
+// The screen row of grid place k.
 int PlaceRow(int k) {
   return k / 3 + 3 + 6;
 }

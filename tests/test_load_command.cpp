@@ -30,6 +30,7 @@ std::string ProgramText(int a, int p, const std::vector<int>& cells = {}) {
   return text;
 }
 
+// A colour pair written as CellColour gives it.
 std::string ColourText(ColourPair pair) {
   return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
 }
