@@ -302,7 +302,7 @@ void DrawCell(int y, int x, const ConsoleCell& cell, char32_t ch) {
   if (State.colours == ColourMode::kNone) {
     if (bg != 0) attrs |= A_REVERSE;
     if (fg >= 8) attrs |= A_BOLD;
-    if ((fg & 7) == bg) ch = U' ';  // the text is invisible in its colours
+    if (fg == bg) ch = U' ';  // the text is invisible in its colours
   } else {
     pair = PairFor(fg, bg);
     if (State.colours == ColourMode::kEight && fg >= 8) attrs |= A_BOLD;
