@@ -55,7 +55,8 @@ int ReadFileByte(TextFile& file);
 // result code; nothing is changed on disk when it fails.
 int CreateTextForWriting(const std::string& path, TextFile& file);
 
-// Writes a text and a CR LF line end; returns false when the system reported an error.
+// Writes a text and a CR LF line end through the buffer; returns false when the system reported
+// an error (an error of the last buffered bytes shows only in CommitTextFile).
 bool WriteTextLine(TextFile& file, std::string_view text);
 
 // Finishes a write: flushes, syncs and renames the temporary file over the target (keeping the
@@ -66,7 +67,7 @@ int CommitTextFile(TextFile& file);
 // Gives up a write: removes the temporary file.
 void DiscardTextFile(TextFile& file);
 
-// Closes a file open for reading.
+// Closes a file open for reading (a file being written is discarded).
 void CloseTextFile(TextFile& file);
 
 // Whether an entry of any kind exists under the (resolved) name.
