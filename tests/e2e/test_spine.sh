@@ -5,7 +5,7 @@ set -u
 . "$(dirname "$0")/lib.sh"
 
 MAIN_BAR="Edit        Run       Steprun       Nulstil       File       Print        Afslut"
-HIGHLIGHT="16/248" # black on light grey
+HIGHLIGHT="16/248" # black on light grey (256 colours)
 PLAIN="248/16"     # light grey on black
 
 # Expects the title bar, the frame lines and the main menu bar with the given item highlighted.
@@ -126,9 +126,13 @@ check_colour_variants() {
   quit_program
 }
 
-for setup in "tmux-256color 80 25" "tmux-256color 80 24" "xterm-256color 80 25" \
-  "screen-256color 80 24"; do
+# TERM, size, and the selected and plain menu colours there (eight-colour terminals: 0/7, 7/0).
+for setup in "tmux-256color 80 25 16/248 248/16" "tmux-256color 80 24 16/248 248/16" \
+  "xterm-256color 80 25 16/248 248/16" "screen-256color 80 24 16/248 248/16" \
+  "linux 80 25 0/7 7/0"; do
   set -- $setup
+  HIGHLIGHT=$4
+  PLAIN=$5
   echo "== TERM=$1 $2x$3"
   kv_start "$1" "$2" "$3"
   check_workbench 1
