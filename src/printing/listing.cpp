@@ -1,13 +1,170 @@
 #include "printing/listing.h"
 
+#include <cstdio>
+#include <string_view>
+
+#include "files/current_file.h"
+#include "host/host_services.h"
+#include "machine/machine_state.h"
+#include "platform/cp865.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
+#include "platform/terminal.h"
+#include "screen/dialog_boxes.h"
+#include "screen/panels.h"
+#include "screen/screen_services.h"
+
 namespace kviro {
 
-void SetPrinterTarget(const std::string&) {}
+namespace {
 
-std::string DefaultPrinterDescription() { return "KVIRO.PRN"; }
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kHeaderNameField = 23;  // the file name ends in column 44
+constexpr int kLineLimit = 80;
 
-void OpenPrinterChannel() {}
+bool PrinterAbort = false;  // the user answered the printer question with A
 
-void PrintListing() {}
+// What became of one write, of one piece of the listing, or of one whole try of the job.
+enum class PrintOutcome { kDone, kAborted, kRepeatJob };
+
+// After a write: shows the printer question when the write failed and reads the answer.
+bool CheckPrinter(bool written) {
+  if (written) return true;
+  ShowMessageBox("", Cp("Printer ikke klar"), Cp("G)entag  eller  A)fbryd"), "", true);
+  uint8_t key = ReadKey();
+  if (key == kKeyExtended) {
+    ReadKey();
+    PrinterAbort = false;
+  } else {
+    PrinterAbort = key == 'A' || key == 'a';
+  }
+  CloseMessageBox();
+  return false;
+}
+
+// Writes one piece, retrying it after each failure until it is taken or the user gives up.
+PrintOutcome WritePiece(std::string_view piece) {
+  std::size_t written = 0;
+  while (true) {
+    if (CheckPrinter(PrinterWrite(piece, written))) return PrintOutcome::kDone;
+    if (PrinterAbort) return PrintOutcome::kAborted;
+    // A print command that failed takes the whole job again.
+    if (PrinterRepeatsJobs()) return PrintOutcome::kRepeatJob;
+  }
+}
+
+// The header line: the program's name and the current file name ending in column 44.
+std::string HeaderLine() {
+  std::string line = "      KVIRO  DECIMAL ";
+  int n = static_cast<int>(CurrentFileName.size());
+  if (n < kHeaderNameField) line.append(kHeaderNameField - n, ' ');
+  line += CurrentFileName;
+  if (line.size() > static_cast<std::size_t>(kLineLimit)) line.resize(kLineLimit);
+  // The name is kept in the screen's code page; the printer here reads UTF-8.
+  return Utf8FromCp865(line);
+}
+
+// A number right-aligned in two columns after some blanks, with a colon.
+std::string CellNumber(int blanks, int cell) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%2d:", cell);
+  return std::string(blanks, ' ') + number;
+}
+
+// A cell value right-aligned in seven columns.
+std::string CellValue(int cell) {
+  std::string text = FormatCellValue(Machine.memory[cell]);
+  if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
+  return text;
+}
+
+// Asks whether the listing is to stop after ESC; true for yes.
+bool AskStop() {
+  ShowMessageBox("", Cp("Ønskes printeroutput"), Cp("stoppet (j/n)?"), "", false);
+  bool yes = AskYesNo();
+  CloseMessageBox();
+  return yes;
+}
+
+// Reads a key typed during the listing; true when it was ESC and the user wants to stop.
+bool StopRequested() {
+  if (!KeyPressed()) return false;
+  uint8_t key = ReadKey();
+  if (key == kKeyExtended) {
+    ReadKey();
+    key = kKeySpace;
+  }
+  return key == kKeyEsc && AskStop();
+}
+
+// Writes one piece as WritePiece does; true when it was taken, else outcome says why not.
+bool Print(std::string_view piece, PrintOutcome& outcome) {
+  outcome = WritePiece(piece);
+  return outcome == PrintOutcome::kDone;
+}
+
+// One try of the job: from the printer test to the closing line ends.
+PrintOutcome PrintJob() {
+  PrintOutcome outcome = PrintOutcome::kDone;
+  if (!Print(kLineEnd, outcome)) return outcome;
+  WriteAt(1, 3, Cp("Maskinkode udskrives på printer"));
+  if (!Print(HeaderLine() + std::string(kLineEnd), outcome)) return outcome;
+  if (!Print("      " + std::string(39, '='), outcome)) return outcome;
+  for (int k = 0; k < 4; ++k) {
+    if (!Print(kLineEnd, outcome)) return outcome;
+  }
+  for (int i = 0; i < kMemoryCells / 2; ++i) {
+    if (!Print(CellNumber(9, i), outcome) || !Print(CellValue(i), outcome) ||
+        !Print(CellNumber(13, i + 50), outcome) || !Print(CellValue(i + 50), outcome) ||
+        !Print(kLineEnd, outcome))
+      return outcome;
+    if (StopRequested()) break;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (!Print(kLineEnd, outcome)) return outcome;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+// Chooses the printer target for the next start-up.
+void SetPrinterTarget(const std::string& target) {
+  PrinterChooseTarget(target);
+}
+
+// Says in a few words where listings go when no printer is chosen.
+std::string DefaultPrinterDescription() {
+  if (PrinterSpoolerAvailable()) return "udskriftskøen, \"|lp\"";
+  return "filen KVIRO.PRN i mappen, hvor kviro startes";
+}
+
+// Makes the printer channel ready; it stays open for the whole run.
+void OpenPrinterChannel() {
+  PrinterOpen();
+}
+
+// Prints the whole memory as a listing under a header with the current file name.
+void PrintListing() {
+  ClearMenuBar();
+  ShowTitle("PRINT");
+  PrinterAbort = false;
+  while (true) {
+    PrintOutcome outcome = PrintJob();
+    if (outcome == PrintOutcome::kAborted) {
+      PrinterEndJob();
+      return;
+    }
+    if (outcome == PrintOutcome::kRepeatJob) {
+      PrinterEndJob();
+      continue;
+    }
+    if (PrinterEndJob()) break;
+    // The print command reported a failure: the job is taken again or given up.
+    CheckPrinter(false);
+    if (PrinterAbort) return;
+  }
+  HostCall159();
+}
 
 }  // namespace kviro

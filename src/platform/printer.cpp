@@ -1,0 +1,223 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace kviro {
+
+PrinterChannelRecord PrinterChannel;
+
+namespace {
+
+// Splits a command line into its words at blanks and tabs.
+std::vector<std::string> SplitWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// Closes the open device of a path target.
+void ClosePath() {
+  if (PrinterChannel.fd >= 0) close(PrinterChannel.fd);
+  PrinterChannel.fd = -1;
+}
+
+// Opens the path target for appending, without blocking on a named pipe that has no reader.
+void OpenPath() {
+  const std::string& path = PrinterChannel.path;
+  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // A missing device is not made into a plain file.
+  if (!path.starts_with("/dev/")) flags |= O_CREAT;
+  int fd;
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;
+  // Once open, writes wait for the device like any printer does.
+  int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  PrinterChannel.fd = fd;
+}
+
+// Starts the command of a command target with a pipe to its standard input; false when it
+// cannot be started.
+bool StartCommand() {
+  std::vector<std::string> words = SplitWords(PrinterChannel.commandLine);
+  if (words.empty()) return false;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int data[2], report[2];
+  if (pipe2(data, O_CLOEXEC) != 0) return false;
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    close(data[0]);
+    close(data[1]);
+    return false;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(data[0]);
+    close(data[1]);
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  if (pid == 0) {
+    // The command: the listing on its input, its own output out of the way of the screen.
+    dup2(data[0], 0);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCHLD})
+      signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execvp(argv[0], argv.data());
+    int error = errno;
+    ssize_t ignored = write(report[1], &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+  close(data[0]);
+  close(report[1]);
+  int error = 0;
+  ssize_t n;
+  do {
+    n = read(report[0], &error, sizeof error);
+  } while (n < 0 && errno == EINTR);
+  close(report[0]);
+  if (n > 0) {
+    // The command could not be run.
+    close(data[1]);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+  }
+  PrinterChannel.fd = data[1];
+  PrinterChannel.pid = pid;
+  return true;
+}
+
+}  // namespace
+
+// Tells whether an executable lp is found on PATH.
+bool PrinterSpoolerAvailable() {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string_view rest = path;
+  while (true) {
+    size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/lp";
+    struct stat info;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// Gives the target used when none is chosen.
+std::string PrinterDefaultTarget() {
+  if (PrinterSpoolerAvailable()) return "|lp";
+  std::string dir;
+  if (char* cwd = getcwd(nullptr, 0)) {
+    dir = cwd;
+    std::free(cwd);
+  }
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + "KVIRO.PRN";
+}
+
+// Chooses a target and forgets the previous one.
+void PrinterChooseTarget(const std::string& target) {
+  PrinterEndJob();
+  ClosePath();
+  PrinterChannel = PrinterChannelRecord{};
+  if (target.empty()) return;
+  PrinterChannel.target = target;
+  PrinterChannel.chosen = true;
+  if (target.starts_with('|')) {
+    PrinterChannel.command = true;
+    PrinterChannel.commandLine = target.substr(1);
+  } else {
+    PrinterChannel.path = target;
+  }
+}
+
+// Makes the channel ready at start-up.
+void PrinterOpen() {
+  // A closed reader or a full disk is a failed write, not the end of the program.
+  signal(SIGPIPE, SIG_IGN);
+  if (!PrinterChannel.chosen) PrinterChooseTarget(PrinterDefaultTarget());
+  if (!PrinterChannel.command && PrinterChannel.fd < 0) OpenPath();
+}
+
+// Hands text to the printer, resuming after what an earlier failed try already wrote.
+bool PrinterWrite(std::string_view text, std::size_t& written) {
+  if (PrinterChannel.command) {
+    if (PrinterChannel.pid < 0 && !StartCommand()) return false;
+  } else if (PrinterChannel.fd < 0) {
+    OpenPath();
+    if (PrinterChannel.fd < 0) return false;
+  }
+  while (written < text.size()) {
+    ssize_t n = write(PrinterChannel.fd, text.data() + written, text.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    int error = n < 0 ? errno : EIO;
+    // A device that went away or a pipe without reader is opened again for the retry.
+    if (!PrinterChannel.command &&
+        (error == EPIPE || error == EIO || error == ENXIO || error == ENODEV || error == EBADF))
+      ClosePath();
+    return false;
+  }
+  return true;
+}
+
+// Finishes a print job.
+bool PrinterEndJob() {
+  if (!PrinterChannel.command || PrinterChannel.pid < 0) return true;
+  close(PrinterChannel.fd);
+  PrinterChannel.fd = -1;
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(PrinterChannel.pid, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  PrinterChannel.pid = -1;
+  return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Tells whether a failure repeats the whole job.
+bool PrinterRepeatsJobs() {
+  return PrinterChannel.command;
+}
+
+}  // namespace kviro
