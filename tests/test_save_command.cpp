@@ -31,10 +31,14 @@ std::string FileContents(const fs::path& path) {
   return s.str();
 }
 
-// The names in a directory, sorted.
+// The names in a directory, sorted; the printer's file, which start-up may open in the current
+// directory, is left out.
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name != "KVIRO.PRN") names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
