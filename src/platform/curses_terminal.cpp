@@ -271,14 +271,16 @@ void PollInput(int64_t now) {
   for (int result; (result = get_wch(&ch)) != ERR;) TakeInput(result, ch);
 }
 
-// Sets the terminal's cursor: 0 hidden, otherwise a block.
+// Sets the terminal's cursor: 0 hidden, otherwise a block. The normal cursor comes first: some
+// terminals' "very visible" sequence (tmux, screen) does not undo a hidden cursor.
 void SetCursorMode(int mode) {
   if (mode == State.cursorMode) return;
   State.cursorMode = mode;
   if (mode == 0) {
     curs_set(0);
-  } else if (curs_set(2) == ERR) {
+  } else {
     curs_set(1);
+    curs_set(2);
   }
 }
 

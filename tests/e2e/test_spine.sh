@@ -92,6 +92,24 @@ check_special_keys() {
   kv_expect_text 6 3 "                   " "F1 again hides the help panel (needs the help panel)"
 }
 
+# Whether the terminal's cursor is shown.
+cursor_shown() { [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{cursor_flag}')" = 1 ]; }
+
+# The terminal's cursor row (1-based).
+cursor_row() { echo $(($(kv_tmux display-message -p -t "$KV_TARGET" '#{cursor_y}') + 1)); }
+
+# The cursor is hidden in the menu and shown on the first cell in Edit mode.
+check_cursor() {
+  cursor_shown && kv_check_failed "the cursor should be hidden in the main menu"
+  kv_type E
+  kv_wait_for " EDIT "
+  kv_eventually 3 cursor_shown || kv_check_failed "the cursor should be shown in Edit mode"
+  [ "$(cursor_row)" = 6 ] || kv_check_failed "the Edit cursor should be in row 6, is in $(cursor_row)"
+  kv_send Escape
+  kv_wait_for " HOVEDMENU "
+  kv_eventually 3 eval '! cursor_shown' || kv_check_failed "the cursor should be hidden after Edit"
+}
+
 # Quits with ESC and "j"; the program ends with exit code 0.
 quit_program() {
   kv_send Escape
@@ -138,6 +156,7 @@ for setup in "tmux-256color 80 25 16/248 248/16" "tmux-256color 80 24 16/248 248
   check_workbench 1
   walk_menus
   check_special_keys
+  check_cursor
   quit_program
 done
 check_colour_variants
