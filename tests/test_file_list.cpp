@@ -305,5 +305,17 @@ TEST_F(FileList, DirListingPagesWithoutASelectionAndEndsWithEnter) {
   EXPECT_TRUE(RowReads(1, 9, std::string(23, ' ') + "║"));  // the list box is gone
 }
 
+TEST_F(FileList, ANextPageLeavesNothingOfAWideEntryInTheThirdColumn) {
+  EnterDirectoryWithFiles(dir_ / "sub", 34);
+  fs::remove(dir_ / "sub" / "A02.KVR");
+  fs::create_directory(dir_ / "sub" / "A02XXXXX.KVR");  // 13 columns with its "/"
+  KeyScript script;
+  script.Type("FD").Enter();
+  script.Then([] { EXPECT_TRUE(RowReads(30, 9, "A02XXXXX.KVR/")); });
+  script.Ext(kScanPgDn);
+  RunScript(script);
+  EXPECT_TRUE(RowReads(4, 9, "     A33.KVR" + std::string(27, ' ') + "│"));
+}
+
 }  // namespace
 }  // namespace kviro::test
