@@ -36,6 +36,8 @@ constexpr int kMinColumns = 80;
 constexpr int kMinRows = 24;  // row 25 stays blank, so 24 rows show everything
 constexpr int64_t kFrameNs = 16'000'000;
 constexpr int64_t kPollNs = 1'000'000;
+constexpr int64_t kQuickCallsNs = 100'000;  // clock checks closer than this are too frequent
+constexpr unsigned kMaxPollInterval = 1024;
 constexpr int kWaitMs = 50;      // a blocking key wait wakes this often to look at signals
 constexpr int kEscDelayMs = 15;  // a lone ESC arrives this long after the key press
 constexpr int kOwnKeyCodes = KEY_MAX + 1000;  // clear of the codes curses gives terminfo keys
@@ -69,7 +71,11 @@ struct TerminalState {
 
   int64_t lastRenderNs = 0;
   int64_t lastPollNs = 0;
+  // KeyWaiting reads the clock only every pollInterval calls: many calls in quick succession
+  // (a run) double the interval up to kMaxPollInterval, calls far apart (a listing) halve it.
   unsigned pollCounter = 0;
+  unsigned pollInterval = 1;
+  int64_t lastCheckNs = 0;
 
   // Key bytes read from the terminal and not yet taken by the program.
   uint8_t queue[1024];
@@ -383,6 +389,7 @@ struct CursesTerminal final : TerminalDevice {
     for (;;) {
       LeaveOnPendingSignal();
       RenderFrame(NowNs());
+      State.pollInterval = 1;  // whatever polls next may do so rarely
       if (!QueueEmpty()) return QueuePop();
       timeout(kWaitMs);
       wint_t ch;
@@ -395,9 +402,17 @@ struct CursesTerminal final : TerminalDevice {
   // Answers from the queue; asks the terminal only every so often.
   bool KeyWaiting() override {
     if (!QueueEmpty()) return true;
-    if ((++State.pollCounter & 255) != 0) return false;
+    if (++State.pollCounter < State.pollInterval) return false;
+    State.pollCounter = 0;
     LeaveOnPendingSignal();
     int64_t now = NowNs();
+    int64_t gap = now - State.lastCheckNs;
+    State.lastCheckNs = now;
+    if (gap < kQuickCallsNs) {
+      if (State.pollInterval < kMaxPollInterval) State.pollInterval *= 2;
+    } else if (gap > kPollNs && State.pollInterval > 1) {
+      State.pollInterval /= 2;
+    }
     if (now - State.lastPollNs >= kPollNs) PollInput(now);
     return !QueueEmpty();
   }
