@@ -28,7 +28,7 @@ bench: release
 
 fuzz:
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_program_file
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -112,7 +112,7 @@ TEST_F(DirCommands, DirListsTheEntriesMatchingTheMask) {
 TEST_F(DirCommands, DirWithNoMatchShowsNoFilesUntilEsc) {
   KeyScript script;
   script.Type("FD").Type("*.qqq").Enter();
-  script.Then([this] {
+  script.Then([] {
     EXPECT_TRUE(RowHolds(10, "Ingen filer"));
     EXPECT_TRUE(RowHolds(11, " Tryk på ESC "));
     EXPECT_EQ(CellColour(8, 10), ColourText(CurrentPalette.DialogBox));
