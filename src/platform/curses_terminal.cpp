@@ -437,6 +437,13 @@ TerminalStart StartCursesTerminal(bool monochrome) {
   State.screen = newterm(nullptr, stdout, stdin);
   if (State.screen == nullptr) return TerminalStart::kUnusable;
   set_term(State.screen);
+  const char* cursorAddress = tigetstr("cup");
+  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<const char*>(-1)) {
+    endwin();  // a terminal that cannot place the cursor cannot show the screen
+    delscreen(State.screen);
+    State.screen = nullptr;
+    return TerminalStart::kUnusable;
+  }
   State.active = true;
   CursesUp = 1;
   raw();

@@ -10,7 +10,7 @@ namespace kviro {
 enum class TerminalStart {
   kStarted,
   kNotATerminal,  // standard input or output is not a terminal
-  kUnusable,      // curses could not use the terminal (unknown TERM ...)
+  kUnusable,      // curses cannot drive the terminal (unknown TERM, no cursor addressing)
 };
 
 // Brings up the terminal: exit-signal handlers, a UTF-8 locale, curses, colours and keys.

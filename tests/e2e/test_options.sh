@@ -47,6 +47,18 @@ kv_eventually 5 test -s "$KV_TMP/piped" || kv_fail "kviro with stdout not a term
 [ "$(cat "$KV_TMP/piped")" = 1 ] ||
   kv_check_failed "stdout not a terminal: exit code should be 1, is $(cat "$KV_TMP/piped")"
 
+echo "== a terminal that cannot be used"
+for term in no-such-terminal dumb; do
+  KV_DESC="TERM=$term"
+  rm -f "$KV_TMP/unusable" "$KV_TMP/modes"*
+  kv_start_command "sh -c 'stty -g >\"$KV_TMP/modes1\"; TERM=$term \"$KV_BIN\" 2>\"$ERR\"; echo \$? >\"$KV_TMP/unusable\"; stty -g >\"$KV_TMP/modes2\"; exec sleep 600'" 80 25
+  kv_eventually 5 test -s "$KV_TMP/modes2" || kv_fail "TERM=$term: kviro did not end"
+  [ "$(cat "$KV_TMP/unusable")" = 1 ] ||
+    kv_check_failed "TERM=$term: exit code should be 1, is $(cat "$KV_TMP/unusable")"
+  grep -qF "TERM=$term" "$ERR" || kv_check_failed "TERM=$term: the error should name TERM: $(cat "$ERR")"
+  cmp -s "$KV_TMP/modes1" "$KV_TMP/modes2" || kv_check_failed "TERM=$term: terminal modes changed"
+done
+
 echo "== --printer TARGET"
 kv_start tmux-256color 80 25 --printer "$KV_TMP/listing.prn"
 kv_type P
