@@ -1,0 +1,286 @@
+// Printer faults during the listing: a printer that is never ready, one that fails in the middle
+// and comes back, and print commands that fail.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "host/host_services.h"
+#include "machine/machine_state.h"
+#include "printing/listing.h"
+#include "screen/screen_services.h"
+
+namespace kviro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The contents of a file, or "<missing>".
+std::string FileContents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The listing of a machine whose cell i holds 3 * i - 150, with an empty file name.
+std::string ExpectedListing() {
+  std::string out = "\r\n      KVIRO  DECIMAL " + std::string(23, ' ') +
+                    "\r\n      =======================================\r\n\r\n\r\n\r\n";
+  for (int i = 0; i < 50; ++i) {
+    int a = 3 * i - 150, b = 3 * (i + 50) - 150;
+    char line[64];
+    std::snprintf(line, sizeof line, "         %2d:  %c%04d             %2d:  %c%04d\r\n", i,
+                  a < 0 ? '-' : ' ', a < 0 ? -a : a, i + 50, b < 0 ? '-' : ' ', b < 0 ? -b : b);
+    out += line;
+  }
+  return out + "\r\n\r\n\r\n";
+}
+
+std::string Colours(ColourPair pair) {
+  return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
+}
+
+// Whether the printer question is on the screen, in alarm colours.
+void ExpectPrinterQuestion() {
+  EXPECT_TRUE(RowReads(15, 10, "Printer ikke klar"));
+  EXPECT_TRUE(RowReads(12, 11, "G)entag  eller  A)fbryd"));
+  EXPECT_EQ(CellColour(15, 10), Colours(CurrentPalette.AlertBox)) << DumpScreen();
+}
+
+// Whether the main menu is back, with the question repaired away.
+void ExpectMainMenu() {
+  EXPECT_NE(ScreenRow(1).find("HOVEDMENU"), std::string::npos) << DumpScreen();
+  EXPECT_EQ(ScreenRow(10).find("Printer"), std::string::npos) << DumpScreen();
+}
+
+class PrinterFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kviro-printer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    oldXfsz_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  void TearDown() override {
+    LiftFileLimit();
+    signal(SIGXFSZ, oldXfsz_);
+    SetPrinterTarget("");
+    fs::remove_all(dir_);
+  }
+  // A check at the main menu that fills the memory and notes the host calls so far.
+  std::function<void()> Prepare() {
+    return [this] {
+      for (int i = 0; i < kMemoryCells; ++i) Machine.memory[i] = static_cast<int16_t>(3 * i - 150);
+      hostCalls_ = HostCall159Count;
+    };
+  }
+  // Lets files of this process grow to at most size bytes.
+  void LimitFiles(rlim_t size) {
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    if (!limited_) savedLimit_ = limit.rlim_cur;
+    limited_ = true;
+    limit.rlim_cur = size;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  void LiftFileLimit() {
+    if (!limited_) return;
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = savedLimit_;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    limited_ = false;
+  }
+  fs::path dir_;
+  int hostCalls_ = 0;
+  sighandler_t oldXfsz_ = SIG_DFL;
+  bool limited_ = false;
+  rlim_t savedLimit_ = RLIM_INFINITY;
+};
+
+TEST_F(PrinterFaultTest, NeverReadyAsksBeforePrintingAndAGivesUp) {
+  SetPrinterTarget("/dev/full");
+  uint64_t bells = 0;
+  KeyScript script;
+  script.Then(Prepare()).Type("P").Then([&] {
+    ExpectPrinterQuestion();
+    EXPECT_EQ(ScreenRow(3).find("Maskinkode"), std::string::npos) << DumpScreen();
+    bells = Console.bellCount;
+  });
+  // Any key but A tries again: a letter, Enter, G, an arrow key.
+  script.Type("x").Then([&] {
+    ExpectPrinterQuestion();
+    EXPECT_EQ(Console.bellCount, bells + 1);
+  });
+  script.Enter().Type("g").Ext(kScanUp).Then([&] {
+    ExpectPrinterQuestion();
+    EXPECT_EQ(Console.bellCount, bells + 4);
+  });
+  script.Type("a").Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(HostCall159Count, hostCalls_);
+  });
+  RunScript(script);
+}
+
+TEST_F(PrinterFaultTest, CapitalAGivesUpToo) {
+  SetPrinterTarget("/dev/full");
+  KeyScript script;
+  script.Then(Prepare()).Type("P").Then(ExpectPrinterQuestion).Type("A").Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(HostCall159Count, hostCalls_);
+  });
+  RunScript(script);
+}
+
+TEST_F(PrinterFaultTest, UnopenablePathPrintsNothingUntilItCanBeOpened) {
+  fs::path printer = dir_ / "spool" / "out.prn";
+  SetPrinterTarget(printer.string());
+  KeyScript script;
+  script.Then(Prepare()).Type("P").Then(ExpectPrinterQuestion).Type("g").Then([&] {
+    ExpectPrinterQuestion();
+    EXPECT_FALSE(fs::exists(printer));
+    fs::create_directory(dir_ / "spool");
+  });
+  script.Type("g").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(FileContents(printer), ExpectedListing());
+    EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+  });
+  RunScript(script);
+}
+
+TEST_F(PrinterFaultTest, FailingInTheMiddleLosesAndDoublesNothing) {
+  const std::string expected = ExpectedListing();
+  // Limits that cut the printer test, the header, a number, a value and the closing line ends.
+  const std::vector<rlim_t> limits = {1, 30, 100, 999, 1500, expected.size() - 3};
+  for (rlim_t limit : limits) {
+    SCOPED_TRACE("file limit " + std::to_string(limit));
+    fs::path printer = dir_ / ("limit" + std::to_string(limit) + ".prn");
+    SetPrinterTarget(printer.string());
+    KeyScript script;
+    script.Then(Prepare()).Then([&, limit] { LimitFiles(limit); }).Type("P");
+    script.AfterPolls(1000).Then([&, limit] {
+      ExpectPrinterQuestion();
+      EXPECT_EQ(FileContents(printer), expected.substr(0, limit));
+    });
+    // A second failure while the limit still holds: the question again, nothing written.
+    script.Type("g").Then([&, limit] {
+      ExpectPrinterQuestion();
+      EXPECT_EQ(FileContents(printer).size(), limit);
+      LiftFileLimit();
+    });
+    script.Type("g").AfterPolls(1000).Then([&] {
+      ExpectMainMenu();
+      EXPECT_EQ(FileContents(printer), expected);
+      EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+    });
+    RunScript(script);
+    LiftFileLimit();
+  }
+}
+
+TEST_F(PrinterFaultTest, GivingUpInTheMiddleKeepsWhatWasPrinted) {
+  const std::string expected = ExpectedListing();
+  fs::path printer = dir_ / "partial.prn";
+  SetPrinterTarget(printer.string());
+  KeyScript script;
+  script.Then(Prepare()).Then([&] { LimitFiles(1234); }).Type("P");
+  script.AfterPolls(1000).Then(ExpectPrinterQuestion).Type("a").Then([&] {
+    LiftFileLimit();
+    ExpectMainMenu();
+    EXPECT_EQ(FileContents(printer), expected.substr(0, 1234));
+    EXPECT_EQ(HostCall159Count, hostCalls_);
+  });
+  RunScript(script);
+}
+
+struct CommandCase {
+  const char* what;
+  std::string command;
+};
+
+TEST_F(PrinterFaultTest, FailingCommandIsNotReady) {
+  const std::vector<CommandCase> cases = {
+      {"exits with a failure", "|false"},
+      {"reads nothing and fails", "|cat\t/kviro-no-such-file"},
+      {"cannot be started", "|kviro-no-such-print-command --now"},
+      {"no command at all", "|  "},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPrinterTarget(c.command);
+    KeyScript script;
+    script.Then(Prepare()).Type("P").AfterPolls(1000).Then(ExpectPrinterQuestion);
+    // G takes the job again from its start, and it fails again.
+    script.Type("g").AfterPolls(1000).Then(ExpectPrinterQuestion);
+    script.Type("a").Then([&] {
+      ExpectMainMenu();
+      EXPECT_EQ(HostCall159Count, hostCalls_);
+    });
+    RunScript(script);
+  }
+}
+
+TEST_F(PrinterFaultTest, CommandGetsTheListingAsOneJob) {
+  fs::path out = dir_ / "job.prn";
+  SetPrinterTarget("|tee " + out.string());
+  KeyScript script;
+  script.Then(Prepare()).Type("P").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(FileContents(out), ExpectedListing());
+    EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+  });
+  RunScript(script);
+}
+
+TEST_F(PrinterFaultTest, RepeatedJobStartsFromTheBeginning) {
+  // A print command that takes the first job but reports a failure, and prints the second.
+  fs::path command = dir_ / "print.sh";
+  fs::path out = dir_ / "job.prn";
+  {
+    std::ofstream s(command);
+    s << "#!/bin/sh\n"
+         "if [ -e \"$1.tried\" ]; then cat > \"$1\"; else touch \"$1.tried\"; cat > /dev/null; "
+         "exit 1; fi\n";
+  }
+  fs::permissions(command, fs::perms::owner_all);
+  SetPrinterTarget("|" + command.string() + " " + out.string());
+  KeyScript script;
+  script.Then(Prepare()).Type("P").AfterPolls(1000).Then([&] {
+    ExpectPrinterQuestion();
+    EXPECT_FALSE(fs::exists(out));
+  });
+  script.Type("g").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(FileContents(out), ExpectedListing());
+    EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+  });
+  RunScript(script);
+}
+
+TEST_F(PrinterFaultTest, EscStopEndsTheCommandJobWithWhatWasPrinted) {
+  fs::path out = dir_ / "job.prn";
+  SetPrinterTarget("|tee " + out.string());
+  KeyScript script;
+  script.Then(Prepare()).Type("P").AfterPolls(4).Esc().Type("j").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    std::string full = ExpectedListing();
+    std::string shortened = full.substr(0, full.find("\r\n          5:")) + "\r\n\r\n\r\n\r\n";
+    EXPECT_EQ(FileContents(out), shortened);
+    EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+  });
+  RunScript(script);
+}
+
+}  // namespace
+}  // namespace kviro::test
