@@ -55,8 +55,13 @@ const LetterRow kNameLetters[] = {
 void ShowTitleScreen() {
   ConsoleSetBackground(kBlue);
 
+  // The save area, with what a terminal shows for each code.
   GlyphPattern saved[kTitleGlyphCount];
-  for (int k = 0; k < kTitleGlyphCount; ++k) ReadGlyph(kTitleGlyphFirst + k, saved[k]);
+  char32_t savedStandIns[kTitleGlyphCount];
+  for (int k = 0; k < kTitleGlyphCount; ++k) {
+    ReadGlyph(kTitleGlyphFirst + k, saved[k]);
+    savedStandIns[k] = Console.glyphStandIn[kTitleGlyphFirst + k];
+  }
   const GlyphPattern* set = QueryDisplayKind() >= 2 ? TitleGlyphs.A : TitleGlyphs.B;
   for (int k = 0; k < kTitleGlyphCount; ++k)
     WriteGlyph(kTitleGlyphFirst + k, set[k], TitleGlyphStandIns[k]);
@@ -93,7 +98,8 @@ void ShowTitleScreen() {
 
   ConsoleSetBackground(kBlack);
   ConsoleClear();
-  for (int k = 0; k < kTitleGlyphCount; ++k) WriteGlyph(kTitleGlyphFirst + k, saved[k]);
+  for (int k = 0; k < kTitleGlyphCount; ++k)
+    WriteGlyph(kTitleGlyphFirst + k, saved[k], savedStandIns[k]);
 }
 
 }  // namespace kviro
