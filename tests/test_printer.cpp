@@ -1,10 +1,13 @@
 // Printer faults during the listing: a printer that is never ready, one that fails in the middle
 // and comes back, and print commands that fail.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -278,6 +281,84 @@ TEST_F(PrinterFaultTest, EscStopEndsTheCommandJobWithWhatWasPrinted) {
     std::string shortened = full.substr(0, full.find("\r\n          5:")) + "\r\n\r\n\r\n\r\n";
     EXPECT_EQ(FileContents(out), shortened);
     EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+  });
+  RunScript(script);
+}
+
+TEST_F(PrinterFaultTest, NamedPipeWithoutReaderIsNotReadyUntilOneComes) {
+  fs::path fifo = dir_ / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SetPrinterTarget(fifo.string());
+  int reader = -1;
+  KeyScript script;
+  script.Then(Prepare()).Type("P").Then([&] {
+    ExpectPrinterQuestion();
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+  });
+  script.Type("g").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    EXPECT_EQ(received, ExpectedListing());
+    EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+  });
+  RunScript(script);
+  if (reader >= 0) close(reader);
+}
+
+// Start-up without a chosen printer, with a PATH of its own and a start directory of its own.
+class DefaultPrinterTest : public PrinterFaultTest {
+ protected:
+  void SetUp() override {
+    PrinterFaultTest::SetUp();
+    const char* path = std::getenv("PATH");
+    savedPath_ = path != nullptr ? path : "";
+    savedDir_ = fs::current_path();
+    fs::create_directory(dir_ / "bin");
+    fs::create_directory(dir_ / "start");
+    fs::create_directory(dir_ / "elsewhere");
+    fs::current_path(dir_ / "start");
+    SetPrinterTarget("");
+  }
+  void TearDown() override {
+    fs::current_path(savedDir_);
+    setenv("PATH", savedPath_.c_str(), 1);
+    PrinterFaultTest::TearDown();
+  }
+  std::string savedPath_;
+  fs::path savedDir_;
+};
+
+TEST_F(DefaultPrinterTest, SpoolerOnPathGetsTheJob) {
+  // A stand-in for lp that keeps what it is given.
+  fs::path lp = dir_ / "bin" / "lp";
+  {
+    std::ofstream s(lp);
+    s << "#!/bin/sh\ncat > \"" << (dir_ / "spooled").string() << "\"\n";
+  }
+  fs::permissions(lp, fs::perms::owner_all);
+  setenv("PATH", ((dir_ / "bin").string() + ":" + savedPath_).c_str(), 1);
+  EXPECT_NE(DefaultPrinterDescription().find("lp"), std::string::npos);
+  KeyScript script;
+  script.Then(Prepare()).Type("P").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(FileContents(dir_ / "spooled"), ExpectedListing());
+    EXPECT_FALSE(fs::exists(dir_ / "start" / "KVIRO.PRN"));
+  });
+  RunScript(script);
+}
+
+TEST_F(DefaultPrinterTest, WithoutSpoolerTheFileInTheStartDirectory) {
+  setenv("PATH", (dir_ / "bin").c_str(), 1);
+  EXPECT_NE(DefaultPrinterDescription().find("KVIRO.PRN"), std::string::npos);
+  KeyScript script;
+  script.Then(Prepare()).Then([&] { fs::current_path(dir_ / "elsewhere"); });
+  script.Type("P").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(FileContents(dir_ / "start" / "KVIRO.PRN"), ExpectedListing());
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "KVIRO.PRN"));
   });
   RunScript(script);
 }
