@@ -66,7 +66,7 @@ std::string HeaderLine() {
 
 // A number right-aligned in two columns after some blanks, with a colon.
 std::string CellNumber(int blanks, int cell) {
-  char number[8];
+  char number[16];
   std::snprintf(number, sizeof number, "%2d:", cell);
   return std::string(blanks, ' ') + number;
 }
