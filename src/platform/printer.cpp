@@ -172,8 +172,13 @@ void PrinterChooseTarget(const std::string& target) {
 void PrinterOpen() {
   // A closed reader or a full disk is a failed write, not the end of the program.
   signal(SIGPIPE, SIG_IGN);
-  if (!PrinterChannel.chosen) PrinterChooseTarget(PrinterDefaultTarget());
-  if (!PrinterChannel.command && PrinterChannel.fd < 0) OpenPath();
+  if (!PrinterChannel.chosen || PrinterChannel.byDefault) {
+    PrinterChooseTarget(PrinterDefaultTarget());
+    PrinterChannel.byDefault = true;
+  }
+  // The default file is made by the first listing, so that starting the program leaves no
+  // empty KVIRO.PRN behind; a chosen device or file is opened now.
+  if (!PrinterChannel.command && PrinterChannel.fd < 0 && !PrinterChannel.byDefault) OpenPath();
 }
 
 // Hands text to the printer, resuming after what an earlier failed try already wrote.

@@ -12,6 +12,7 @@ namespace kviro {
 struct PrinterChannelRecord {
   std::string target;       // as chosen; empty until a target is chosen
   bool chosen = false;      // a target was given (else the default is taken when opening)
+  bool byDefault = false;   // the target is the default one, taken at start-up
   bool command = false;     // target is "|command line"
   std::string path;         // path target: the file or device
   std::string commandLine;  // command target: the command line after "|"
@@ -31,7 +32,8 @@ std::string PrinterDefaultTarget();
 // Whether an lp command is on PATH.
 bool PrinterSpoolerAvailable();
 
-// Makes the channel ready: takes the default target if none is chosen and opens a path target.
+// Makes the channel ready: takes the default target if none is chosen and opens a chosen path
+// target (the default file is created by the first write).
 // A path that cannot be opened is tried again at the next write.
 void PrinterOpen();
 
