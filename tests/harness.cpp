@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -209,6 +210,46 @@ ScreenSnapshot Snapshot() {
   return ::testing::AssertionFailure() << "row " << y << " from column " << x << " reads\n  \""
                                        << got << "\"\nexpected\n  \"" << want << "\"\n"
                                        << DumpScreen();
+}
+
+::testing::AssertionResult RowHolds(int row, const std::string& utf8) {
+  if (ScreenRow(row).find(utf8) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "row " << row << " lacks \"" << utf8 << "\"\n"
+                                       << DumpScreen();
+}
+
+std::string Highlighted() {
+  std::string text;
+  for (int x = 1; x <= kScreenColumns; ++x) {
+    if (CellColour(x, 3) == "0/7") text += ScreenText(x, x, 3);
+  }
+  return text;
+}
+
+std::string PromptText() {
+  std::string text = ScreenText(6, 40, 6);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string ColourText(ColourPair pair) {
+  return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
+}
+
+std::string FileContents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string ProgramText(int a, int p, const std::vector<int>& cells) {
+  std::string text = "KVIRO DECIMAL\r\n" + std::to_string(a) + " " + std::to_string(p) + "\r\n";
+  for (int i = 0; i < 100; ++i) {
+    const int value = i < static_cast<int>(cells.size()) ? cells[i] : 0;
+    text += std::to_string(i) + " " + std::to_string(value) + "\r\n";
+  }
+  return text;
 }
 
 }  // namespace kviro::test

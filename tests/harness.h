@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "screen/screen_services.h"
 
 namespace kviro::test {
 
@@ -100,6 +102,26 @@ ScreenSnapshot Snapshot();
 
 // Expects two screens to be equal cell by cell; prints both in full when they differ.
 ::testing::AssertionResult SameScreen(const ScreenSnapshot& expected, const ScreenSnapshot& actual);
+
+// Expects a row to hold a text somewhere; prints the screen when not.
+::testing::AssertionResult RowHolds(int row, const std::string& utf8);
+
+// The highlighted item of the menu bar (row 3), read from its reversed cells.
+std::string Highlighted();
+
+// The text in the prompt box's input field (row 6, columns 6..40), trailing blanks trimmed.
+std::string PromptText();
+
+// A colour pair written as CellColour gives it.
+std::string ColourText(ColourPair pair);
+
+// --- Files ------------------------------------------------------------------------------------
+
+// The contents of a file, or "<missing>".
+std::string FileContents(const std::filesystem::path& path);
+
+// A program file's text: A, P and the first cells as given, the rest 0.
+std::string ProgramText(int a, int p, const std::vector<int>& cells = {});
 
 // Expects row text (from column x) to read as given; prints the screen when not.
 ::testing::AssertionResult RowReads(int x, int y, std::string_view utf8);

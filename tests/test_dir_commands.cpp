@@ -15,17 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A colour pair written as CellColour gives it.
-std::string ColourText(ColourPair pair) {
-  return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
-}
-
-// The text in the prompt's input field, trailing blanks trimmed.
-std::string PromptText() {
-  std::string text = ScreenText(6, 40, 6);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 // The entries of the list box's first grid row, blanks between them reduced to one.
 std::string FirstGridRow() {
   std::string out;
@@ -33,13 +22,6 @@ std::string FirstGridRow() {
     if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
   }
   return out.substr(0, out.find_last_not_of(' ') + 1);
-}
-
-// Whether a screen row holds a text somewhere.
-::testing::AssertionResult RowHolds(int row, const std::string& utf8) {
-  if (ScreenRow(row).find(utf8) != std::string::npos) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "row " << row << " lacks \"" << utf8 << "\"\n"
-                                       << DumpScreen();
 }
 
 // A temporary tree made current for the test, removed afterwards: program files A.KVR and

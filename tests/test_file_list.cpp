@@ -35,16 +35,6 @@ void AddKeys(KeyScript& script, const std::vector<int>& keys) {
   }
 }
 
-// A program file with A, P and the cells given from cell 0 on, the rest 0.
-std::string ProgramText(int a, int p, const std::vector<int>& cells = {}) {
-  std::string text = "KVIRO DECIMAL\r\n" + std::to_string(a) + " " + std::to_string(p) + "\r\n";
-  for (int i = 0; i < 100; ++i) {
-    const int value = i < static_cast<int>(cells.size()) ? cells[i] : 0;
-    text += std::to_string(i) + " " + std::to_string(value) + "\r\n";
-  }
-  return text;
-}
-
 // A fresh temporary directory made current for the test, removed afterwards.
 class FileList : public ::testing::Test {
  protected:
@@ -61,11 +51,6 @@ class FileList : public ::testing::Test {
   }
   fs::path dir_, previous_;
 };
-
-// A colour pair written as CellColour gives it.
-std::string ColourText(ColourPair pair) {
-  return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
-}
 
 // The screen column of grid place k (0..32) of a page.
 int PlaceColumn(int k) {

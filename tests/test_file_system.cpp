@@ -12,20 +12,12 @@
 #include <vector>
 
 #include "files/path_names.h"
+#include "harness.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::test {
 namespace {
-
-// The contents of a file, or "<missing>".
-std::string FileContents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A temporary directory tree, current while the test runs:
 //   Sub/ (with prog.kvr and Deep/), test.kvr, Mixed.Kvr, readme.txt, .hidden, noext, lock.kvr

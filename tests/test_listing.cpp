@@ -22,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The contents of a file, or "<missing>".
-std::string FileContents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // One listing line as it should come out: cells i and i + 50.
 std::string ExpectedLine(int i, const int16_t* memory) {
   auto value = [](int v) {

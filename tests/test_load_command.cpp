@@ -20,34 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program file with A, P and the cells given from cell 0 on, the rest 0.
-std::string ProgramText(int a, int p, const std::vector<int>& cells = {}) {
-  std::string text = "KVIRO DECIMAL\r\n" + std::to_string(a) + " " + std::to_string(p) + "\r\n";
-  for (int i = 0; i < 100; ++i) {
-    const int value = i < static_cast<int>(cells.size()) ? cells[i] : 0;
-    text += std::to_string(i) + " " + std::to_string(value) + "\r\n";
-  }
-  return text;
-}
-
-// A colour pair written as CellColour gives it.
-std::string ColourText(ColourPair pair) {
-  return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
-}
-
-// The text in the prompt's input field, trailing blanks trimmed.
-std::string PromptText() {
-  std::string text = ScreenText(6, 40, 6);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-// Whether a screen row holds a text somewhere.
-::testing::AssertionResult RowHolds(int row, const std::string& utf8) {
-  if (ScreenRow(row).find(utf8) != std::string::npos) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "row " << row << " lacks \"" << utf8 << "\"\n"
-                                       << DumpScreen();
-}
-
 // A fresh temporary directory made current for the test, removed afterwards.
 class LoadCommand : public ::testing::Test {
  protected:

@@ -25,15 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The contents of a file, or "<missing>".
-std::string FileContents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The listing of a machine whose cell i holds 3 * i - 150, with an empty file name.
 std::string ExpectedListing() {
   std::string out = "\r\n      KVIRO  DECIMAL " + std::string(23, ' ') +

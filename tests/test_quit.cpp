@@ -15,15 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The highlighted item of row 3.
-std::string Highlighted() {
-  std::string text;
-  for (int x = 1; x <= 80; ++x) {
-    if (CellColour(x, 3) == "0/7") text += ScreenText(x, x, 3);
-  }
-  return text;
-}
-
 TEST(Quit, NoReturnsToTheMainMenuWithAfslutHighlighted) {
   struct Case {
     const char* what;

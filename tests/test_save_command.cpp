@@ -22,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The contents of a file, or "<missing>".
-std::string FileContents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The names in a directory, sorted; the printer's file, which start-up may open in the current
 // directory, is left out.
 std::vector<std::string> Names(const fs::path& dir) {

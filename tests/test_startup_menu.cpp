@@ -39,15 +39,6 @@ TEST(StartUp, DrawsTitleBarFrameAndMainMenu) {
 namespace kviro::test {
 namespace {
 
-// The highlighted item of row 3: its text, read from the reversed cells.
-std::string Highlighted() {
-  std::string text;
-  for (int x = 1; x <= 80; ++x) {
-    if (CellColour(x, 3) == "0/7") text += ScreenText(x, x, 3);
-  }
-  return text;
-}
-
 TEST(MenuLoop, LeftAndRightWrapAround) {
   struct Case {
     std::vector<uint8_t> scans;
