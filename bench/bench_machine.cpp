@@ -18,6 +18,7 @@
 #include "platform/terminal.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
+#include "shell/app.h"
 #include "shell/menu_loop.h"
 
 namespace kviro {
@@ -54,15 +55,7 @@ void SetUpWorkbench() {
   SetupPalette(0);
   InitialiseState();
   SetAndRememberColours(7, 0);
-  ClearWindow();
-  DrawTitleBar();
-  SetAndRememberColours(CurrentPalette.WorkArea);
-  SetWindow(25, 6, 80, 21);
-  ClearWindow();
-  FullScreen();
-  DrawWorkbenchPanels();
-  ShowTitle("HOVEDMENU");
-  DrawFrameLines();
+  DrawWorkbench();
 }
 
 // The number of instructions the counting program executes up to and including its STOP.

@@ -13,6 +13,19 @@
 
 namespace kviro {
 
+void DrawWorkbench() {
+  ClearWindow();
+  DrawTitleBar();
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  SetWindow(25, 6, 80, 21);
+  ClearWindow();
+  FullScreen();
+  DrawWorkbenchPanels();
+  ShowTitle("HOVEDMENU");
+  DrawFrameLines();
+  ShowInfoLine();
+}
+
 int RunKviro() {
   ConsoleReset();
   OpenPrinterChannel();
@@ -34,17 +47,7 @@ int RunKviro() {
   InitialiseState();
   BuildDialogFrames();
 
-  ClearWindow();
-  DrawTitleBar();
-  SetAndRememberColours(CurrentPalette.WorkArea);
-  SetWindow(25, 6, 80, 21);
-  ClearWindow();
-  FullScreen();
-  DrawWorkbenchPanels();
-  ShowTitle("HOVEDMENU");
-  DrawFrameLines();
-  ShowInfoLine();
-
+  DrawWorkbench();
   RunMenuLoop();
   return 0;
 }
