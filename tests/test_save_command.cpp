@@ -221,6 +221,8 @@ TEST_F(SaveCommand, NamesThatCannotBeCreatedBringThePromptBack) {
   const std::vector<Case> cases = {
       {"nowhere/prog", "NOWHERE/PROG", false},
       {"data", "DATA", true},
+      {"sub/", "SUB/", false},  // a directory, not a file name
+      {"sub\\", "SUB\\", false},
   };
   for (const Case& c : cases) {
     KeyScript script = StartSave();

@@ -63,8 +63,11 @@ void SaveProgram() {
     ClearStatus();
     if (EntryExists(fullName) && !ConfirmOverwrite()) continue;
 
+    // A name ending in a separator names a directory, not a file: it would only make a hidden
+    // ".KVR" there, which the user never asked for.
+    const char last = CurrentFileName.back();
     TextFile file;
-    if (CreateTextForWriting(fullName, file) != kIoOk) {
+    if (last == '/' || last == '\\' || CreateTextForWriting(fullName, file) != kIoOk) {
       ShowSaveError(Cp("Fejl ved skrivning på fil"), Cp(" Tryk på ESC "), "");
       continue;
     }
