@@ -78,6 +78,17 @@ uint8_t ReadAndRecordKey() {
   return key;
 }
 
+// Clears what a box covered: the part in the work area (from column 25) in WorkArea colours,
+// the part in the help area in Normal colours, which stay remembered.
+void ClearCoveredArea(int left, int top, int right, int bottom) {
+  SetWindow(25, top, right, bottom);
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  ClearWindow();
+  SetWindow(left, top, 24, bottom);
+  SetAndRememberColours(CurrentPalette.Normal);
+  ClearWindow();
+}
+
 }  // namespace
 
 DialogFrame PromptFrame = SingleFrame(36);
@@ -105,12 +116,7 @@ void OpenPromptBox(std::string_view title) {
 
 // Repairs rows 5..7, columns 3..42: the frame line of row 5, the separator and the A box.
 void ClosePromptBox() {
-  SetWindow(25, 6, 42, 7);
-  SetAndRememberColours(CurrentPalette.WorkArea);
-  ClearWindow();
-  SetWindow(3, 6, 24, 7);
-  SetAndRememberColours(CurrentPalette.Normal);
-  ClearWindow();
+  ClearCoveredArea(3, 6, 42, 7);
   SetWindow(3, 5, 42, 7);
   WriteText(std::string(40, kDoubleHorizontal));
   FullScreen();
@@ -143,12 +149,7 @@ void OpenListBox(std::string_view title) {
 // Repairs rows 6..21, columns 1..44: help area, separator, both register boxes and the output
 // panel. Row 6 of the separator lies under the prompt box and is left to its close.
 void CloseListBox() {
-  SetWindow(25, 6, 44, 21);
-  SetAndRememberColours(CurrentPalette.WorkArea);
-  ClearWindow();
-  SetWindow(1, 6, 24, 21);
-  SetAndRememberColours(CurrentPalette.Normal);
-  ClearWindow();
+  ClearCoveredArea(1, 6, 44, 21);
   FullScreen();
   DrawSeparatorRows(7, 21);
   DrawAccumulatorBox();
@@ -176,12 +177,7 @@ void ShowMessageBox(std::string_view line1, std::string_view line2, std::string_
 
 // Repairs rows 9..12, columns 6..39: help area, separator and the P box.
 void CloseMessageBox() {
-  SetWindow(25, 9, 39, 12);
-  SetAndRememberColours(CurrentPalette.WorkArea);
-  ClearWindow();
-  SetWindow(6, 9, 24, 12);
-  SetAndRememberColours(CurrentPalette.Normal);
-  ClearWindow();
+  ClearCoveredArea(6, 9, 39, 12);
   FullScreen();
   DrawProgramCounterBox();
   DrawSeparatorRows(9, 12);
