@@ -101,6 +101,36 @@ std::string EntryLabel(const std::string& entry) {
   return directory ? name + "/" : name;
 }
 
+namespace {
+
+// Shows the next page when there is one: its entries and its indicator. Returns whether it did.
+bool TurnToNextPage(int& first, int& shown) {
+  if (first + kPageEntries - 1 >= FileEntries.last) return false;
+  first += kPageEntries;
+  shown = std::min(FileEntries.last - first, kPageEntries - 1);
+  ClearGrid();
+  WritePage(first, shown);
+  WriteLaterPageIndicator(first + kPageEntries - 1 < FileEntries.last);
+  return true;
+}
+
+// Shows the previous page when there is one (always a full page). Returns whether it did.
+bool TurnToPreviousPage(int& first, int& shown) {
+  if (first == 0) return false;
+  first -= kPageEntries;
+  shown = kPageEntries - 1;
+  ClearGrid();
+  WritePage(first, shown);
+  if (first > 0) {
+    WriteLaterPageIndicator(true);
+  } else {
+    WriteFirstPageIndicator();
+  }
+  return true;
+}
+
+}  // namespace
+
 // Moves a selection over the grid until Enter (the entry's number) or ESC (-1).
 int PickFile() {
   SetAndRememberColours(CurrentPalette.ListBox);
@@ -143,9 +173,7 @@ int PickFile() {
         if (row < lastRow - 1 || (row == lastRow - 1 && column <= lastColumn)) ++row;
         break;
       case kScanPgDn:
-        if (first + kPageEntries - 1 < FileEntries.last) {
-          first += kPageEntries;
-          shown = std::min(FileEntries.last - first, kPageEntries - 1);
+        if (TurnToNextPage(first, shown)) {
           lastRow = shown / 3 + 1;
           lastColumn = shown % 3 + 1;
           if (row > lastRow) {
@@ -156,24 +184,12 @@ int PickFile() {
           }
           previousRow = row;
           previousColumn = column;
-          ClearGrid();
-          WritePage(first, shown);
-          WriteLaterPageIndicator(first + kPageEntries - 1 < FileEntries.last);
         }
         break;
       case kScanPgUp:
-        if (first > 0) {
-          first -= kPageEntries;
+        if (TurnToPreviousPage(first, shown)) {
           lastRow = 11;
           lastColumn = 3;
-          shown = kPageEntries - 1;
-          ClearGrid();
-          WritePage(first, shown);
-          if (first > 0) {
-            WriteLaterPageIndicator(true);
-          } else {
-            WriteFirstPageIndicator();
-          }
         }
         break;
       case kKeyEnter:
@@ -203,25 +219,9 @@ void ShowListing() {
     const uint8_t key = ReadPickerKey();
     if (key == kKeyEnter || key == kKeyEsc) break;
     if (key == kScanPgDn) {
-      if (first + kPageEntries - 1 < FileEntries.last) {
-        first += kPageEntries;
-        shown = std::min(FileEntries.last - first, kPageEntries - 1);
-        ClearGrid();
-        WritePage(first, shown);
-        WriteLaterPageIndicator(first + kPageEntries - 1 < FileEntries.last);
-      }
+      TurnToNextPage(first, shown);
     } else if (key == kScanPgUp) {
-      if (first > 0) {
-        first -= kPageEntries;
-        shown = kPageEntries - 1;
-        ClearGrid();
-        WritePage(first, shown);
-        if (first > 0) {
-          WriteLaterPageIndicator(true);
-        } else {
-          WriteFirstPageIndicator();
-        }
-      }
+      TurnToPreviousPage(first, shown);
     } else {
       Beep();
     }
