@@ -266,6 +266,29 @@ TEST(NumberEntry, OtherWidthReportsAProgrammingErrorThenActsAsAValueField) {
   EXPECT_EQ(e.text, "12345");
 }
 
+TEST(NumberEntry, OtherWidthWithoutHighlightKeepsTheEntryColoursAfterItsMessage) {
+  // The IND field writes in the current colours, which differ from the remembered pair.
+  KeyScript script;
+  script.Esc()
+      .Then([] {
+        EXPECT_TRUE(RowReads(51, 6, "1       "));
+        for (int x = 51; x <= 58; ++x) EXPECT_EQ(CellColour(x, 6), "7/2") << "column " << x;
+        EXPECT_EQ(CurrentColours(), CurrentPalette.OutputPanel);
+      })
+      .Type("2")
+      .Then([] { EXPECT_EQ(CellColour(52, 6), "7/2"); })
+      .Enter();
+  StartWorkbench(script);
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  SetColours(CurrentPalette.OutputPanel);
+  std::string text;
+  EntryResult result;
+  const int16_t value = getinst(51, 6, 3, '1', false, text, result);
+  EXPECT_EQ(result, EntryResult::Accepted);
+  EXPECT_EQ(value, 12);
+  EXPECT_EQ(CurrentColours(), CurrentPalette.OutputPanel);
+}
+
 TEST(PressAnyKey, CompletesTheMessageWaitsAndLeavesABlank) {
   struct Case {
     const char* what;

@@ -81,11 +81,12 @@ int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool high
 
   FieldRules rules;
   if (!RulesFor(fieldWidth, rules)) {
+    const ColourPair fieldColours = CurrentColours();
     ShowInfoMessage("Programmeringsfejl i getinst");
     PressAnyKey(true);
     // carry on as a value field, back in the field's place and colours
     GotoXY(column + 1, row);
-    if (highlight) HighlightOn();
+    SetColours(fieldColours);
   }
   if (rules.blanks > 0) WriteText(std::string(rules.blanks, ' '));
   GotoXY(column + 1, row);
