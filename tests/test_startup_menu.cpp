@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "screen/panels.h"
 #include "screen/screen_services.h"
 #include "shell/menu_loop.h"
 
@@ -150,6 +151,38 @@ TEST(MenuLoop, EscInTheMainMenuSelectsAfslutAndQuits) {
   const RunOutcome outcome = RunScript(script);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exitCode, 0);
+}
+
+TEST(MenuLoop, ScrollKeysMoveTheMemoryPanelInEveryMenu) {
+  struct Menu {
+    const char* keys;  // from the main menu
+    const char* title;
+    const char* selected;
+  };
+  const Menu menus[] = {
+      {"", " HOVEDMENU ", "Edit"}, {"f", " FILE ", "Load"}, {"n", " NULSTIL ", "Registre"}};
+  struct Step {
+    uint8_t scan;
+    int first;  // FirstVisibleCell afterwards
+  };
+  const Step steps[] = {{kScanDown, 1},      {kScanPgDn, 17}, {kScanUp, 16},
+                        {kScanCtrlPgDn, 68}, {kScanPgUp, 52}, {kScanCtrlPgUp, 0}};
+  for (const Menu& m : menus) {
+    SCOPED_TRACE(m.title);
+    KeyScript script;
+    script.Type(m.keys);
+    for (const Step& step : steps) {
+      script.Ext(step.scan).Then([&m, &step] {
+        EXPECT_EQ(FirstVisibleCell, step.first) << "scan code " << int(step.scan);
+        EXPECT_TRUE(
+            RowReads(46, 6, (step.first < 10 ? "  " : " ") + std::to_string(step.first) + ":"));
+        EXPECT_TRUE(RowHolds(1, m.title));
+        EXPECT_EQ(Highlighted(), m.selected);
+      });
+    }
+    RunScript(script);
+    EXPECT_EQ(Console.bellCount, 0u);
+  }
 }
 
 TEST(MenuLoop, OtherKeysAreIgnoredSilently) {
