@@ -17,6 +17,7 @@ extern DisplayKind HostDisplayKind;
 // How often the host call has been made (this platform has no counterpart; it is recorded).
 extern int HostCall159Count;
 
+// The display kind the host reports.
 DisplayKind QueryDisplayKind();
 
 // Reads the glyph pattern of a code.
@@ -27,6 +28,7 @@ void ReadGlyph(int code, GlyphPattern& pattern);
 // brings back its usual character.
 void WriteGlyph(int code, const GlyphPattern& pattern, char32_t standIn = 0);
 
+// The one further host call, made at start-up and after each listing.
 void HostCall159();
 
 // The cursor shape: hidden, or a block over the whole cell.

@@ -41,18 +41,28 @@ constexpr char kSingleBottomRight = '\xD9';  // ┘
 // Fills the palette from the display kind: 0 and 2 colour, everything else monochrome.
 void SetupPalette(uint8_t displayKind);
 
+// Sets the current colours; the remembered pair stays.
 void SetColours(int fg, int bg);
 void SetColours(ColourPair pair);
+
+// Sets the current colours and remembers them as the pair RestoreColours puts back.
 void SetAndRememberColours(int fg, int bg);
 void SetAndRememberColours(ColourPair pair);
+
+// Puts the remembered pair back as the current colours.
 void RestoreColours();
+
+// The remembered pair reversed (HighlightOn) and back again (HighlightOff).
 void HighlightOn();
 void HighlightOff();
 
 // The colours currently set on the console.
 ColourPair CurrentColours();
 
+// Sounds the console bell.
 void Beep();
+
+// Hides the text cursor, or shows it as a block over the whole cell.
 void HideCursor();
 void ShowCursor();
 
@@ -71,17 +81,37 @@ void GotoXY(int column, int row);
 // Writes code page 865 text at the cursor in the current colours.
 void WriteText(std::string_view text);
 
+// Writes a text at (column, row) in the current colours.
 void WriteAt(int column, int row, std::string_view text);
+
+// Writes a number right-aligned in a field of the width at (column, row), wider if need be.
 void WriteNumberAt(int column, int row, int value, int width);
+
+// Writes a text so that it ends in column 80 of the row.
 void WriteRightAligned(int row, std::string_view text);
 
+// Shows a title centred in columns 21..60 of row 1, unless it is the title already shown.
 void ShowTitle(std::string_view text);
+
+// Keeps a status text and draws it on row 24 as a light grey bar.
 void ShowStatus(std::string_view text);
+
+// Draws row 24 again with the status text kept.
 void RedrawStatus();
+
+// Blanks row 24; the status text is kept.
 void ClearStatus();
+
+// Blanks row 4 and writes a message from column 1 in reversed Normal colours.
 void ShowInfoMessage(std::string_view text);
+
+// Row 4 at rest: the directory and file name in the FILE menu, blank elsewhere.
 void ShowInfoLine();
+
+// Blanks the menu bar of row 3 and the title.
 void ClearMenuBar();
+
+// The title bar, the blank work area and the frame lines.
 void DrawWorkbenchFrame();
 
 // The frame lines of rows 5 and 22 with their junctions and the separator of rows 6..21.

@@ -24,10 +24,12 @@ uint8_t LastKey = 0;
 
 namespace {
 
+// The record of the menu shown now.
 MenuRecord& Current() {
   return Menus[static_cast<int>(CurrentMenu)];
 }
 
+// Fills one menu record with its title and items, item 1 selected.
 void FillMenu(MenuRecord& menu, const char* title,
               std::initializer_list<std::pair<const char*, int>> items) {
   menu = MenuRecord{};
@@ -40,6 +42,7 @@ void FillMenu(MenuRecord& menu, const char* title,
   }
 }
 
+// Makes FILE or NULSTIL the current menu, with its information and status lines.
 void EnterSubMenu(MenuId menu) {
   CurrentMenu = menu;
   ShowInfoLine();
