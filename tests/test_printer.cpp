@@ -136,20 +136,20 @@ TEST_F(PrinterFaultTest, CapitalAGivesUpToo) {
   RunScript(script);
 }
 
-TEST_F(PrinterFaultTest, UnopenablePathPrintsNothingUntilItCanBeOpened) {
+TEST_F(PrinterFaultTest, PathThatCannotBeOpenedAtStartUpIsNeverReady) {
+  // The channel is opened once, at start-up: a printer that turns up later is not used.
   fs::path printer = dir_ / "spool" / "out.prn";
   SetPrinterTarget(printer.string());
   KeyScript script;
-  script.Then(Prepare()).Type("P").Then(ExpectPrinterQuestion).Type("g").Then([&] {
-    ExpectPrinterQuestion();
-    EXPECT_FALSE(fs::exists(printer));
-    fs::create_directory(dir_ / "spool");
-  });
-  script.Type("g").AfterPolls(1000).Then([&] {
+  script.Then(Prepare()).Then([&] { fs::create_directory(dir_ / "spool"); });
+  script.Type("P").Then(ExpectPrinterQuestion).Type("g").Then(ExpectPrinterQuestion);
+  script.Type("a").Then([&] {
     ExpectMainMenu();
-    EXPECT_EQ(FileContents(printer), ExpectedListing());
-    EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+    EXPECT_FALSE(fs::exists(printer));
+    EXPECT_EQ(HostCall159Count, hostCalls_);
   });
+  // A second listing in the same run is not ready either.
+  script.Type("P").Then(ExpectPrinterQuestion).Type("a").Then(ExpectMainMenu);
   RunScript(script);
 }
 
@@ -276,22 +276,53 @@ TEST_F(PrinterFaultTest, EscStopEndsTheCommandJobWithWhatWasPrinted) {
   RunScript(script);
 }
 
-TEST_F(PrinterFaultTest, NamedPipeWithoutReaderIsNotReadyUntilOneComes) {
+// Reads what is waiting in a pipe.
+std::string Drain(int fd) {
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  return received;
+}
+
+TEST_F(PrinterFaultTest, NamedPipeWithoutReaderAtStartUpIsNeverReady) {
   fs::path fifo = dir_ / "printer.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   SetPrinterTarget(fifo.string());
   int reader = -1;
   KeyScript script;
-  script.Then(Prepare()).Type("P").Then([&] {
+  script.Then(Prepare()).Then([&] { reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); });
+  script.Type("P").Then(ExpectPrinterQuestion).Type("g").Then([&] {
     ExpectPrinterQuestion();
+    EXPECT_EQ(Drain(reader), "");
+  });
+  script.Type("a").Then(ExpectMainMenu);
+  RunScript(script);
+  if (reader >= 0) close(reader);
+}
+
+TEST_F(PrinterFaultTest, NamedPipeKeptOpenWhileItsReaderComesAndGoes) {
+  fs::path fifo = dir_ / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  SetPrinterTarget(fifo.string());
+  std::string received;
+  KeyScript script;
+  script.Then(Prepare()).Type("P").AfterPolls(5).Then([&] {
+    // The reader goes away after five listing lines...
+    received = Drain(reader);
+    close(reader);
+    reader = -1;
+  });
+  script.AfterPolls(1000).Then([&] {
+    ExpectPrinterQuestion();
+    // ...and a new one comes before G.
     reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
   });
   script.Type("g").AfterPolls(1000).Then([&] {
     ExpectMainMenu();
-    std::string received;
-    char buffer[4096];
-    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    received += Drain(reader);
     EXPECT_EQ(received, ExpectedListing());
     EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
   });

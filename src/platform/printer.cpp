@@ -186,7 +186,8 @@ bool PrinterWrite(std::string_view text, std::size_t& written) {
   if (PrinterChannel.command) {
     if (PrinterChannel.pid < 0 && !StartCommand()) return false;
   } else if (PrinterChannel.fd < 0) {
-    OpenPath();
+    // Only the default file is made by a listing; a chosen path had its one try at start-up.
+    if (PrinterChannel.byDefault) OpenPath();
     if (PrinterChannel.fd < 0) return false;
   }
   while (written < text.size()) {
@@ -196,11 +197,7 @@ bool PrinterWrite(std::string_view text, std::size_t& written) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    int error = n < 0 ? errno : EIO;
-    // A device that went away or a pipe without reader is opened again for the retry.
-    if (!PrinterChannel.command &&
-        (error == EPIPE || error == EIO || error == ENXIO || error == ENODEV || error == EBADF))
-      ClosePath();
+    // The channel stays open: the retry goes to the same device, file or pipe.
     return false;
   }
   return true;

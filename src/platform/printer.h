@@ -33,8 +33,8 @@ std::string PrinterDefaultTarget();
 bool PrinterSpoolerAvailable();
 
 // Makes the channel ready: takes the default target if none is chosen and opens a chosen path
-// target (the default file is created by the first write).
-// A path that cannot be opened is tried again at the next write.
+// target once; it is never closed, and when it cannot be opened every write fails. The default
+// file is opened (created) by the first write that finds it not yet open.
 void PrinterOpen();
 
 // Writes text[written..] to the printer and advances written past what was taken; true when all
