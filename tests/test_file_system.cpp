@@ -293,7 +293,8 @@ TEST(SplitPath, DirectoryBaseAndExtension) {
       {"PROG.TXT", "", "PROG", ".TXT", "PROG.TXT"},
       {"SUB/PROG.KVR", "SUB/", "PROG", ".KVR", "PROG"},
       {"SUB\\PROG.KVR", "SUB\\", "PROG", ".KVR", "PROG"},
-      {"A:PROG.KVR", "A:", "PROG", ".KVR", "PROG"},
+      {"A:PROG.KVR", "", "A:PROG", ".KVR", "A:PROG"},  // a colon is part of the name
+      {"SUB/A:PROG.TXT", "SUB/", "A:PROG", ".TXT", "A:PROG.TXT"},
       {"ABCDEFGHIJ", "", "ABCDEFGHIJ", "", "ABCDEFGHIJ"},
       {"LONGNAME123.EXTENSION", "", "LONGNAME123", ".EXTENSION", "LONGNAME123.EXTENSION"},
       {"A.B.C", "", "A", ".B.C", "A.B.C"},

@@ -2,10 +2,11 @@
 
 namespace kviro {
 
-// Splits a name at its last "/", "\" or ":" and the first "." of the last component.
+// Splits a name at its last "/" or "\" and the first "." of the last component; a colon is
+// an ordinary character of a name.
 SplitName SplitPath(const std::string& name) {
   SplitName split;
-  const size_t separator = name.find_last_of("/\\:");
+  const size_t separator = name.find_last_of("/\\");
   const size_t start = separator == std::string::npos ? 0 : separator + 1;
   split.directory = name.substr(0, start);
   const size_t dot = name.find('.', start);

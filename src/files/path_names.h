@@ -6,7 +6,7 @@
 namespace kviro {
 
 struct SplitName {
-  std::string directory;  // up to and including the last separator ("/", "\" or ":")
+  std::string directory;  // up to and including the last separator ("/" or "\")
   std::string base;       // the last component up to its first "."
   std::string extension;  // from that "." to the end, the dot included
 };
