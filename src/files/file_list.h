@@ -8,9 +8,11 @@
 namespace kviro {
 
 constexpr int kMaxFileEntries = 129;
-constexpr size_t kFileEntryLength = 55;  // an entry's text is cut to this
-constexpr int kMaxListedNames = 126;     // names taken from one directory search
-constexpr int kPageEntries = 33;         // entries on one page of the grid
+// An entry's text is cut to this: room for the longest typed text (80) in front of the longest
+// name the system gives (255) and a directory's "/", so that a picked name opens in full.
+constexpr size_t kFileEntryLength = 80 + 255 + 1;
+constexpr int kMaxListedNames = 126;  // names taken from one directory search
+constexpr int kPageEntries = 33;      // entries on one page of the grid
 
 // The entries of one directory search; last is the index of the last entry, -1 when empty.
 struct FileEntryList {

@@ -1,0 +1,86 @@
+// Program files named as the POSIX file system allows: a colon as an ordinary character of a
+// name, and picked names longer than the 55 characters of a list entry.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/current_file.h"
+#include "harness.h"
+#include "machine/machine_state.h"
+#include "shell/menu_loop.h"
+
+namespace kviro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh temporary directory made current for the test, removed afterwards.
+class FileNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kviro-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = fs::canonical(pattern);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  // Writes a file under the test directory.
+  void MakeFile(const fs::path& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  fs::path dir_, previous_;
+};
+
+TEST_F(FileNames, SaveAndLoadKeepAColonInTheCurrentName) {
+  KeyScript script;
+  script.Then([] { Machine.A = 12; });
+  script.Type("fs").Type("a:prog").Enter();
+  script.Then([&] {
+    EXPECT_EQ(FileContents(dir_ / "A:PROG.KVR").substr(0, 19), "KVIRO DECIMAL\r\n12 0");
+    EXPECT_EQ(CurrentFileName, "A:PROG");
+    EXPECT_TRUE(RowReads(1, 4, dir_.string() + "/A:PROG.KVR "));
+    CurrentFileName.clear();
+    Machine.A = 0;
+  });
+  // Picked from the list of a mask that begins with the same letter and colon.
+  script.Type("l").Type("a:*").Enter().Enter();
+  RunScript(script);
+  EXPECT_EQ(Machine.A, 12);
+  EXPECT_EQ(CurrentFileName, "A:PROG");
+  EXPECT_EQ(CurrentMenu, MenuId::Main);
+}
+
+TEST_F(FileNames, LongNamesPickedFromTheListAreOpenedInFull) {
+  const std::string longName(60, 'L');                                   // longer than a list entry
+  const std::string deep = "PROGRAMS-OF-THE-SECOND-WEEK-OF-THE-COURSE";  // 41 characters
+  const std::string task = "OPGAVE-NUMMER-1.KVR";  // behind deep/, 61 characters in all
+  fs::create_directory(dir_ / deep);
+  MakeFile(longName + ".KVR", ProgramText(61, 0));
+  MakeFile(deep + "/" + task, ProgramText(62, 0));
+  struct Case {
+    const char* what;
+    std::string typed;  // after "F" "L"; Enter then picks the first entry of the list
+    int a;              // the accumulator loaded
+    std::string current;
+  };
+  const Case cases[] = {
+      {"a long name", "l*", 61, longName},
+      {"a name behind a long directory part", deep + "/o*", 62, "OPGAVE-NUMMER-1"},
+  };
+  for (const Case& c : cases) {
+    Machine.A = 0;
+    KeyScript script;
+    script.Type("FL").Type(c.typed).Enter().Enter();
+    RunScript(script);
+    EXPECT_EQ(Machine.A, c.a) << c.what << "\n" << DumpScreen();
+    EXPECT_EQ(CurrentFileName, c.current) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kviro::test
