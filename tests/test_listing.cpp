@@ -1,11 +1,15 @@
 // The printed listing, run with "P" from the main menu into a file printer.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/current_file.h"
@@ -15,6 +19,7 @@
 #include "printing/listing.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
+#include "shell/app.h"
 #include "shell/menu_loop.h"
 
 namespace kviro::test {
@@ -191,6 +196,105 @@ TEST_F(ListingTest, OtherKeysWhilePrintingAreSwallowed) {
     EXPECT_NE(ScreenRow(1).find("HOVEDMENU"), std::string::npos) << DumpScreen();
   });
   RunScript(script);
+}
+
+// A keyboard whose terminal notes what the screen showed each time it was given a chance to
+// bring itself up to date, and runs a hook then.
+class WatchedTerminal : public ScriptedTerminal {
+ public:
+  using ScriptedTerminal::ScriptedTerminal;
+  void Tick() override {
+    bool printing = ScreenRow(1).find("PRINT") != std::string::npos &&
+                    ScreenRow(3).starts_with("Maskinkode udskrives på printer");
+    if (printing) ++ticksWhilePrinting;
+    if (onTick) onTick(printing);
+  }
+  int ticksWhilePrinting = 0;
+  std::function<void(bool printing)> onTick;
+};
+
+// Runs the program from the title page on a watched terminal.
+void RunWatched(WatchedTerminal& terminal) {
+  TerminalDevice* previous = Terminal;
+  Terminal = &terminal;
+  try {
+    RunKviro();
+  } catch (const ScriptEnded&) {
+  }
+  Terminal = previous;
+}
+
+TEST_F(ListingTest, ScreenKeptUpToDateWhileThePrintCommandFinishes) {
+  // A print command that takes its input only once the screen has shown the listing at work
+  // (and gives up waiting after five seconds).
+  fs::path command = dir_ / "print.sh", shown = dir_ / "shown", out = dir_ / "job.prn";
+  {
+    std::ofstream s(command);
+    s << "#!/bin/sh\ni=0\nwhile [ ! -e " << shown.string()
+      << " ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\ncat > " << out.string() << "\n";
+  }
+  fs::permissions(command, fs::perms::owner_all);
+  SetPrinterTarget("|" + command.string());
+  KeyScript script;
+  script.Space().Then(Prepare("")).Type("P").AfterPolls(1000).Then([&] {
+    EXPECT_EQ(FileContents(out), ExpectedListing(kEmptyNameHeader, memory_));
+  });
+  WatchedTerminal terminal(script);
+  terminal.onTick = [&](bool printing) {
+    if (printing) std::ofstream{shown};
+  };
+  RunWatched(terminal);
+  EXPECT_GT(terminal.ticksWhilePrinting, 0) << DumpScreen();
+}
+
+TEST_F(ListingTest, ScreenKeptUpToDateWhileThePrinterTakesNoMore) {
+  fs::path fifo = dir_ / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(filler, 0);
+  SetPrinterTarget(fifo.string());
+  // Reads the pipe empty; what the printer gets after the pipe was filled is kept.
+  std::atomic<bool> full = false;
+  std::string received;
+  auto drain = [&](bool keep) {
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+      if (keep) received.append(buffer, n);
+  };
+  KeyScript script;
+  script.Space().Then(Prepare("")).Type("P").AfterPolls(3).Then([&] {
+    // After three lines the printer stops taking anything.
+    drain(true);
+    char block[4096] = {};
+    while (write(filler, block, sizeof block) > 0) {
+    }
+    full = true;
+  });
+  script.AfterPolls(1000).Then([&] {
+    drain(true);
+    EXPECT_EQ(received, ExpectedListing(kEmptyNameHeader, memory_));
+  });
+  WatchedTerminal terminal(script);
+  int ticksWhileFull = 0;
+  terminal.onTick = [&](bool printing) {
+    if (!full.exchange(false)) return;
+    if (printing) ++ticksWhileFull;
+    drain(false);
+  };
+  // Should the program sit in the write instead, the pipe is emptied after five seconds.
+  std::atomic<bool> done = false;
+  std::thread watchdog([&] {
+    for (int i = 0; i < 500 && !done; ++i) usleep(10000);
+    if (!done && full.exchange(false)) drain(false);
+  });
+  RunWatched(terminal);
+  done = true;
+  watchdog.join();
+  EXPECT_EQ(ticksWhileFull, 1) << DumpScreen();
+  close(filler);
+  close(reader);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,25 @@ namespace kviro {
 PrinterChannelRecord PrinterChannel;
 
 namespace {
+
+constexpr int kWaitSliceMs = 10;  // how long a wait for the printer lasts between hook calls
+
+void (*WaitHook)() = nullptr;
+
+// Waits until the open channel takes data again, calling the wait hook while it does not.
+void WaitUntilWritable() {
+  if (WaitHook == nullptr) return;
+  pollfd channel{PrinterChannel.fd, POLLOUT, 0};
+  int timeout = 0;
+  while (true) {
+    int ready = poll(&channel, 1, timeout);
+    if (ready < 0 && errno == EINTR) continue;
+    // Writable, or an error that the write itself reports.
+    if (ready != 0) return;
+    WaitHook();
+    timeout = kWaitSliceMs;
+  }
+}
 
 // Splits a command line into its words at blanks and tabs.
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -191,6 +211,7 @@ bool PrinterWrite(std::string_view text, std::size_t& written) {
     if (PrinterChannel.fd < 0) return false;
   }
   while (written < text.size()) {
+    WaitUntilWritable();
     ssize_t n = write(PrinterChannel.fd, text.data() + written, text.size() - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
@@ -210,11 +231,21 @@ bool PrinterEndJob() {
   PrinterChannel.fd = -1;
   int status = 0;
   pid_t done;
-  do {
-    done = waitpid(PrinterChannel.pid, &status, 0);
-  } while (done < 0 && errno == EINTR);
+  while (true) {
+    done = waitpid(PrinterChannel.pid, &status, WaitHook != nullptr ? WNOHANG : 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done != 0) break;
+    // The command is still at work.
+    WaitHook();
+    poll(nullptr, 0, kWaitSliceMs);
+  }
   PrinterChannel.pid = -1;
   return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Sets the hook for waits on the printer.
+void PrinterSetWaitHook(void (*hook)()) {
+  WaitHook = hook;
 }
 
 // Tells whether a failure repeats the whole job.

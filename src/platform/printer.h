@@ -45,6 +45,10 @@ bool PrinterWrite(std::string_view text, std::size_t& written);
 // when the command ended successfully (always true for a path target or when no job ran).
 bool PrinterEndJob();
 
+// Sets what is called again and again while the printer keeps the program waiting: a device or
+// pipe that takes nothing more for now, or a print command finishing its job (nullptr: none).
+void PrinterSetWaitHook(void (*hook)());
+
 // Whether a failed job starts again from its beginning (a command) rather than retrying the
 // failed piece (a path).
 bool PrinterRepeatsJobs();

@@ -142,6 +142,8 @@ std::string DefaultPrinterDescription() {
 // Makes the printer channel ready; it stays open for the whole run.
 void OpenPrinterChannel() {
   PrinterOpen();
+  // While the printer keeps the listing waiting, the screen shows what it is doing.
+  PrinterSetWaitHook(TerminalTick);
 }
 
 // Prints the whole memory as a listing under a header with the current file name.
