@@ -1,5 +1,7 @@
 // Program files named as the POSIX file system allows: a colon as an ordinary character of a
 // name, and picked names longer than the 55 characters of a list entry.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +82,24 @@ TEST_F(FileNames, LongNamesPickedFromTheListAreOpenedInFull) {
     EXPECT_EQ(Machine.A, c.a) << c.what << "\n" << DumpScreen();
     EXPECT_EQ(CurrentFileName, c.current) << c.what;
   }
+}
+
+TEST_F(FileNames, AnOpenErrorOfAPickedEntryRemovesTheListBox) {
+  ASSERT_EQ(mkfifo("FIFO.KVR", 0644), 0);  // not a plain file: "Fejl i filnavn"
+  ScreenSnapshot before;
+  KeyScript script;
+  script.Type("F").Then([&] { before = Snapshot(); });
+  script.Type("L").Type("fi*").Enter().Enter();
+  script.Then([] { EXPECT_TRUE(RowHolds(10, "Fejl i filnavn")); });
+  script.Esc();
+  script.Then([] {
+    EXPECT_EQ(PromptText(), "FI*");
+    EXPECT_EQ(StatusText, "ESC: exit Load");
+    EXPECT_TRUE(RowReads(1, 9, std::string(23, ' ') + "║")) << "the list box is gone";
+  });
+  script.Esc();
+  RunScript(script);
+  EXPECT_TRUE(SameScreen(before, Snapshot()));
 }
 
 }  // namespace

@@ -177,8 +177,14 @@ void LoadProgram() {
       default:
         ClearStatus();
         ShowErrorBox("Fejl i filnavn");
-        CloseMessageBox();
-        ShowStatus(kLoadStatus);
+        if (wildcard) {
+          // The entry was picked from the list box, which must go as well.
+          CloseListBox();
+          ReopenPrompt();
+        } else {
+          CloseMessageBox();
+          ShowStatus(kLoadStatus);
+        }
         break;
     }
   }
