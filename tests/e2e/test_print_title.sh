@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The title page in a real terminal (its block letters, the emblem, the prompt, left with a key)
-# and a printed listing from the real program into a file printer (--printer FILE).
+# The title page in a real terminal (its block letters, the emblem, the prompt, left with a key),
+# a printed listing from the real program into a file printer (--printer FILE), and the screen
+# while a print command (--printer "|COMMAND") finishes its job.
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -94,5 +95,30 @@ kv_send Right
 kv_wait_for " HOVEDMENU "
 kv_expect_colour 1 3 "$HIGHLIGHT" "Edit still selected after an arrow key on the title page"
 kv_expect_text 6 46 "  0:│   0000 │" "the memory panel not scrolled"
+
+# --- While a print command finishes its job, the screen shows the listing at work ----------
+
+# A print command that takes the listing and then needs two seconds more.
+cat >"$KV_TMP/slowprint" <<'SLOW'
+#!/bin/sh
+cat >/dev/null
+sleep 2
+SLOW
+chmod +x "$KV_TMP/slowprint"
+cat >"$KV_TMP/slowwrap.sh" <<WRAP
+cd "$KV_TMP"
+TERM=xterm-256color "$KV_BIN" --printer "|$KV_TMP/slowprint"
+exec sleep 600
+WRAP
+KV_DESC="TERM=xterm-256color 80x25 --printer |slowprint"
+kv_start_command "sh '$KV_TMP/slowwrap.sh'" 80 25
+kv_wait_for "TRYK PÅ EN TAST"
+kv_send Space
+kv_wait_for " HOVEDMENU "
+kv_type P
+kv_wait_for "Maskinkode udskrives på printer"
+kv_expect_text 1 38 "PRINT" "the title while the command finishes"
+kv_wait_gone "Maskinkode udskrives på printer"
+kv_expect_text 1 36 "HOVEDMENU" "the main menu after the job"
 
 kv_finish
