@@ -64,15 +64,27 @@ TEST(DialogBoxes, ListTitleIsInInputFieldColoursBetweenBlanksInListColours) {
 }
 
 TEST(DialogBoxes, ALongListTitleShowsItsEndInsideTheBox) {
-  StartWorkbench(KeyScript());
-  const std::string mask = "C:/EN/MEGET/LANG/STI/MED/MANGE/KATALOGER/PROGRAM*.KVR";  // 53
-  OpenListBox(mask);
-  const std::string shown = mask.substr(mask.size() - 41);
-  EXPECT_TRUE(RowReads(2, 7, " " + shown));
-  EXPECT_TRUE(RowReads(44, 7, " "));  // the box's last column is background only
-  EXPECT_TRUE(RowReads(1, 8, " │"));  // nothing wrapped onto the next row
-  EXPECT_TRUE(RowReads(45, 7, " "));  // nothing outside the box
-  EXPECT_EQ(CellColour(45, 7), "7/1");
+  struct Case {
+    const char* what;
+    std::string mask;
+    std::string shown;  // from box column 3, behind the leading blank
+  };
+  const std::string mask49 = "C:/EN/MEGET/LANG/STI/MANGE/KATALOGER/PROGRAM*.KVR";
+  const std::string first50 = "C:/EN/MEGET/LANG/STI/MED/MANGE/KATALOGER/OG/UNDER/";
+  const std::vector<Case> cases = {
+      {"49 characters: the last 41", mask49, mask49.substr(49 - 41)},
+      {"62 characters: cut to 50 like every box text, then the last 41", first50 + "PROGRAM*.KVR",
+       first50.substr(50 - 41)},
+  };
+  for (const Case& c : cases) {
+    StartWorkbench(KeyScript());
+    OpenListBox(c.mask);
+    EXPECT_TRUE(RowReads(2, 7, " " + c.shown)) << c.what;
+    EXPECT_TRUE(RowReads(44, 7, " ")) << c.what;  // the box's last column is background only
+    EXPECT_TRUE(RowReads(1, 8, " │")) << c.what;  // nothing wrapped onto the next row
+    EXPECT_TRUE(RowReads(45, 7, " ")) << c.what;  // nothing outside the box
+    EXPECT_EQ(CellColour(45, 7), "7/1") << c.what;
+  }
 }
 
 TEST(DialogBoxes, MessageBoxWithEmptyTitleAndFootShowsAnUnbrokenDoubleFrame) {

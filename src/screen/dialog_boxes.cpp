@@ -129,7 +129,9 @@ void ClosePromptBox() {
 
 // Draws the list box (columns 1..44, rows 7..21) with its title, and leaves the window on it.
 void OpenListBox(std::string_view title) {
-  // The end of a long title (a file mask) is what tells it apart, so that part is shown.
+  // Like every box text the title is cut to 50 characters first; the end of what is left of a
+  // long title (a file mask) is what tells it apart, so that part is shown.
+  title = BoxText(title);
   if (title.size() > static_cast<size_t>(kListTitleShown)) {
     title = title.substr(title.size() - kListTitleShown);
   }
