@@ -382,5 +382,24 @@ TEST(Run, OutputContinuesBelowThePreviousRun) {
   RunScript(script);
 }
 
+TEST(Run, IndPromptShowsTheCellAsTheInstructionBeforeLeftIt) {
+  // 0: HENT 10, 1: GEM 20, 2: IND 20, 3: STOP. GEM has drawn 5 into cell 20; IND's clearing of
+  // the cell is drawn only once the number is in, so the prompt still shows 5.
+  KeyScript script = WithProgram({{{0, 210}, {1, 320}, {2, 820}, {3, 100}, {10, 5}}});
+  AtNextWait(script.Type("r"), [] {
+    EXPECT_EQ(Machine.memory[20], 0);
+    EXPECT_TRUE(RowReads(64, 10, " 20:│   0005 │"));
+    EXPECT_TRUE(RowReads(29, 7, "   0005 "));
+    EXPECT_TRUE(RowReads(33, 10, " 03 "));
+    EXPECT_EQ(MarkedCells(), std::vector<int>{2});
+  });
+  script.Type("7").Enter();
+  AtNextWait(script, [] {
+    EXPECT_TRUE(RowReads(64, 10, " 20:│   0007 │"));
+    EXPECT_EQ(MarkedCells(), std::vector<int>{4});
+  });
+  RunScript(script);
+}
+
 }  // namespace
 }  // namespace kviro::test

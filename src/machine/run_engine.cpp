@@ -39,10 +39,11 @@ struct RunView {
   bool programCounterChanged = false;
   bool accumulatorChanged = false;
   bool cellsChanged = false;
-  uint64_t changedCells[2] = {0, 0};  // one bit per cell 0..99
-  bool markerMoved = false;           // an instruction ran since the marker was last drawn
-  int markerTarget = kNoMarker;       // P after the last instruction
-  int markerPosition = kNoMarker;     // where the marker was last placed
+  uint64_t changedCells[2] = {0, 0};         // one bit per cell 0..99
+  int16_t writtenValues[kMemoryCells] = {};  // what each marked cell held when it was written
+  bool markerMoved = false;                  // an instruction ran since the marker was last drawn
+  int markerTarget = kNoMarker;              // P after the last instruction
+  int markerPosition = kNoMarker;            // where the marker was last placed
 };
 
 // A key read at one of the run's key waits: a plain key byte, or the scan code of an
@@ -108,11 +109,20 @@ void MarkCell(void* context, int cell) {
   RunView& view = *static_cast<RunView*>(context);
   view.changedCells[cell >> 6] |= uint64_t{1} << (cell & 63);
   view.cellsChanged = true;
+  view.writtenValues[cell] = Machine.memory[cell];
 }
 
 // Brings the screen up to date, then lets the user type the number for IND.
 bool ReadInputHook(void* context, int cell) {
-  FlushRunView(*static_cast<RunView*>(context));
+  RunView& view = *static_cast<RunView*>(context);
+  // IND has cleared its cell before asking, and that is drawn only after the input. A write of
+  // the cell earlier in this frame must show what it wrote, not the cleared 0.
+  const uint64_t bit = uint64_t{1} << (cell & 63);
+  if (view.changedCells[cell >> 6] & bit) {
+    view.changedCells[cell >> 6] &= ~bit;
+    DrawCellValue(cell, view.writtenValues[cell]);
+  }
+  FlushRunView(view);
   return ReadInputValue(cell);
 }
 

@@ -132,16 +132,20 @@ void DrawOutputPanel() {
   RestoreColours();
 }
 
+// Writes a value into a visible cell's value field, whatever the cell holds now.
+void DrawCellValue(int cell, int16_t value) {
+  if (cell < 0 || cell >= kMemoryCells) return;
+  const int d = cell - FirstVisibleCell;
+  if (d < 0 || d >= kVisibleCells) return;
+  SetColours(CurrentPalette.WorkArea);
+  WriteCellValue(d < 16 ? kLeftValueColumn : kRightValueColumn, kPanelTopRow + d % 16, value);
+  RestoreColours();
+}
+
 // Redraws one item: a visible cell's value field, the A box or the P box.
 void RedrawItem(int item) {
   if (item >= 0) {
-    if (item >= kMemoryCells) return;
-    const int d = item - FirstVisibleCell;
-    if (d < 0 || d >= kVisibleCells) return;
-    SetColours(CurrentPalette.WorkArea);
-    WriteCellValue(d < 16 ? kLeftValueColumn : kRightValueColumn, kPanelTopRow + d % 16,
-                   Machine.memory[item]);
-    RestoreColours();
+    if (item < kMemoryCells) DrawCellValue(item, Machine.memory[item]);
   } else if (item == ItemA) {
     DrawAccumulatorBox();
   } else if (item == ItemP) {

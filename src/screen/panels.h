@@ -29,6 +29,9 @@ void DrawOutputPanel();
 // Redraws one item: a visible cell's value field, the A box or the P box.
 void RedrawItem(int item);
 
+// Writes a value into a visible cell's value field, whatever the cell holds now.
+void DrawCellValue(int cell, int16_t value);
+
 // Moves FirstVisibleCell by delta (clamped to 0..68) and redraws the 16 panel rows.
 void ScrollMemoryPanel(int delta);
 
