@@ -183,6 +183,23 @@ TEST_F(PrinterFaultTest, FailingInTheMiddleLosesAndDoublesNothing) {
   }
 }
 
+TEST_F(PrinterFaultTest, FileSizeLimitIsAFailedWriteNotTheEnd) {
+  // Writing past the file size limit raises SIGXFSZ, which by default ends the program.
+  fs::path printer = dir_ / "limited.prn";
+  SetPrinterTarget(printer.string());
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_DFL);
+        bool asked = false;
+        KeyScript script;
+        script.Then(Prepare()).Then([&] { LimitFiles(100); }).Type("P");
+        script.AfterPolls(1000).Then([&] { asked = RowReads(15, 10, "Printer ikke klar"); });
+        RunScript(script);
+        std::exit(asked && FileContents(printer).size() == 100 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(PrinterFaultTest, GivingUpInTheMiddleKeepsWhatWasPrinted) {
   const std::string expected = ExpectedListing();
   fs::path printer = dir_ / "partial.prn";

@@ -190,8 +190,10 @@ void PrinterChooseTarget(const std::string& target) {
 
 // Makes the channel ready at start-up.
 void PrinterOpen() {
-  // A closed reader or a full disk is a failed write, not the end of the program.
+  // A closed reader, a full disk or the file size limit is a failed write, not the end of the
+  // program.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   if (!PrinterChannel.chosen || PrinterChannel.byDefault) {
     PrinterChooseTarget(PrinterDefaultTarget());
     PrinterChannel.byDefault = true;
