@@ -401,5 +401,149 @@ TEST(Run, IndPromptShowsTheCellAsTheInstructionBeforeLeftIt) {
   RunScript(script);
 }
 
+// One answer typed at an IND prompt, and what the cell then holds.
+struct IndAnswer {
+  std::string keys;
+  int16_t stored;
+  bool aborts;
+};
+
+struct SameAsSteprunCase {
+  const char* name;
+  Program program;
+  int scroll;  // the memory panel is scrolled by this much before the run
+  std::vector<IndAnswer> answers;
+};
+
+// The instruction counts at which each IND is executed and at which the program ends, found by
+// executing the program without a screen.
+std::vector<int> StepsToEachWait(const SameAsSteprunCase& c) {
+  MachineState state;
+  for (const auto& [cell, word] : c.program.cells) state.memory[cell] = static_cast<int16_t>(word);
+  state.A = c.program.a;
+  state.P = static_cast<int16_t>(c.program.p);
+  struct Context {
+    MachineState* state;
+    const std::vector<IndAnswer>* answers;
+    size_t next = 0;
+  } context{&state, &c.answers};
+  MachineHooks hooks;
+  hooks.context = &context;
+  hooks.readInput = [](void* p, int cell) {
+    Context& ctx = *static_cast<Context*>(p);
+    const IndAnswer& answer = ctx.answers->at(ctx.next++);
+    ctx.state->memory[cell] = answer.stored;
+    return answer.aborts;
+  };
+  std::vector<int> waits;
+  for (int steps = 1; steps < 5000; ++steps) {
+    const size_t indsBefore = context.next;
+    const StepOutcome outcome = ExecuteStep(state, hooks);
+    if (context.next != indsBefore) waits.push_back(steps);
+    if (outcome != StepOutcome::Continue) {
+      waits.push_back(steps);
+      return waits;
+    }
+  }
+  ADD_FAILURE() << c.name << " does not end";
+  return waits;
+}
+
+// The screen without its title row, which differs between Run and Steprun.
+ScreenSnapshot WithoutTitle() {
+  ScreenSnapshot shot = Snapshot();
+  for (ConsoleCell& cell : shot.cells[0]) cell = ConsoleCell{};
+  return shot;
+}
+
+TEST(Run, ScreenAtEveryWaitIsWhatSteprunShows) {
+  // Steprun draws everything after every instruction; a Run, which draws by frames, must show
+  // the same screen at every IND prompt and at its end message.
+  const SameAsSteprunCase cases[] = {
+      {"a counting loop whose output scrolls",
+       {{{0, 230}, {1, 531}, {2, 330}, {3, 930}, {4, 1106}, {5, 1000}, {6, 100}, {30, 9}, {31, 1}}},
+       0,
+       {}},
+      {"cells written and then read by IND",
+       {{{0, 240}, {1, 320}, {2, 820}, {3, 420}, {4, 321}, {5, 821}, {6, 921}, {7, 822}, {40, 5}}},
+       0,
+       {{"7\r", 7, false}, {"12345\r", 2345, false}, {"\x1b", 0, true}}},
+      {"P passes 99 with the panel at its last page",
+       {{{95, 250},
+         {96, 451},
+         {97, 370},
+         {98, 970},
+         {0, 871},
+         {1, 271},
+         {2, 100},
+         {50, 100},
+         {51, 23}},
+        0,
+        95},
+       250,
+       {{"-5\r", -5, false}}},
+      {"IND on a full log, then division by zero",
+       {{{0, 930},
+         {1, 930},
+         {2, 930},
+         {3, 930},
+         {4, 930},
+         {5, 930},
+         {6, 831},
+         {7, 931},
+         {8, 732},
+         {30, 3}},
+        50,
+        0},
+       0,
+       {{"4\r", 4, false}}},
+      {"a loop longer than a frame",
+       {{{0, 230},
+         {1, 431},
+         {2, 330},
+         {3, 230},
+         {4, 532},
+         {5, 1200},
+         {6, 930},
+         {7, 833},
+         {8, 100},
+         {31, 1},
+         {32, 300}}},
+       16,
+       {{"9\r", 9, false}}},
+  };
+  for (const SameAsSteprunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int> waits = StepsToEachWait(c);
+    ASSERT_EQ(waits.size(), c.answers.size() + 1);
+    std::vector<ScreenSnapshot> run, steprun;
+
+    KeyScript runScript = WithProgram(c.program);
+    runScript.Then([&c] { ScrollMemoryPanel(c.scroll); }).Type("r");
+    for (const IndAnswer& answer : c.answers) {
+      AtNextWait(runScript, [&run] { run.push_back(WithoutTitle()); }).Type(answer.keys);
+    }
+    AtNextWait(runScript, [&run] { run.push_back(WithoutTitle()); }).Esc();
+    RunScript(runScript);
+
+    KeyScript stepScript = WithProgram(c.program);
+    stepScript.Then([&c] { ScrollMemoryPanel(c.scroll); }).Type("s");
+    int executed = 0;
+    for (size_t i = 0; i < waits.size(); ++i) {
+      for (; executed < waits[i]; ++executed) stepScript.Space();
+      stepScript.Then([&steprun] { steprun.push_back(WithoutTitle()); });
+      if (i < c.answers.size()) stepScript.Type(c.answers[i].keys);
+    }
+    stepScript.Esc();
+    RunScript(stepScript);
+
+    ASSERT_EQ(run.size(), waits.size());
+    ASSERT_EQ(steprun.size(), waits.size());
+    for (size_t i = 0; i < waits.size(); ++i) {
+      EXPECT_TRUE(SameScreen(steprun[i], run[i])) << "wait " << i + 1;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kviro::test
