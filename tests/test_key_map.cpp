@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,12 @@ TEST(KeyMap, EscapeSequencesOfCommonTerminalsBecomeDosKeys) {
       {"\x1b[24~", ExtendedKey(kScanF12)},
       {"\x1b[3~", ExtendedKey(kScanDelete)},
       {"\x1b[2~", ExtendedKey(kScanInsert)},
+      {"\x1bOM", PlainKey(kKeyEnter)},  // the keypad's Enter in application mode
+      {"\x1bOp", PlainKey('0')},
+      {"\x1bOu", PlainKey('5')},
+      {"\x1bOy", PlainKey('9')},
+      {"\x1bOm", PlainKey('-')},
+      {"\x1bOn", PlainKey('.')},
       {"\x1b[1;5H", kUnknown},  // Ctrl+Home has no DOS counterpart here
       {"\x1b[5;2~", kUnknown},
   };
@@ -135,6 +142,7 @@ TEST(KeyMap, EscapeSequencesOfCommonTerminalsBecomeDosKeys) {
 TEST(KeyMap, LearnedSequencesAreDistinctAndPrefixFree) {
   std::vector<std::string> all;
   for (const SequenceKey& entry : FallbackSequences()) all.push_back(entry.sequence);
+  for (const SequenceKey& entry : KeypadSequences()) all.push_back(entry.sequence);
   for (const std::string& sequence : ModifiedKeySequences()) all.push_back(sequence);
   std::set<std::string> seen(all.begin(), all.end());
   for (const std::string& a : seen) {
@@ -144,9 +152,11 @@ TEST(KeyMap, LearnedSequencesAreDistinctAndPrefixFree) {
       }
     }
   }
-  for (const SequenceKey& entry : FallbackSequences()) {
-    EXPECT_EQ(DosKeyForSequence(entry.sequence), entry.key)
-        << Readable(entry.sequence) << " is listed with two different keys";
+  for (std::span<const SequenceKey> table : {FallbackSequences(), KeypadSequences()}) {
+    for (const SequenceKey& entry : table) {
+      EXPECT_EQ(DosKeyForSequence(entry.sequence), entry.key)
+          << Readable(entry.sequence) << " is listed with two different keys";
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/key_map.h"
+#include "platform/keys.h"
 
 // Last: curses defines macros (move, clear, timeout) that would clash with the library headers.
 #define NCURSES_WIDECHAR 1
@@ -243,6 +244,9 @@ void LearnKeys() {
   for (const SequenceKey& entry : FallbackSequences()) {
     LearnKeyString(entry.sequence, entry.key, nextOwnCode);
   }
+  for (const SequenceKey& entry : KeypadSequences()) {
+    LearnKeyString(entry.sequence, entry.key, nextOwnCode);
+  }
   for (const std::string& sequence : ModifiedKeySequences()) {
     LearnKeyString(sequence.c_str(), DosKeyForSequence(sequence), nextOwnCode);
   }
@@ -251,6 +255,20 @@ void LearnKeys() {
 // Whether the terminal is smaller than the screen needs.
 bool TerminalTooSmall() {
   return COLS < kMinColumns || LINES < kMinRows;
+}
+
+// Whether a key came right behind an ESC, taking it: a terminal sends a key pressed with Alt as
+// ESC and the key, both at once, while a lone ESC reaches us after the escape delay.
+bool AltKeyFollows() {
+  timeout(0);
+  wint_t next;
+  int result = get_wch(&next);
+  if (result == ERR) return false;
+  if (result == KEY_CODE_YES && next == KEY_RESIZE) {
+    State.resized = true;
+    return false;
+  }
+  return true;
 }
 
 // Turns one result of get_wch into key bytes for the queue.
@@ -264,6 +282,7 @@ void TakeInput(int result, wint_t ch) {
     key = DosKeyForCode(State.keys, static_cast<int>(ch));
   } else {
     key = DosKeyForCharacter(static_cast<char32_t>(ch));
+    if (ch == kKeyEsc && AltKeyFollows()) key = ExtendedKey(kScanUnknown);
   }
   if (TerminalTooSmall()) return;  // nothing to see: the key would act blindly
   for (int i = 0; i < key.count; ++i) QueuePush(key.bytes[i]);
@@ -288,6 +307,12 @@ void SetCursorMode(int mode) {
     curs_set(1);
     curs_set(2);
   }
+}
+
+// Whether the terminal's description has a string capability.
+bool HasCapability(const char* name) {
+  const char* text = tigetstr(name);
+  return text != nullptr && text != reinterpret_cast<const char*>(-1) && text[0] != '\0';
 }
 
 // Replaces the screen by the notice that the terminal is too small.
@@ -473,8 +498,17 @@ void EndCursesTerminal() {
   if (!State.active) return;
   State.active = false;
   CursesUp = 0;
+  // A blank screen first: tmux pulls rows of the screen it leaves into the shell's screen
+  // after a resize, and a terminal without a screen of its own for us keeps what it shows.
+  erase();
+  refresh();
   curs_set(1);
+  bool ownScreen = HasCapability("smcup");
   endwin();
+  if (!ownScreen && HasCapability("clear")) {
+    putp(tigetstr("clear"));  // the shell goes on at the top of a clean screen
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace kviro

@@ -53,6 +53,16 @@ constexpr SequenceKey kFallbacks[] = {
     {"\x1b[24~", ExtendedKey(kScanF12)},
 };
 
+// The numeric keypad in application mode, which keypad() switches on: the keys' own characters.
+constexpr SequenceKey kKeypad[] = {
+    {"\x1bOM", PlainKey(kKeyEnter)}, {"\x1bOp", PlainKey('0')}, {"\x1bOq", PlainKey('1')},
+    {"\x1bOr", PlainKey('2')},       {"\x1bOs", PlainKey('3')}, {"\x1bOt", PlainKey('4')},
+    {"\x1bOu", PlainKey('5')},       {"\x1bOv", PlainKey('6')}, {"\x1bOw", PlainKey('7')},
+    {"\x1bOx", PlainKey('8')},       {"\x1bOy", PlainKey('9')}, {"\x1bOj", PlainKey('*')},
+    {"\x1bOk", PlainKey('+')},       {"\x1bOl", PlainKey(',')}, {"\x1bOm", PlainKey('-')},
+    {"\x1bOn", PlainKey('.')},       {"\x1bOo", PlainKey('/')}, {"\x1bOX", PlainKey('=')},
+};
+
 }  // namespace
 
 std::span<const CapabilityKey> KeyCapabilities() {
@@ -61,6 +71,10 @@ std::span<const CapabilityKey> KeyCapabilities() {
 
 std::span<const SequenceKey> FallbackSequences() {
   return kFallbacks;
+}
+
+std::span<const SequenceKey> KeypadSequences() {
+  return kKeypad;
 }
 
 std::vector<std::string> ModifiedKeySequences() {
@@ -105,6 +119,9 @@ KeyBytes DosKeyForCapability(std::string_view capability) {
 
 KeyBytes DosKeyForSequence(std::string_view sequence) {
   for (const SequenceKey& entry : kFallbacks) {
+    if (sequence == entry.sequence) return entry.key;
+  }
+  for (const SequenceKey& entry : kKeypad) {
     if (sequence == entry.sequence) return entry.key;
   }
   return kUnknownKey;

@@ -46,6 +46,9 @@ std::span<const CapabilityKey> KeyCapabilities();
 // Escape sequences that terminals send even where their terminfo entry lacks them.
 std::span<const SequenceKey> FallbackSequences();
 
+// The sequences of the numeric keypad in application mode; they stand for plain characters.
+std::span<const SequenceKey> KeypadSequences();
+
 // The sequences xterm-like terminals send for keys with Shift, Alt or Ctrl held down; learned so
 // that such a key arrives as one (mostly unknown) key rather than as ESC and a few characters.
 std::vector<std::string> ModifiedKeySequences();

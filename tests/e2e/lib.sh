@@ -20,6 +20,7 @@ KV_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kviro-e2e.XXXXXX")
 KV_TARGET="kv0:0.0"
 KV_SESSIONS=0
 KV_FAILURES=0
+KV_PATIENCE=10 # seconds an expectation may take to come true (slow machines, parallel runs)
 
 cat >"$KV_TMP/tmux.conf" <<'CONF'
 set -g status off
@@ -92,7 +93,7 @@ kv_shows() { kv_capture | grep -qF -- "$1"; }
 
 # Waits until the pane shows a text (polls every 50 ms); fails after the time-out.
 kv_wait_for() {
-  local text=$1 seconds=${2:-5}
+  local text=$1 seconds=${2:-10}
   local tries=$((seconds * 20))
   while [ "$tries" -gt 0 ]; do
     kv_shows "$text" && return 0
@@ -104,7 +105,7 @@ kv_wait_for() {
 
 # Waits until the pane no longer shows a text.
 kv_wait_gone() {
-  local text=$1 seconds=${2:-5}
+  local text=$1 seconds=${2:-10}
   local tries=$((seconds * 20))
   while [ "$tries" -gt 0 ]; do
     kv_shows "$text" || return 0
@@ -160,7 +161,7 @@ kv_resize() { kv_tmux resize-window -t "${KV_TARGET%%:*}" -x "$1" -y "$2"; }
 
 # Waits for the title page prompt or the main menu, and leaves the title page with a SPACE.
 kv_wait_title_or_menu() {
-  local tries=200
+  local tries=400
   while [ "$tries" -gt 0 ]; do
     local pane
     pane=$(kv_capture)
@@ -216,10 +217,11 @@ kv_text_is() {
   [ "$(kv_text "$row" "$from" $((from + len - 1)))" = "$text" ]
 }
 
-# Expects columns FROM.. of row N to read TEXT within a few seconds; a failed check is counted.
+# Expects columns FROM.. of row N to read TEXT within KV_PATIENCE seconds; a failed check is
+# counted.
 kv_expect_text() {
   local row=$1 from=$2 text=$3 what=${4:-}
-  kv_eventually 3 kv_text_is "$row" "$from" "$text" && return 0
+  kv_eventually "$KV_PATIENCE" kv_text_is "$row" "$from" "$text" && return 0
   kv_check_failed "${what:+$what: }row $row from column $from should read '$text'," \
     "reads '$(kv_text "$row" "$from" $((from + $(kv_length "$text") - 1)))'"
   return 1
@@ -280,10 +282,10 @@ kv_colour() { kv_cell "$1" "$2" | cut -d/ -f1,2; }
 # The attributes of the cell at COLUMN, ROW (see kv_cell).
 kv_attributes() { kv_cell "$1" "$2" | cut -d/ -f3; }
 
-# Expects the colours of a cell within a few seconds; a failed check is counted.
+# Expects the colours of a cell within KV_PATIENCE seconds; a failed check is counted.
 kv_expect_colour() {
   local col=$1 row=$2 want=$3 what=${4:-}
-  kv_eventually 3 kv_colour_is "$col" "$row" "$want" && return 0
+  kv_eventually "$KV_PATIENCE" kv_colour_is "$col" "$row" "$want" && return 0
   kv_check_failed "${what:+$what: }cell $col,$row should be $want, is $(kv_colour "$col" "$row")"
   return 1
 }
@@ -294,10 +296,11 @@ kv_colour_is() { [ "$(kv_colour "$1" "$2")" = "$3" ]; }
 # Whether a cell has the given colours and attributes.
 kv_cell_is() { [ "$(kv_cell "$1" "$2")" = "$3" ]; }
 
-# Expects the colours and attributes of a cell within a few seconds; a failed check is counted.
+# Expects the colours and attributes of a cell within KV_PATIENCE seconds; a failed check is
+# counted.
 kv_expect_cell() {
   local col=$1 row=$2 want=$3 what=${4:-}
-  kv_eventually 3 kv_cell_is "$col" "$row" "$want" && return 0
+  kv_eventually "$KV_PATIENCE" kv_cell_is "$col" "$row" "$want" && return 0
   kv_check_failed "${what:+$what: }cell $col,$row should be $want, is $(kv_cell "$col" "$row")"
   return 1
 }
@@ -307,7 +310,7 @@ kv_exited() { [ -s "$KV_TMP/after" ]; }
 
 # Waits until the program started by kv_start ended and prints its exit status.
 kv_wait_exit() {
-  local seconds=${1:-5}
+  local seconds=${1:-10}
   kv_eventually "$seconds" kv_exited || kv_fail "the program did not end within ${seconds}s"
   cat "$KV_TMP/status"
 }

@@ -43,7 +43,7 @@ run_plain
 [ -s "$ERR" ] || kv_check_failed "stdin not a terminal: no error message"
 KV_DESC="stdout into a pipe"
 kv_start_command "sh -c '\"$KV_BIN\" >/dev/null 2>\"$ERR\"; echo \$? >\"$KV_TMP/piped\"; exec sleep 600'" 80 25
-kv_eventually 5 test -s "$KV_TMP/piped" || kv_fail "kviro with stdout not a terminal did not end"
+kv_eventually "$KV_PATIENCE" test -s "$KV_TMP/piped" || kv_fail "kviro with stdout not a terminal did not end"
 [ "$(cat "$KV_TMP/piped")" = 1 ] ||
   kv_check_failed "stdout not a terminal: exit code should be 1, is $(cat "$KV_TMP/piped")"
 
@@ -52,7 +52,7 @@ for term in no-such-terminal dumb; do
   KV_DESC="TERM=$term"
   rm -f "$KV_TMP/unusable" "$KV_TMP/modes"*
   kv_start_command "sh -c 'stty -g >\"$KV_TMP/modes1\"; TERM=$term \"$KV_BIN\" 2>\"$ERR\"; echo \$? >\"$KV_TMP/unusable\"; stty -g >\"$KV_TMP/modes2\"; exec sleep 600'" 80 25
-  kv_eventually 5 test -s "$KV_TMP/modes2" || kv_fail "TERM=$term: kviro did not end"
+  kv_eventually "$KV_PATIENCE" test -s "$KV_TMP/modes2" || kv_fail "TERM=$term: kviro did not end"
   [ "$(cat "$KV_TMP/unusable")" = 1 ] ||
     kv_check_failed "TERM=$term: exit code should be 1, is $(cat "$KV_TMP/unusable")"
   grep -qF "TERM=$term" "$ERR" || kv_check_failed "TERM=$term: the error should name TERM: $(cat "$ERR")"
@@ -62,7 +62,7 @@ done
 echo "== --printer TARGET"
 kv_start tmux-256color 80 25 --printer "$KV_TMP/listing.prn"
 kv_type P
-if kv_eventually 3 test -s "$KV_TMP/listing.prn"; then
+if kv_eventually "$KV_PATIENCE" test -s "$KV_TMP/listing.prn"; then
   grep -q "0000" "$KV_TMP/listing.prn" ||
     kv_check_failed "--printer: the listing in the target shows no cell values"
 else

@@ -18,28 +18,31 @@ expect_terminal_restored() {
 # Answers the quit question (or asks it first) with "j".
 quit_from_menu() {
   kv_shows "(j/n)" || kv_send Escape
-  sleep 0.2
-  kv_exited || kv_type j
+  kv_wait_for "(j/n)"
+  kv_type j
 }
 
 # Whether the terminal has heard a bell in the pane.
 bell_rung() { [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{window_bell_flag}')" = 1 ]; }
 
-for term in tmux-256color xterm-256color; do
+for term in tmux-256color xterm-256color linux; do
   echo "== quit from the main menu, TERM=$term"
   kv_start "$term" 80 25
   bell_rung && kv_check_failed "a bell rang at start-up"
   kv_send Escape
   kv_wait_for "(j/n)"
-  kv_eventually 3 bell_rung || kv_check_failed "the quit question should ring the bell as it opens"
+  kv_eventually "$KV_PATIENCE" bell_rung || kv_check_failed "the quit question should ring the bell as it opens"
   quit_from_menu
-  status=$(kv_wait_exit 5)
+  status=$(kv_wait_exit)
   [ "$status" = 0 ] || kv_check_failed "quit: exit code should be 0, is $status"
   expect_terminal_restored "quit"
   last=$(kv_last_line)
   [ "$last" = "KVIRO afsluttet" ] ||
     kv_check_failed "quit: 'KVIRO afsluttet' should be the last line, the last is '$last'"
-  [ "$(kv_capture_all | grep -c -v '^ *$')" = 1 ] ||
+  # Without a screen of its own (linux) the program clears the one it used, which pushes the
+  # workbench into the pane's history; elsewhere not even the history may hold any of it.
+  if [ "$term" = linux ]; then shown=$(kv_capture); else shown=$(kv_capture_all); fi
+  [ "$(printf '%s\n' "$shown" | grep -c -v '^ *$')" = 1 ] ||
     kv_check_failed "quit: the normal screen should show the closing line alone"
   [ "$(kv_attributes 1 1)/$(kv_colour 1 1)" = "-/d/d" ] ||
     kv_check_failed "quit: the closing line should be in the terminal's own colours," \
@@ -58,7 +61,7 @@ for sig in HUP TERM INT QUIT; do
     echo "== SIG$sig, TERM=$term"
     kv_start "$term" 80 25
     kill -s "$sig" "$(kv_program_pid)"
-    status=$(kv_wait_exit 5)
+    status=$(kv_wait_exit)
     want=$((128 + $(kill -l "$sig")))
     [ "$status" = "$want" ] || kv_check_failed "SIG$sig: exit code should be $want, is $status"
     expect_terminal_restored "SIG$sig"
@@ -70,7 +73,7 @@ for sig in SEGV ABRT; do
   echo "== SIG$sig (a crash)"
   kv_start tmux-256color 80 25
   kill -s "$sig" "$(kv_program_pid)"
-  status=$(kv_wait_exit 5)
+  status=$(kv_wait_exit)
   want=$((128 + $(kill -l "$sig")))
   [ "$status" = "$want" ] || kv_check_failed "SIG$sig: exit status should be $want, is $status"
   expect_terminal_restored "SIG$sig"

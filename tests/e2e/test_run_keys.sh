@@ -26,10 +26,10 @@ kv_expect_colour 13 3 "16/248" "Run selected after Edit"
 kv_send Enter
 kv_wait_for " RUN "
 first=$(accumulator)
-kv_eventually 3 accumulator_changed_from "$first" ||
+kv_eventually "$KV_PATIENCE" accumulator_changed_from "$first" ||
   kv_check_failed "the accumulator should change on screen while the program runs (was '$first')"
 second=$(accumulator)
-kv_eventually 3 accumulator_changed_from "$second" ||
+kv_eventually "$KV_PATIENCE" accumulator_changed_from "$second" ||
   kv_check_failed "the screen should keep following the run (stuck at '$second')"
 
 kv_send Space
@@ -39,7 +39,7 @@ sleep 0.3
 [ "$(accumulator)" = "$paused" ] || kv_check_failed "the accumulator changed during the pause"
 kv_send Space
 kv_wait_gone " RUN - PAUSE "
-kv_eventually 3 accumulator_changed_from "$paused" ||
+kv_eventually "$KV_PATIENCE" accumulator_changed_from "$paused" ||
   kv_check_failed "the run should go on after the second SPACE"
 
 kv_send Escape

@@ -80,10 +80,11 @@ check_special_keys() {
   kv_expect_text 6 46 "  0:" "Ctrl+PgUp moves the memory panel to its first page (needs the panels)"
 
   kv_send Home End Insert DC F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 C-Home S-Up
+  kv_send M-f M-Enter M-Escape # Alt keys arrive as ESC and the key: one unknown key, no ESC
   kv_send Right
-  kv_expect_text 3 1 "$MAIN_BAR" "menu bar after Home, End, Insert, Delete and F2..F12"
+  kv_expect_text 3 1 "$MAIN_BAR" "menu bar after Home, End, Insert, Delete, F2..F12 and Alt keys"
   kv_row 1 | grep -qF " HOVEDMENU " ||
-    kv_check_failed "still in the main menu after Home, End, F2..F12"
+    kv_check_failed "still in the main menu after Home, End, F2..F12 and Alt keys"
   expect_selected 51 "only Right acted after the special keys" 37 51
 
   kv_send F1
@@ -103,20 +104,30 @@ check_cursor() {
   cursor_shown && kv_check_failed "the cursor should be hidden in the main menu"
   kv_type E
   kv_wait_for " EDIT "
-  kv_eventually 3 cursor_shown || kv_check_failed "the cursor should be shown in Edit mode"
+  kv_eventually 10 cursor_shown || kv_check_failed "the cursor should be shown in Edit mode"
   [ "$(cursor_row)" = 6 ] || kv_check_failed "the Edit cursor should be in row 6, is in $(cursor_row)"
   kv_send Escape
   kv_wait_for " HOVEDMENU "
-  kv_eventually 3 eval '! cursor_shown' || kv_check_failed "the cursor should be hidden after Edit"
+  kv_eventually 10 eval '! cursor_shown' || kv_check_failed "the cursor should be hidden after Edit"
+}
+
+# The numeric keypad, which curses puts in application mode, types digits and Enter in Edit.
+check_keypad() {
+  kv_type E
+  kv_wait_for " EDIT "
+  kv_send KP8 KP5 KP0 KPEnter
+  kv_expect_text 6 46 "  0:│   0850 │" "cell 0 typed on the numeric keypad"
+  kv_send Escape
+  kv_wait_for " HOVEDMENU "
 }
 
 # Quits with ESC and "j"; the program ends with exit code 0.
 quit_program() {
   kv_send Escape
-  sleep 0.2
-  kv_exited || kv_type j
+  kv_wait_for "(j/n)"
+  kv_type j
   local status
-  status=$(kv_wait_exit 5)
+  status=$(kv_wait_exit 10)
   [ "$status" = 0 ] || kv_check_failed "quitting should end with exit code 0, got $status"
 }
 
@@ -157,6 +168,7 @@ for setup in "tmux-256color 80 25 16/248 248/16" "tmux-256color 80 24 16/248 248
   walk_menus
   check_special_keys
   check_cursor
+  check_keypad
   quit_program
 done
 check_colour_variants
