@@ -111,6 +111,27 @@ check_cursor() {
   kv_eventually 10 eval '! cursor_shown' || kv_check_failed "the cursor should be hidden after Edit"
 }
 
+# The terminal's cursor column (1-based).
+cursor_column() { echo $(($(kv_tmux display-message -p -t "$KV_TARGET" '#{cursor_x}') + 1)); }
+
+# Delete and Left in the line input of Save, with the cursor where the next character goes.
+check_line_input() {
+  kv_type F
+  kv_type S
+  kv_wait_for "Save filnavn"
+  kv_type abc
+  kv_send Left Left DC
+  kv_expect_text 6 6 "ac " "abc, Left, Left, Delete in the line input"
+  kv_eventually "$KV_PATIENCE" eval '[ "$(cursor_row)/$(cursor_column)" = 6/7 ]' ||
+    kv_check_failed "the line input cursor should be at row 6, column 7, is at" \
+      "$(cursor_row)/$(cursor_column)"
+  cursor_shown || kv_check_failed "the cursor should be shown in the line input"
+  kv_send Escape
+  kv_wait_gone "Save filnavn"
+  kv_send Escape
+  kv_wait_for " HOVEDMENU "
+}
+
 # The numeric keypad, which curses puts in application mode, types digits and Enter in Edit.
 check_keypad() {
   kv_type E
@@ -169,6 +190,7 @@ for setup in "tmux-256color 80 25 16/248 248/16" "tmux-256color 80 24 16/248 248
   check_special_keys
   check_cursor
   check_keypad
+  check_line_input
   quit_program
 done
 check_colour_variants
