@@ -8,6 +8,17 @@ MAIN_BAR="Edit        Run       Steprun       Nulstil       File       Print    
 HIGHLIGHT="16/248"      # black on light grey (the menu highlight)
 EDIT_HIGHLIGHT="19/248" # blue on light grey (the Edit cursor)
 
+# Where the terminal's cursor is: "ROW/COLUMN" (1-based), or "hidden".
+cursor_place() {
+  local place
+  place=$(kv_tmux display-message -p -t "$KV_TARGET" '#{cursor_flag} #{cursor_y} #{cursor_x}')
+  set -- $place
+  if [ "$1" = 1 ]; then echo "$(($2 + 1))/$(($3 + 1))"; else echo hidden; fi
+}
+
+# Whether the cursor is shown at ROW, COLUMN, or is hidden (cursor_at hidden).
+cursor_at() { [ "$(cursor_place)" = "$1${2:+/$2}" ]; }
+
 kv_start xterm-256color 80 25
 
 # Edit: the cursor starts on cell 0; each number and Enter lands in the next cell.
@@ -37,11 +48,18 @@ kv_send Enter
 kv_wait_for "Maskinkoden IND venter på tal (se skærm)"
 kv_expect_text 4 1 "Maskinkoden IND venter på tal (se skærm)" "information line while IND waits"
 kv_expect_text 15 28 ">>" "input prompt in the output panel"
-
-# 7 and Enter: the input line stays, UD 50 writes 7 below it, STOP ends the run.
+kv_eventually "$KV_PATIENCE" cursor_at 15 30 ||
+  kv_check_failed "the cursor should stand behind '>>' (row 15, column 30) while IND waits," \
+    "is $(cursor_place)"
 kv_type 7
+kv_eventually "$KV_PATIENCE" cursor_at 15 31 ||
+  kv_check_failed "the cursor should follow the typed digit to column 31, is $(cursor_place)"
+
+# Enter: the input line stays, UD 50 writes 7 below it, STOP ends the run.
 kv_send Enter
 kv_wait_for "Tryk på ESC"
+kv_eventually "$KV_PATIENCE" cursor_at hidden ||
+  kv_check_failed "the cursor should be hidden at the end message, is $(cursor_place)"
 kv_expect_text 15 28 ">>7" "the input line stays"
 kv_expect_text 16 28 "7 " "UD writes the number on the next line"
 kv_row 3 | grep -qF "Maskinkodeprogram afsluttet - " ||
