@@ -68,6 +68,20 @@ for sig in HUP TERM INT QUIT; do
   done
 done
 
+echo "== SIGTERM during a run that never ends"
+kv_start tmux-256color 80 25
+kv_type E
+kv_wait_for " EDIT "
+kv_type 1000 # HOP 0
+kv_send Enter Escape
+kv_wait_for " HOVEDMENU "
+kv_send Enter
+kv_wait_for " RUN "
+kill -s TERM "$(kv_program_pid)"
+status=$(kv_wait_exit)
+[ "$status" = 143 ] || kv_check_failed "SIGTERM in a run: exit code should be 143, is $status"
+expect_terminal_restored "SIGTERM in a run"
+
 # A crash gives the terminal back before the program dies of its signal.
 for sig in SEGV ABRT; do
   echo "== SIG$sig (a crash)"
