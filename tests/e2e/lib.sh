@@ -144,16 +144,16 @@ kv_launch() {
   shift 3
   KV_DESC="${ENV:+$ENV }TERM=$term ${cols}x${rows}${*:+ $*}"
   local args="" a
-  for a in "$@"; do args="$args '$a'"; done
+  for a in "$@"; do args="$args $(printf '%q' "$a")"; done
   rm -f "$KV_TMP/before" "$KV_TMP/after" "$KV_TMP/pid" "$KV_TMP/status"
   cat >"$KV_TMP/wrapper.sh" <<WRAP
 stty -g >"$KV_TMP/before"
-env ${ENV:-} TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "$KV_BIN"$args'
+env ${ENV:-} TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "\$0" "\$@"' "$KV_BIN"$args
 echo \$? >"$KV_TMP/status"
 stty -g >"$KV_TMP/after"
 exec sleep 600
 WRAP
-  kv_start_command "sh '$KV_TMP/wrapper.sh'" "$cols" "$rows"
+  kv_start_command "bash '$KV_TMP/wrapper.sh'" "$cols" "$rows"
 }
 
 # Gives the pane a new size.
