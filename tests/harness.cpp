@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -233,6 +234,24 @@ std::string PromptText() {
 
 std::string ColourText(ColourPair pair) {
   return std::to_string(pair.fg) + "/" + std::to_string(pair.bg);
+}
+
+void ScratchDirectoryTest::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kviro-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  dir_ = std::filesystem::canonical(pattern);
+  previous_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+}
+
+void ScratchDirectoryTest::TearDown() {
+  std::filesystem::current_path(previous_);
+  std::filesystem::remove_all(dir_);
+}
+
+void ScratchDirectoryTest::MakeFile(const std::filesystem::path& name,
+                                    const std::string& bytes) const {
+  std::ofstream(dir_ / name, std::ios::binary) << bytes;
 }
 
 std::string FileContents(const std::filesystem::path& path) {

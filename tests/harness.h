@@ -117,6 +117,16 @@ std::string ColourText(ColourPair pair);
 
 // --- Files ------------------------------------------------------------------------------------
 
+// A fresh temporary directory, made current while the test runs and removed afterwards.
+class ScratchDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Writes a file (the bytes as given) under the directory.
+  void MakeFile(const std::filesystem::path& name, const std::string& bytes) const;
+  std::filesystem::path dir_, previous_;
+};
+
 // The contents of a file, or "<missing>".
 std::string FileContents(const std::filesystem::path& path);
 

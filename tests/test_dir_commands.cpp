@@ -26,24 +26,13 @@ std::string FirstGridRow() {
 
 // A temporary tree made current for the test, removed afterwards: program files A.KVR and
 // B.KVR, a text file, and the directory SUB with C.KVR, itself holding DEEP.
-class DirCommands : public ::testing::Test {
+class DirCommands : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kviro-dir-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = fs::canonical(pattern);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    ScratchDirectoryTest::SetUp();
     fs::create_directories(dir_ / "SUB" / "DEEP");
-    for (const char* name : {"A.KVR", "B.KVR", "NOTE.TXT", "SUB/C.KVR"}) {
-      std::ofstream(dir_ / name) << "x";
-    }
+    for (const char* name : {"A.KVR", "B.KVR", "NOTE.TXT", "SUB/C.KVR"}) MakeFile(name, "x");
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, previous_;
 };
 
 TEST_F(DirCommands, DirListsTheEntriesMatchingTheMask) {

@@ -36,21 +36,7 @@ void AddKeys(KeyScript& script, const std::vector<int>& keys) {
 }
 
 // A fresh temporary directory made current for the test, removed afterwards.
-class FileList : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kviro-list-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, previous_;
-};
+class FileList : public ScratchDirectoryTest {};
 
 // The screen column of grid place k (0..32) of a page.
 int PlaceColumn(int k) {

@@ -21,25 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh temporary directory made current for the test, removed afterwards.
-class LoadCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kviro-load-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = fs::canonical(pattern);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  // Writes a file under the test directory.
-  void MakeFile(const fs::path& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  fs::path dir_, previous_;
-};
+class LoadCommand : public ScratchDirectoryTest {};
 
 TEST_F(LoadCommand, APlainNameLoadsTheFileAndReturnsToTheMainMenu) {
   MakeFile("TEST.KVR", ProgramText(42, 7, {850, 950, 100}));

@@ -53,21 +53,13 @@ TEST(Quit, NoReturnsToTheMainMenuWithAfslutHighlighted) {
   }
 }
 
-class QuitYes : public ::testing::Test {
+// Quitting from a temporary directory with a subdirectory "other".
+class QuitYes : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kviro-quit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ScratchDirectoryTest::SetUp();
     fs::create_directory(dir_ / "other");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, previous_;
 };
 
 TEST_F(QuitYes, EndsWithExitCodeZeroAndUndoesItsChangesToTheHost) {

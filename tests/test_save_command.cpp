@@ -94,19 +94,11 @@ void ExpectBackInFileMenu() {
 }
 
 // A temporary directory, current while the test runs, with an empty subdirectory "sub".
-class SaveCommand : public ::testing::Test {
+class SaveCommand : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kviro-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ScratchDirectoryTest::SetUp();
     fs::create_directory(dir_ / "sub");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
   // Clears the directory again between the cases of a table (keeping "sub", emptied).
   void Empty() {
@@ -119,7 +111,6 @@ class SaveCommand : public ::testing::Test {
     s.Then(FillMachine).Type("fs");
     return s;
   }
-  fs::path dir_, previous_;
 };
 
 TEST_F(SaveCommand, TypedNamesGiveFilesAndCurrentNames) {
