@@ -74,13 +74,17 @@ EXPECTED="$KV_TMP/expected.prn"
   done
   printf '\r\n\r\n\r\n'
 } >"$EXPECTED"
-kv_eventually 5 cmp -s "$EXPECTED" "$PRINTER" ||
+kv_eventually "$KV_PATIENCE" cmp -s "$EXPECTED" "$PRINTER" ||
   kv_check_failed "the printed listing differs: $(cmp "$EXPECTED" "$PRINTER" 2>&1; diff <(od -c "$EXPECTED") <(od -c "$PRINTER") | head -20)"
 
 # A second listing is appended to the same file.
+# Whether the printer file holds the expected listing twice (looked at anew on every try).
+listed_twice() {
+  cmp -s <(cat "$EXPECTED" "$EXPECTED") "$PRINTER"
+}
 kv_type P
-kv_eventually 5 test "$(stat -c %s "$PRINTER")" -eq $((2 * $(stat -c %s "$EXPECTED"))) ||
-  kv_check_failed "the second listing was not appended"
+kv_eventually "$KV_PATIENCE" listed_twice ||
+  kv_check_failed "the second listing was not appended: $(stat -c %s "$PRINTER") bytes"
 
 kv_send Escape
 kv_wait_for "(j/n)"
