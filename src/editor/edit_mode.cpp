@@ -17,8 +17,6 @@ namespace kviro {
 namespace {
 
 constexpr int kLastCell = kMemoryCells - 1;
-constexpr int kVisibleCells = 32;
-constexpr int kColumnCells = 16;
 
 // The state of one Edit session: the cursor item, the cell it returns to from A or P, and the
 // working copies of the two registers.
@@ -41,21 +39,6 @@ bool IsRegister(int item) {
   return item == ItemA || item == ItemP;
 }
 
-// Where an item's field starts on screen; a cell must be visible.
-void FieldOf(int item, int& column, int& row) {
-  if (item == ItemA) {
-    column = 29;
-    row = 7;
-  } else if (item == ItemP) {
-    column = 33;
-    row = 10;
-  } else {
-    const int d = item - FirstVisibleCell;
-    column = d < kColumnCells ? 51 : 69;
-    row = 6 + d % kColumnCells;
-  }
-}
-
 // Scrolls the memory panel by the least amount that shows the cursor's cell.
 void KeepCursorVisible() {
   if (!IsCell(Edit.cursor)) return;
@@ -70,14 +53,10 @@ void KeepCursorVisible() {
 void HighlightItem(int item) {
   int column = 0;
   int row = 0;
-  FieldOf(item, column, row);
+  ItemField(item, column, row);
   HighlightOn();
   if (item == ItemP) {
-    GotoXY(column, row);
-    std::string text = " ";
-    if (Edit.copyP < 10) text += "0";
-    text += std::to_string(Edit.copyP) + " ";
-    WriteText(text);
+    WriteAt(column, row, FormatProgramCounter(Edit.copyP));
   } else {
     WriteCellValue(column, row, item == ItemA ? Edit.copyA : Machine.memory[item]);
   }
@@ -106,7 +85,7 @@ void MoveToRegister(int item) {
 void EnterNumber(uint8_t firstKey) {
   int column = 0;
   int row = 0;
-  FieldOf(Edit.cursor, column, row);
+  ItemField(Edit.cursor, column, row);
   std::string entryText;
   EntryResult result = EntryResult::Cancelled;
   const int16_t value =

@@ -1,7 +1,6 @@
 #include "machine/run_engine.h"
 
 #include <cstdint>
-#include <string_view>
 
 #include "machine/machine_state.h"
 #include "machine/program_io.h"
@@ -53,16 +52,6 @@ struct RunKey {
   bool extended = false;
 };
 
-// Writes the marker character (or the colon) in the separator column of a visible cell.
-void WriteSeparator(int cell, char ch) {
-  if (cell < 0) return;
-  const int d = cell - FirstVisibleCell;
-  if (d < 0 || d >= 32) return;
-  SetColours(CurrentPalette.WorkArea);
-  WriteAt(d < 16 ? 49 : 67, 6 + d % 16, std::string_view(&ch, 1));
-  RestoreColours();
-}
-
 // Brings the screen up to date with the marked changes: P box, A box, the written cells, then
 // the marker (cleared at its old place, drawn at P).
 void FlushRunView(RunView& view) {
@@ -88,8 +77,8 @@ void FlushRunView(RunView& view) {
   }
   if (view.markerMoved) {
     view.markerMoved = false;
-    WriteSeparator(view.markerPosition, kSeparator);
-    WriteSeparator(view.markerTarget, kMarker);
+    WriteCellSeparator(view.markerPosition, kSeparator);
+    WriteCellSeparator(view.markerTarget, kMarker);
     view.markerPosition = view.markerTarget;
   }
 }
@@ -260,7 +249,7 @@ void RunProgram(RunMode mode) {
   bool started = true;
   if (steprun) {
     ShowStatus(Cp(kStatusStepStart));
-    WriteSeparator(Machine.P, kMarker);
+    WriteCellSeparator(Machine.P, kMarker);
     view.markerPosition = Machine.P;
     started = WaitForSpaceOrEsc();
     if (started) ShowStatus(Cp(kStatusStepNext));
@@ -287,7 +276,7 @@ void RunProgram(RunMode mode) {
   }
 
   ClearStatus();
-  WriteSeparator(view.markerPosition, kSeparator);
+  WriteCellSeparator(view.markerPosition, kSeparator);
   SetAndRememberColours(CurrentPalette.Normal);
 }
 

@@ -15,13 +15,19 @@ int16_t FirstVisibleCell = 0;
 
 namespace {
 
+// The value fields of the registers: A's in column 29 of row 7, P's in column 33 of row 10.
+constexpr int kAccumulatorColumn = 29;
+constexpr int kAccumulatorRow = 7;
+constexpr int kCounterColumn = 33;
+constexpr int kCounterRow = 10;
+
 // The memory panel: value fields start in columns 51 and 69, cell numbers in 46 and 64.
 constexpr int kLeftValueColumn = 51;
 constexpr int kRightValueColumn = 69;
 constexpr int kLeftNumberColumn = 46;
 constexpr int kRightNumberColumn = 64;
 constexpr int kPanelTopRow = 6;
-constexpr int kVisibleCells = 32;
+constexpr int kSeparatorOffset = 2;  // a cell's colon stands two columns left of its value field
 
 // Writes the value field (two blanks, sign column, four digits, a blank) into out; returns its
 // length (8 for every value a cell can hold, 9 for the widest 16-bit values).
@@ -90,26 +96,26 @@ void DrawSingleBox(int column, int row, int width, int height) {
 void DrawAccumulatorBox() {
   SetColours(CurrentPalette.WorkArea);
   WriteAt(26, 7, "A:");
-  DrawSingleBox(29, 7, 8, 1);
-  WriteCellValue(29, 7, static_cast<int16_t>(Machine.A));
+  DrawSingleBox(kAccumulatorColumn, kAccumulatorRow, 8, 1);
+  WriteCellValue(kAccumulatorColumn, kAccumulatorRow, static_cast<int16_t>(Machine.A));
   RestoreColours();
+}
+
+// The 4-character text of P in its box: a blank, two digits, a blank.
+std::string FormatProgramCounter(int p) {
+  std::string text = " ";
+  if (p >= 0 && p < 10) text += '0';
+  text += std::to_string(p);
+  text += ' ';
+  return text;
 }
 
 // Draws the label "P:", the box around the program counter and P as two digits.
 void DrawProgramCounterBox() {
   SetColours(CurrentPalette.WorkArea);
   WriteAt(26, 10, "P:");
-  DrawSingleBox(33, 10, 4, 1);
-  const int p = Machine.P;
-  char text[8];
-  int n = 0;
-  text[n++] = ' ';
-  if (p >= 0 && p < 10) text[n++] = '0';
-  const std::string digits = std::to_string(p);
-  for (char d : digits) text[n++] = d;
-  text[n++] = ' ';
-  ConsoleGotoXY(33, 10);
-  ConsoleWrite(std::string_view(text, n));
+  DrawSingleBox(kCounterColumn, kCounterRow, 4, 1);
+  WriteAt(kCounterColumn, kCounterRow, FormatProgramCounter(Machine.P));
   RestoreColours();
 }
 
@@ -132,13 +138,46 @@ void DrawOutputPanel() {
   RestoreColours();
 }
 
+// Whether a cell is one of the cells the memory panel shows now.
+bool CellVisible(int cell) {
+  const int d = cell - FirstVisibleCell;
+  return cell >= 0 && cell < kMemoryCells && d >= 0 && d < kVisibleCells;
+}
+
+// Where an item's value field starts: the A box, the P box, or a visible cell's field.
+void ItemField(int item, int& column, int& row) {
+  if (item == ItemA) {
+    column = kAccumulatorColumn;
+    row = kAccumulatorRow;
+  } else if (item == ItemP) {
+    column = kCounterColumn;
+    row = kCounterRow;
+  } else {
+    const int d = item - FirstVisibleCell;
+    column = d < kColumnCells ? kLeftValueColumn : kRightValueColumn;
+    row = kPanelTopRow + d % kColumnCells;
+  }
+}
+
 // Writes a value into a visible cell's value field, whatever the cell holds now.
 void DrawCellValue(int cell, int16_t value) {
-  if (cell < 0 || cell >= kMemoryCells) return;
-  const int d = cell - FirstVisibleCell;
-  if (d < 0 || d >= kVisibleCells) return;
+  if (!CellVisible(cell)) return;
+  int column = 0;
+  int row = 0;
+  ItemField(cell, column, row);
   SetColours(CurrentPalette.WorkArea);
-  WriteCellValue(d < 16 ? kLeftValueColumn : kRightValueColumn, kPanelTopRow + d % 16, value);
+  WriteCellValue(column, row, value);
+  RestoreColours();
+}
+
+// Writes one character in the separator column (the colon's place) of a visible cell.
+void WriteCellSeparator(int cell, char ch) {
+  if (!CellVisible(cell)) return;
+  int column = 0;
+  int row = 0;
+  ItemField(cell, column, row);
+  SetColours(CurrentPalette.WorkArea);
+  WriteAt(column - kSeparatorOffset, row, std::string_view(&ch, 1));
   RestoreColours();
 }
 
@@ -159,14 +198,14 @@ void ScrollMemoryPanel(int delta) {
   const int moved = static_cast<int>(FirstVisibleCell) + delta;
   FirstVisibleCell = static_cast<int16_t>(std::clamp(moved, 0, kLastFirstVisibleCell));
   const int first = FirstVisibleCell;
-  for (int i = first; i < first + 16; ++i) {
+  for (int i = first; i < first + kColumnCells; ++i) {
     const int row = kPanelTopRow + (i - first);
     SetColours(CurrentPalette.WorkArea);
     WriteCellNumber(kLeftNumberColumn, row, i);
     RedrawItem(i);
     SetColours(CurrentPalette.WorkArea);
-    WriteCellNumber(kRightNumberColumn, row, i + 16);
-    RedrawItem(i + 16);
+    WriteCellNumber(kRightNumberColumn, row, i + kColumnCells);
+    RedrawItem(i + kColumnCells);
   }
   RestoreColours();
 }
@@ -178,10 +217,10 @@ void DrawWorkbenchPanels() {
   DrawOutputPanel();
   const std::string frame(1, kSingleVertical);
   const std::string rest = frame + "   0000 " + frame;
-  for (int r = 0; r < 16; ++r) {
+  for (int r = 0; r < kColumnCells; ++r) {
     WriteCellNumber(kLeftNumberColumn, kPanelTopRow + r, r);
     WriteText(rest);
-    WriteCellNumber(kRightNumberColumn, kPanelTopRow + r, r + 16);
+    WriteCellNumber(kRightNumberColumn, kPanelTopRow + r, r + kColumnCells);
     WriteText(rest);
   }
 }

@@ -6,12 +6,27 @@
 
 namespace kviro {
 
+// The two register items beside the cells 0..99.
 constexpr int ItemA = -2;
 constexpr int ItemP = -1;
 
 // The cell shown at the top of the memory panel's left column, 0..68.
 extern int16_t FirstVisibleCell;
 constexpr int kLastFirstVisibleCell = 68;
+constexpr int kColumnCells = 16;                 // cells in each of the panel's two columns
+constexpr int kVisibleCells = 2 * kColumnCells;  // cells the panel shows at a time
+
+// Whether a cell is one of the cells the memory panel shows now.
+bool CellVisible(int cell);
+
+// Where an item's value field starts: the A box, the P box, or a visible cell's field.
+void ItemField(int item, int& column, int& row);
+
+// The 4-character text of P in its box: a blank, two digits, a blank.
+std::string FormatProgramCounter(int p);
+
+// Writes one character in the separator column (the colon's place) of a visible cell.
+void WriteCellSeparator(int cell, char ch);
 
 // The 5-character text of a value: sign column and four digits.
 std::string FormatCellValue(int16_t value);
@@ -22,6 +37,7 @@ void WriteCellValue(int column, int row, int16_t value);
 // Draws a single-line frame around the interior rectangle, in the current colours.
 void DrawSingleBox(int column, int row, int width, int height);
 
+// Draws the A box, the P box or the output panel with what it holds now.
 void DrawAccumulatorBox();
 void DrawProgramCounterBox();
 void DrawOutputPanel();
