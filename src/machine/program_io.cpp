@@ -32,11 +32,6 @@ bool StartsNumber(uint8_t key) {
   return (key >= '0' && key <= '9') || key == '+' || key == '-';
 }
 
-// Keeps a value's sign and its last four digits, so that a cell stays within -9999..9999.
-int16_t LastFourDigits(int value) {
-  return static_cast<int16_t>(value % (kWordMax + 1));
-}
-
 }  // namespace
 
 // Moves the lines up by one and redraws all six (only when next is 7).
@@ -77,7 +72,6 @@ bool ReadInputValue(int cell) {
   WriteAt(kOutputColumn, row, ">>");
   ShowCursor();
 
-  Machine.memory[cell] = 0;
   std::string entryText;
   EntryResult result = EntryResult::Cancelled;
   bool finished = false;
@@ -94,9 +88,10 @@ bool ReadInputValue(int cell) {
         Beep();
       }
     } else if (StartsNumber(key)) {
+      // getinst keeps an out-of-range number's sign and last four digits.
       const int16_t value = getinst(kInputColumn, row, 0, key, false, entryText, result);
       if (result == EntryResult::Accepted || result == EntryResult::OutOfRange) {
-        Machine.memory[cell] = LastFourDigits(value);
+        Machine.memory[cell] = value;
       }
       finished = true;
     } else if (key == kKeyEnter || key == kKeySpace || key == kKeyBackspace) {
@@ -124,9 +119,7 @@ bool ReadInputValue(int cell) {
   line += result == EntryResult::Accepted ? std::to_string(Machine.memory[cell]) : entryText;
   line = PadLine(line);
   line.resize(kOutputLineWidth);  // the line never reaches past column 41
-  ProgramOutput.lines[ProgramOutput.next] = line;
-  WriteAt(kOutputColumn, row, line);
-  ProgramOutput.next = ProgramOutput.next + 1;
+  AppendOutputLine(line);
 
   RedrawStatus();
   SetAndRememberColours(CurrentPalette.WorkArea);
