@@ -37,7 +37,6 @@ const char* const kStatusPaused =
 struct RunView {
   bool programCounterChanged = false;
   bool accumulatorChanged = false;
-  bool cellsChanged = false;
   uint64_t changedCells[2] = {0, 0};         // one bit per cell 0..99
   int16_t writtenValues[kMemoryCells] = {};  // what each marked cell held when it was written
   bool markerMoved = false;                  // an instruction ran since the marker was last drawn
@@ -63,16 +62,13 @@ void FlushRunView(RunView& view) {
     view.accumulatorChanged = false;
     DrawAccumulatorBox();
   }
-  if (view.cellsChanged) {
-    view.cellsChanged = false;
-    for (int word = 0; word < 2; ++word) {
-      uint64_t bits = view.changedCells[word];
-      view.changedCells[word] = 0;
-      while (bits != 0) {
-        const int bit = __builtin_ctzll(bits);
-        bits &= bits - 1;
-        RedrawItem(word * 64 + bit);
-      }
+  for (int word = 0; word < 2; ++word) {
+    uint64_t bits = view.changedCells[word];
+    view.changedCells[word] = 0;
+    while (bits != 0) {
+      const int bit = __builtin_ctzll(bits);
+      bits &= bits - 1;
+      RedrawItem(word * 64 + bit);
     }
   }
   if (view.markerMoved) {
@@ -93,11 +89,15 @@ void MarkAccumulator(void* context) {
   static_cast<RunView*>(context)->accumulatorChanged = true;
 }
 
+// A cell's bit in its word of RunView::changedCells.
+uint64_t CellBit(int cell) {
+  return uint64_t{1} << (cell & 63);
+}
+
 // Marks a written cell for redrawing.
 void MarkCell(void* context, int cell) {
   RunView& view = *static_cast<RunView*>(context);
-  view.changedCells[cell >> 6] |= uint64_t{1} << (cell & 63);
-  view.cellsChanged = true;
+  view.changedCells[cell >> 6] |= CellBit(cell);
   view.writtenValues[cell] = Machine.memory[cell];
 }
 
@@ -106,9 +106,9 @@ bool ReadInputHook(void* context, int cell) {
   RunView& view = *static_cast<RunView*>(context);
   // IND has cleared its cell before asking, and that is drawn only after the input. A write of
   // the cell earlier in this frame must show what it wrote, not the cleared 0.
-  const uint64_t bit = uint64_t{1} << (cell & 63);
-  if (view.changedCells[cell >> 6] & bit) {
-    view.changedCells[cell >> 6] &= ~bit;
+  uint64_t& word = view.changedCells[cell >> 6];
+  if (word & CellBit(cell)) {
+    word &= ~CellBit(cell);
     DrawCellValue(cell, view.writtenValues[cell]);
   }
   FlushRunView(view);
