@@ -42,7 +42,7 @@ kv_type S
 kv_wait_for " Save filnavn: "
 kv_type prog
 kv_send Enter
-kv_eventually 3 test -s "$WORK/PROG.KVR" || kv_check_failed "PROG.KVR should have been written"
+kv_eventually "$KV_PATIENCE" test -s "$WORK/PROG.KVR" || kv_check_failed "PROG.KVR should have been written"
 kv_wait_for "ESC: retur til hovedmenu"
 kv_expect_text 4 1 "$WORK/PROG.KVR" "the information line shows the saved file"
 kv_send Escape

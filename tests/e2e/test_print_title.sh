@@ -53,7 +53,7 @@ kv_expect_text 8 46 "  2:│  -9999 │" "cell 2 after the entry"
 kv_send Escape
 kv_wait_for " HOVEDMENU "
 kv_type P
-kv_eventually 5 test -s "$PRINTER" || kv_fail "nothing was printed"
+kv_eventually "$KV_PATIENCE" test -s "$PRINTER" || kv_fail "nothing was printed"
 kv_wait_for " HOVEDMENU "
 
 # The expected listing.
