@@ -20,24 +20,10 @@ GlyphPattern OriginalGlyph(int code) {
 }
 
 void ConsoleReset() {
-  VirtualConsole& c = Console;
-  for (auto& row : c.cells) std::fill(std::begin(row), std::end(row), ConsoleCell{});
-  c.windowLeft = 1;
-  c.windowTop = 1;
-  c.windowRight = kScreenColumns;
-  c.windowBottom = kScreenRows;
-  c.cursorX = 1;
-  c.cursorY = 1;
-  c.fg = 7;
-  c.bg = 0;
-  c.cursorVisible = true;
-  c.bellCount = 0;
-  c.breakCheck = true;
-  for (int i = 0; i < 256; ++i) {
-    c.glyphs[i] = OriginalGlyph(i);
-    c.glyphStandIn[i] = 0;
-  }
-  ++c.revision;
+  const uint64_t revision = Console.revision;
+  Console = VirtualConsole{};
+  for (int i = 0; i < 256; ++i) Console.glyphs[i] = OriginalGlyph(i);
+  Console.revision = revision + 1;  // a renderer must not take the new state for the old
 }
 
 void ConsoleWindow(int x1, int y1, int x2, int y2) {
@@ -53,6 +39,7 @@ void ConsoleWindow(int x1, int y1, int x2, int y2) {
   Console.cursorY = y1;
 }
 
+// Blanks columns x1..x2 of row y (absolute, 1-based) in the current colours.
 static void BlankCells(int y, int x1, int x2) {
   ConsoleCell blank{' ', Console.fg, Console.bg};
   ConsoleCell* row = Console.cells[y - 1];

@@ -61,6 +61,7 @@ void ConsoleGotoXY(int x, int y);
 int ConsoleWhereX();
 int ConsoleWhereY();
 
+// Sets the colours of what is written next: foreground 0..15, background 0..7.
 void ConsoleSetColours(int fg, int bg);
 void ConsoleSetForeground(int fg);
 void ConsoleSetBackground(int bg);
@@ -73,6 +74,7 @@ void ConsoleWriteChar(uint8_t ch);
 // A line end: CR LF.
 void ConsoleNewLine();
 
+// Shows or hides the text cursor.
 void ConsoleSetCursorVisible(bool visible);
 
 // Absolute cell access, 1-based.
