@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -222,9 +223,14 @@ void SetUpColours(bool monochrome) {
   }
 }
 
+// Whether a string capability's text is there: not absent, not cancelled, not empty.
+bool IsCapabilityText(const char* text) {
+  return text != nullptr && text != reinterpret_cast<const char*>(-1) && text[0] != '\0';
+}
+
 // Records the curses code of one key string of this terminal, defining it when curses lacks it.
 void LearnKeyString(const char* text, KeyBytes key, int& nextOwnCode) {
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1) || text[0] == '\0') return;
+  if (!IsCapabilityText(text)) return;
   int code = key_defined(text);
   if (code == 0) {
     code = nextOwnCode++;
@@ -311,8 +317,7 @@ void SetCursorMode(int mode) {
 
 // Whether the terminal's description has a string capability.
 bool HasCapability(const char* name) {
-  const char* text = tigetstr(name);
-  return text != nullptr && text != reinterpret_cast<const char*>(-1) && text[0] != '\0';
+  return IsCapabilityText(tigetstr(name));
 }
 
 // Replaces the screen by the notice that the terminal is too small.
@@ -372,7 +377,7 @@ void Render() {
       !cursorMoved && (cursorShown == (State.cursorMode != 0))) {
     return;
   }
-  int rows = LINES < kScreenRows ? LINES : kScreenRows;
+  int rows = std::min(LINES, kScreenRows);
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < kScreenColumns; ++x) {
       const ConsoleCell& cell = Console.cells[y][x];
@@ -390,10 +395,7 @@ void Render() {
   State.cursorY = Console.cursorY;
   SetCursorMode(cursorShown ? 2 : 0);
   if (cursorShown) {
-    int x = Console.cursorX < 1
-                ? 1
-                : (Console.cursorX > kScreenColumns ? kScreenColumns : Console.cursorX);
-    move(Console.cursorY - 1, x - 1);
+    move(Console.cursorY - 1, std::clamp(Console.cursorX, 1, kScreenColumns) - 1);
   }
   if (Console.bellCount != State.bells) {
     State.bells = Console.bellCount;
