@@ -3,6 +3,7 @@
 
 #include "files/file_commands.h"
 #include "files/file_list.h"
+#include "files/path_names.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 #include "screen/dialog_boxes.h"
@@ -10,18 +11,6 @@
 #include "screen/screen_services.h"
 
 namespace kviro {
-
-namespace {
-
-// A "\" typed by the user stands for the separator "/".
-std::string WithSlashes(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
-}  // namespace
 
 // Asks for a mask once and lists the matching entries of that directory.
 void ShowDirectory() {

@@ -2,6 +2,7 @@
 // name ending in "/" changes the directory.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "files/current_file.h"
 #include "files/file_commands.h"
@@ -32,10 +33,8 @@ const char* const kProposedMask = "*.KVR";
 
 // Capitals for the letters a..z; a "\" becomes the separator "/".
 void NormaliseLoadName(std::string& name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c == '\\') c = '/';
-  }
+  CapitaliseAsciiLetters(name);
+  name = WithSlashes(std::move(name));
 }
 
 // Shows an alarm box with an error text and waits for ESC.

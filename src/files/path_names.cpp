@@ -19,6 +19,21 @@ SplitName SplitPath(const std::string& name) {
   return split;
 }
 
+// Converts the letters a..z to capitals; every other byte stays.
+void CapitaliseAsciiLetters(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+// A "\" typed by the user stands for the separator "/".
+std::string WithSlashes(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
 // Whether an extension is ".KVR" in any letter case.
 static bool IsProgramExtension(const std::string& extension) {
   if (extension.size() != 4 || extension[0] != '.') return false;

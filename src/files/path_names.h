@@ -11,7 +11,14 @@ struct SplitName {
   std::string extension;  // from that "." to the end, the dot included
 };
 
+// Splits a name at its last separator and the first "." of the last component.
 SplitName SplitPath(const std::string& name);
+
+// Converts the letters a..z to capitals; every other byte stays.
+void CapitaliseAsciiLetters(std::string& text);
+
+// A "\" typed by the user stands for the separator "/".
+std::string WithSlashes(std::string path);
 
 // The name as CurrentFileName keeps it: base name, plus the extension unless it is ".KVR" or
 // empty.

@@ -16,13 +16,6 @@ namespace {
 
 const char* const kSaveStatus = "ESC: exit Save";
 
-// Converts the letters a..z to capitals; every other byte stays.
-void CapitaliseAsciiLetters(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
-
 // Asks whether the existing file may be overwritten; true for yes.
 bool ConfirmOverwrite() {
   ShowMessageBox("", "Filen eksisterer allerede", " overskrives (j/n)? ", "", false);
