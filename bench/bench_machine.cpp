@@ -70,6 +70,7 @@ uint64_t CountProgramLength() {
   return length;
 }
 
+// Hooks that do nothing, so that the bare step is timed.
 void DoNothing(void*) {}
 void DoNothingCell(void*, int) {}
 bool DoNothingInput(void*, int) {

@@ -7,8 +7,8 @@
 namespace kviro {
 
 constexpr int kMemoryCells = 100;
-constexpr int kWordMax = 9999;  // cells and A stay within -9999..9999
-constexpr int kOpcodeCount = 13;
+constexpr int kWordMax = 9999;    // cells and A stay within -9999..9999
+constexpr int kOpcodeCount = 13;  // TOM..HNEG, the opcodes 0..12
 
 struct MachineState {
   int16_t memory[kMemoryCells] = {};
@@ -45,6 +45,7 @@ struct DecodedInstruction {
   int address;  // |w| mod 100
 };
 
+// Splits a word into its opcode and its address.
 DecodedInstruction DecodeInstruction(int16_t word);
 
 // Keeps A's sign and its last four decimal digits.

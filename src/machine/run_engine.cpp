@@ -16,9 +16,9 @@ namespace kviro {
 
 namespace {
 
-constexpr char kMarker = '>';
-constexpr char kSeparator = ':';
-constexpr int kNoMarker = -1;
+constexpr char kMarker = '>';     // stands in P's cell in place of the colon
+constexpr char kSeparator = ':';  // a cell's usual separator
+constexpr int kNoMarker = -1;     // no cell: the marker has not been drawn
 
 // The terminal gets a chance to render and poll after this many instructions of a run.
 constexpr uint32_t kInstructionsPerTick = 1024;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr KeyBytes kUnknownKey = ExtendedKey(kScanUnknown);
 
+// The terminfo key capabilities and the DOS keys they stand for.
 constexpr CapabilityKey kCapabilities[] = {
     {"kcuu1", ExtendedKey(kScanUp)},       {"kcud1", ExtendedKey(kScanDown)},
     {"kcub1", ExtendedKey(kScanLeft)},     {"kcuf1", ExtendedKey(kScanRight)},
