@@ -315,6 +315,16 @@ kv_wait_exit() {
   cat "$KV_TMP/status"
 }
 
+# Quits from the main menu with ESC and "j"; a check fails unless the program ends with exit 0.
+kv_quit() {
+  kv_send Escape
+  kv_wait_for "(j/n)"
+  kv_type j
+  local status
+  status=$(kv_wait_exit)
+  [ "$status" = 0 ] || kv_check_failed "quitting should end with exit code 0, got $status"
+}
+
 # Whether the pane shows the alternate screen.
 kv_alternate_on() { [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{alternate_on}')" = 1 ]; }
 

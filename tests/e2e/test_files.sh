@@ -11,16 +11,6 @@ WORK="$KV_TMP/work"
 mkdir -p "$WORK"
 cd "$WORK" || kv_fail "cannot enter $WORK"
 
-# Quits from the main menu with ESC and a yes; expects exit status 0.
-quit_program() {
-  kv_send Escape
-  kv_wait_for "(j/n)"
-  kv_type j
-  local status
-  status=$(kv_wait_exit 5)
-  [ "$status" = 0 ] || kv_check_failed "exit status should be 0, is $status"
-}
-
 # First run: type IND 50, UD 50, STOP and save it as PROG.
 kv_start tmux-256color 80 25
 kv_type E
@@ -47,7 +37,7 @@ kv_wait_for "ESC: retur til hovedmenu"
 kv_expect_text 4 1 "$WORK/PROG.KVR" "the information line shows the saved file"
 kv_send Escape
 kv_wait_for " HOVEDMENU "
-quit_program
+kv_quit
 
 # Second run: the memory is empty until PROG.KVR is picked from the list.
 kv_start tmux-256color 80 25
@@ -80,6 +70,6 @@ kv_expect_text 15 28 ">>7" "the input line"
 kv_expect_text 16 28 "7 " "the output of the loaded program"
 kv_send Escape
 kv_wait_for " HOVEDMENU "
-quit_program
+kv_quit
 
 kv_finish

@@ -86,10 +86,7 @@ kv_type P
 kv_eventually "$KV_PATIENCE" listed_twice ||
   kv_check_failed "the second listing was not appended: $(stat -c %s "$PRINTER") bytes"
 
-kv_send Escape
-kv_wait_for "(j/n)"
-kv_type j
-[ "$(kv_wait_exit)" = 0 ] || kv_check_failed "the program did not end with exit code 0"
+kv_quit
 
 # --- An extended key leaves the title page and starts nothing -------------------------------
 

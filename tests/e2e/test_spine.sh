@@ -142,16 +142,6 @@ check_keypad() {
   kv_wait_for " HOVEDMENU "
 }
 
-# Quits with ESC and "j"; the program ends with exit code 0.
-quit_program() {
-  kv_send Escape
-  kv_wait_for "(j/n)"
-  kv_type j
-  local status
-  status=$(kv_wait_exit 10)
-  [ "$status" = 0 ] || kv_check_failed "quitting should end with exit code 0, got $status"
-}
-
 # The menu bar and title on a terminal with eight colours and in monochrome (--mono, NO_COLOR).
 check_colour_variants() {
   echo "== TERM=screen (eight colours)"
@@ -161,19 +151,19 @@ check_colour_variants() {
   local title
   title=$(kv_row 1 | awk '{ print index($0, "HOVEDMENU") }')
   kv_expect_cell "$title" 1 "7/0/b" "white title text, eight colours (bold)"
-  quit_program
+  kv_quit
 
   echo "== --mono"
   kv_start tmux-256color 80 25 --mono
   kv_expect_cell 1 3 "d/d/r" "selected item, monochrome"
   kv_expect_cell 6 3 "d/d/-" "menu bar, monochrome"
-  quit_program
+  kv_quit
 
   echo "== NO_COLOR"
   ENV="NO_COLOR=1" kv_start xterm-256color 80 25
   kv_expect_cell 1 3 "d/d/r" "selected item, NO_COLOR"
   kv_expect_cell 6 3 "d/d/-" "menu bar, NO_COLOR"
-  quit_program
+  kv_quit
 }
 
 # TERM, size, and the selected and plain menu colours there (eight-colour terminals: 0/7, 7/0).
@@ -191,7 +181,7 @@ for setup in "tmux-256color 80 25 16/248 248/16" "tmux-256color 80 24 16/248 248
   check_cursor
   check_keypad
   check_line_input
-  quit_program
+  kv_quit
 done
 check_colour_variants
 
