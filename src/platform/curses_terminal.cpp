@@ -28,10 +28,10 @@ namespace {
 
 // How the console's colours reach the terminal.
 enum class ColourMode {
-  kNone,     // attributes only: reverse for a light background, bold for a bright foreground
-  kEight,    // the eight ANSI colours, bold for the bright foregrounds
-  kSixteen,  // the sixteen ANSI colours
-  kVga256,   // the xterm-256 shades nearest to the VGA text colours
+  None,     // attributes only: reverse for a light background, bold for a bright foreground
+  Eight,    // the eight ANSI colours, bold for the bright foregrounds
+  Sixteen,  // the sixteen ANSI colours
+  Vga256,   // the xterm-256 shades nearest to the VGA text colours
 };
 
 constexpr int kMinColumns = 80;
@@ -57,7 +57,7 @@ constexpr short kXtermForVga[16] = {16,  19, 34, 37, 124, 127, 130, 248,
 struct TerminalState {
   bool active = false;
   SCREEN* screen = nullptr;
-  ColourMode colours = ColourMode::kNone;
+  ColourMode colours = ColourMode::None;
   KeyCodeMap keys;
 
   // What the terminal shows now, so that a frame touches only the cells that changed.
@@ -181,7 +181,7 @@ void ChooseUtf8Locale() {
 
 // The colour pair of a console colour combination; light grey on black is pair 0.
 short PairFor(int fg, int bg) {
-  int n = (State.colours == ColourMode::kEight ? (fg & 7) : fg) * 8 + bg;
+  int n = (State.colours == ColourMode::Eight ? (fg & 7) : fg) * 8 + bg;
   constexpr int kGreyOnBlack = 7 * 8 + 0;
   if (n == kGreyOnBlack) return 0;
   if (n == 0) return kGreyOnBlack;
@@ -191,9 +191,9 @@ short PairFor(int fg, int bg) {
 // The terminal colour number of a console colour.
 short TerminalColour(int colour) {
   switch (State.colours) {
-    case ColourMode::kVga256:
+    case ColourMode::Vga256:
       return kXtermForVga[colour];
-    case ColourMode::kSixteen:
+    case ColourMode::Sixteen:
       return static_cast<short>(kAnsiForDos[colour & 7] + (colour >= 8 ? 8 : 0));
     default:
       return kAnsiForDos[colour & 7];
@@ -202,18 +202,18 @@ short TerminalColour(int colour) {
 
 // Picks the colour mode the terminal can do and defines its colour pairs.
 void SetUpColours(bool monochrome) {
-  State.colours = ColourMode::kNone;
+  State.colours = ColourMode::None;
   if (monochrome || !has_colors() || start_color() != OK) return;
   if (COLORS >= 256 && COLOR_PAIRS >= 128) {
-    State.colours = ColourMode::kVga256;
+    State.colours = ColourMode::Vga256;
   } else if (COLORS >= 16 && COLOR_PAIRS >= 128) {
-    State.colours = ColourMode::kSixteen;
+    State.colours = ColourMode::Sixteen;
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    State.colours = ColourMode::kEight;
+    State.colours = ColourMode::Eight;
   } else {
     return;
   }
-  int foregrounds = State.colours == ColourMode::kEight ? 8 : 16;
+  int foregrounds = State.colours == ColourMode::Eight ? 8 : 16;
   assume_default_colors(TerminalColour(7), TerminalColour(0));
   for (int fg = 0; fg < foregrounds; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
@@ -337,13 +337,13 @@ void DrawCell(int y, int x, const ConsoleCell& cell, char32_t ch) {
   int bg = cell.bg & 7;
   attr_t attrs = A_NORMAL;
   short pair = 0;
-  if (State.colours == ColourMode::kNone) {
+  if (State.colours == ColourMode::None) {
     if (bg != 0) attrs |= A_REVERSE;
     if (fg >= 8) attrs |= A_BOLD;
     if (fg == bg) ch = U' ';  // the text is invisible in its colours
   } else {
     pair = PairFor(fg, bg);
-    if (State.colours == ColourMode::kEight && fg >= 8) attrs |= A_BOLD;
+    if (State.colours == ColourMode::Eight && fg >= 8) attrs |= A_BOLD;
   }
   wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
   cchar_t out;
@@ -458,18 +458,18 @@ CursesTerminal Device;
 }  // namespace
 
 TerminalStart StartCursesTerminal(bool monochrome) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalStart::kNotATerminal;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalStart::NotATerminal;
   InstallSignalHandlers();
   ChooseUtf8Locale();
   State.screen = newterm(nullptr, stdout, stdin);
-  if (State.screen == nullptr) return TerminalStart::kUnusable;
+  if (State.screen == nullptr) return TerminalStart::Unusable;
   set_term(State.screen);
   const char* cursorAddress = tigetstr("cup");
   if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<const char*>(-1)) {
     endwin();  // a terminal that cannot place the cursor cannot show the screen
     delscreen(State.screen);
     State.screen = nullptr;
-    return TerminalStart::kUnusable;
+    return TerminalStart::Unusable;
   }
   State.active = true;
   CursesUp = 1;
@@ -485,11 +485,11 @@ TerminalStart StartCursesTerminal(bool monochrome) {
   State.cursorMode = -1;
   State.tooSmall = false;
   clear();
-  return TerminalStart::kStarted;
+  return TerminalStart::Ok;
 }
 
 bool CursesTerminalHasColour() {
-  return State.colours != ColourMode::kNone;
+  return State.colours != ColourMode::None;
 }
 
 TerminalDevice* CursesTerminalDevice() {

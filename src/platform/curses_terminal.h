@@ -8,9 +8,9 @@ namespace kviro {
 
 // What bringing up the terminal came to.
 enum class TerminalStart {
-  kStarted,
-  kNotATerminal,  // standard input or output is not a terminal
-  kUnusable,      // curses cannot drive the terminal (unknown TERM, no cursor addressing)
+  Ok,
+  NotATerminal,  // standard input or output is not a terminal
+  Unusable,      // curses cannot drive the terminal (unknown TERM, no cursor addressing)
 };
 
 // Brings up the terminal: exit-signal handlers, a UTF-8 locale, curses, colours and keys.

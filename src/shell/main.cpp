@@ -104,12 +104,12 @@ int main(int argc, char** argv) {
 
   bool monochrome = options.mono || NoColourRequested();
   switch (kviro::StartCursesTerminal(monochrome)) {
-    case kviro::TerminalStart::kStarted:
+    case kviro::TerminalStart::Ok:
       break;
-    case kviro::TerminalStart::kNotATerminal:
+    case kviro::TerminalStart::NotATerminal:
       std::fprintf(stderr, "kviro: standardinddata og standarduddata skal være en terminal\n");
       return 1;
-    case kviro::TerminalStart::kUnusable: {
+    case kviro::TerminalStart::Unusable: {
       const char* term = std::getenv("TERM");
       std::fprintf(stderr, "kviro: terminalen kan ikke bruges (TERM=%s)\n",
                    term != nullptr ? term : "");
