@@ -78,20 +78,20 @@ TEST_F(FileTree, ResolvePathMatchesEachComponentIgnoringCase) {
 TEST_F(FileTree, OpeningGivesTheResultCodes) {
   struct Case {
     std::string name;
-    int code;
+    IoResult code;
   };
   const std::vector<Case> cases = {
-      {"test", kIoFileNotFound},
-      {"TEST.KVR", kIoOk},
-      {"sub/Prog.KVR", kIoOk},
-      {"SUB\\PROG.KVR", kIoOk},
-      {"SUB/MISSING.KVR", kIoFileNotFound},
-      {"MISSING/TEST.KVR", kIoPathNotFound},
-      {"TEST.KVR/X.KVR", kIoPathNotFound},
-      {"ADIR.KVR", kIoAccessDenied},
-      {"SUB", kIoAccessDenied},
-      {std::string(300, 'A') + ".KVR", kIoAccessDenied},
-      {"", kIoAccessDenied},
+      {"test", IoResult::FileNotFound},
+      {"TEST.KVR", IoResult::Ok},
+      {"sub/Prog.KVR", IoResult::Ok},
+      {"SUB\\PROG.KVR", IoResult::Ok},
+      {"SUB/MISSING.KVR", IoResult::FileNotFound},
+      {"MISSING/TEST.KVR", IoResult::PathNotFound},
+      {"TEST.KVR/X.KVR", IoResult::PathNotFound},
+      {"ADIR.KVR", IoResult::AccessDenied},
+      {"SUB", IoResult::AccessDenied},
+      {std::string(300, 'A') + ".KVR", IoResult::AccessDenied},
+      {"", IoResult::AccessDenied},
   };
   for (const Case& c : cases) {
     TextFile file;
@@ -101,7 +101,7 @@ TEST_F(FileTree, OpeningGivesTheResultCodes) {
   if (geteuid() != 0) {
     chmod("readme.txt", 0);
     TextFile file;
-    EXPECT_EQ(OpenTextForReading("README.TXT", file), kIoAccessDenied);
+    EXPECT_EQ(OpenTextForReading("README.TXT", file), IoResult::AccessDenied);
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(FileTree, ReadingDeliversEveryByteThenTheEnd) {
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   Write("big.bin", big);
   TextFile file;
-  ASSERT_EQ(OpenTextForReading("BIG.BIN", file), kIoOk);
+  ASSERT_EQ(OpenTextForReading("BIG.BIN", file), IoResult::Ok);
   std::string got;
   for (int c = ReadFileByte(file); c >= 0; c = ReadFileByte(file)) got += static_cast<char>(c);
   EXPECT_EQ(ReadFileByte(file), -1);
@@ -203,8 +203,8 @@ TEST_F(FileTree, DanishLettersReachTheSystemAsUtf8) {
   EXPECT_TRUE(ChangeCurrentDirectory(Cp("æble")));
   EXPECT_EQ(GetCurrentDirectoryPath(), root_ + "/" + Cp("æble"));
   TextFile file;
-  ASSERT_EQ(CreateTextForWriting(Cp("FØR.KVR"), file), kIoOk);
-  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  ASSERT_EQ(CreateTextForWriting(Cp("FØR.KVR"), file), IoResult::Ok);
+  ASSERT_EQ(CommitTextFile(file), IoResult::Ok);
   EXPECT_EQ(FileContents("F\xc3\x98R.KVR"), "");
   const std::vector<DirectoryEntry> found = SearchDirectory("*.KVR");
   ASSERT_EQ(found.size(), 1u);
@@ -213,16 +213,16 @@ TEST_F(FileTree, DanishLettersReachTheSystemAsUtf8) {
 
 TEST_F(FileTree, WritingReplacesTheFileOfAnyCaseOnlyWhenCommitted) {
   TextFile file;
-  ASSERT_EQ(CreateTextForWriting("TEST.KVR", file), kIoOk);
+  ASSERT_EQ(CreateTextForWriting("TEST.KVR", file), IoResult::Ok);
   EXPECT_TRUE(WriteTextLine(file, "one"));
   EXPECT_TRUE(WriteTextLine(file, "two"));
   EXPECT_EQ(FileContents("test.kvr"), "lower") << "the old file stays until the commit";
-  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  ASSERT_EQ(CommitTextFile(file), IoResult::Ok);
   EXPECT_EQ(FileContents("test.kvr"), "one\r\ntwo\r\n");
   EXPECT_EQ(FileContents("TEST.KVR"), "<missing>") << "no second file beside the old one";
 
   // A discarded write leaves the old file and no temporary file behind.
-  ASSERT_EQ(CreateTextForWriting("mixed.kvr", file), kIoOk);
+  ASSERT_EQ(CreateTextForWriting("mixed.kvr", file), IoResult::Ok);
   WriteTextLine(file, "never");
   DiscardTextFile(file);
   EXPECT_EQ(FileContents("Mixed.Kvr"), "mixed");
@@ -232,16 +232,16 @@ TEST_F(FileTree, WritingReplacesTheFileOfAnyCaseOnlyWhenCommitted) {
 TEST_F(FileTree, CreatingGivesTheResultCodes) {
   struct Case {
     std::string name;
-    int code;
+    IoResult code;
   };
   const std::vector<Case> cases = {
-      {"NEW.KVR", kIoOk},
-      {"SUB/DEEP/NEW.KVR", kIoOk},
-      {"MISSING/NEW.KVR", kIoPathNotFound},
-      {"TEST.KVR/NEW.KVR", kIoPathNotFound},
-      {"ADIR.KVR", kIoAccessDenied},
-      {"SUB/", kIoAccessDenied},
-      {"", kIoAccessDenied},
+      {"NEW.KVR", IoResult::Ok},
+      {"SUB/DEEP/NEW.KVR", IoResult::Ok},
+      {"MISSING/NEW.KVR", IoResult::PathNotFound},
+      {"TEST.KVR/NEW.KVR", IoResult::PathNotFound},
+      {"ADIR.KVR", IoResult::AccessDenied},
+      {"SUB/", IoResult::AccessDenied},
+      {"", IoResult::AccessDenied},
   };
   for (const Case& c : cases) {
     TextFile file;
@@ -250,7 +250,7 @@ TEST_F(FileTree, CreatingGivesTheResultCodes) {
   }
   if (geteuid() != 0) {
     TextFile file;
-    EXPECT_EQ(CreateTextForWriting("LOCK.KVR", file), kIoAccessDenied);
+    EXPECT_EQ(CreateTextForWriting("LOCK.KVR", file), IoResult::AccessDenied);
     EXPECT_EQ(FileContents("lock.kvr"), "locked");
   }
 }
@@ -258,15 +258,15 @@ TEST_F(FileTree, CreatingGivesTheResultCodes) {
 TEST_F(FileTree, ReplacedFileKeepsItsPermissionsAndNewFilesFollowTheUmask) {
   chmod("readme.txt", 0640);
   TextFile file;
-  ASSERT_EQ(CreateTextForWriting("README.TXT", file), kIoOk);
-  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  ASSERT_EQ(CreateTextForWriting("README.TXT", file), IoResult::Ok);
+  ASSERT_EQ(CommitTextFile(file), IoResult::Ok);
   struct stat st;
   ASSERT_EQ(stat("readme.txt", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 
   const mode_t old = umask(022);
-  ASSERT_EQ(CreateTextForWriting("FRESH.KVR", file), kIoOk);
-  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  ASSERT_EQ(CreateTextForWriting("FRESH.KVR", file), IoResult::Ok);
+  ASSERT_EQ(CommitTextFile(file), IoResult::Ok);
   umask(old);
   ASSERT_EQ(stat("FRESH.KVR", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -275,9 +275,9 @@ TEST_F(FileTree, ReplacedFileKeepsItsPermissionsAndNewFilesFollowTheUmask) {
 TEST_F(FileTree, WritingThroughASymbolicLinkReplacesItsTarget) {
   ASSERT_EQ(symlink("Sub/prog.kvr", "link.kvr"), 0);
   TextFile file;
-  ASSERT_EQ(CreateTextForWriting("LINK.KVR", file), kIoOk);
+  ASSERT_EQ(CreateTextForWriting("LINK.KVR", file), IoResult::Ok);
   WriteTextLine(file, "new");
-  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  ASSERT_EQ(CommitTextFile(file), IoResult::Ok);
   struct stat st;
   ASSERT_EQ(lstat("link.kvr", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));

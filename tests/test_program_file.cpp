@@ -166,9 +166,9 @@ TEST(ProgramFile, WriterWritesTheShortestFormWithCrLf) {
   ASSERT_NE(mkdtemp(templ), nullptr);
   const std::string path = std::string(templ) + "/OUT.KVR";
   TextFile file;
-  ASSERT_EQ(CreateTextForWriting(path, file), kIoOk);
+  ASSERT_EQ(CreateTextForWriting(path, file), IoResult::Ok);
   EXPECT_FALSE(WriteProgramFile(file, s));
-  ASSERT_EQ(CommitTextFile(file), kIoOk);
+  ASSERT_EQ(CommitTextFile(file), IoResult::Ok);
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -190,11 +190,11 @@ TEST(ProgramFile, RandomStatesRoundTripThroughFiles) {
     s.P = static_cast<int16_t>(round == 1 ? 99 : pc(rng));
     for (int16_t& cell : s.memory) cell = static_cast<int16_t>(round == 2 ? 0 : word(rng));
     TextFile out;
-    ASSERT_EQ(CreateTextForWriting(path, out), kIoOk);
+    ASSERT_EQ(CreateTextForWriting(path, out), IoResult::Ok);
     ASSERT_FALSE(WriteProgramFile(out, s));
-    ASSERT_EQ(CommitTextFile(out), kIoOk);
+    ASSERT_EQ(CommitTextFile(out), IoResult::Ok);
     TextFile in;
-    ASSERT_EQ(OpenTextForReading(path, in), kIoOk);
+    ASSERT_EQ(OpenTextForReading(path, in), IoResult::Ok);
     MachineState back = Sentinel();
     ASSERT_TRUE(ReadProgramFile(in, back)) << "round " << round;
     ASSERT_TRUE(SameState(back, s)) << "round " << round;
@@ -210,7 +210,7 @@ TEST(ProgramFile, RefusedFileFromDiskLeavesTheState) {
   const std::string path = std::string(templ) + "/BAD.KVR";
   std::ofstream(path, std::ios::binary) << Replace(FileText(Sample()), "\r\n99 ", "\r\n98 ");
   TextFile in;
-  ASSERT_EQ(OpenTextForReading(path, in), kIoOk);
+  ASSERT_EQ(OpenTextForReading(path, in), IoResult::Ok);
   MachineState state = Sentinel();
   EXPECT_FALSE(ReadProgramFile(in, state));
   EXPECT_TRUE(SameState(state, Sentinel()));

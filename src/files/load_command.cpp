@@ -23,9 +23,22 @@ namespace kviro {
 
 namespace {
 
-// How one pass through the Load prompt ended, beside the I/O results of opening.
-constexpr int kOutcomeDirectoryChange = -1;
-constexpr int kOutcomeCancel = -2;
+// How one pass through the Load prompt ended: the file was opened, or why not.
+enum class PassOutcome { Opened, FileNotFound, PathNotFound, OtherError, DirectoryChange, Cancel };
+
+// The pass outcome of opening a file.
+PassOutcome OutcomeOf(IoResult result) {
+  switch (result) {
+    case IoResult::Ok:
+      return PassOutcome::Opened;
+    case IoResult::FileNotFound:
+      return PassOutcome::FileNotFound;
+    case IoResult::PathNotFound:
+      return PassOutcome::PathNotFound;
+    default:
+      return PassOutcome::OtherError;
+  }
+}
 
 const char* const kLoadPrompt = "Load filnavn:";
 const char* const kLoadStatus = "ESC: exit Load";
@@ -51,23 +64,23 @@ void ReopenPrompt() {
 
 // Lists the entries for the search name and lets the user pick one; sets entry 0 (or the
 // entry picked) to the name to open or the directory to enter, and returns the outcome.
-int ChooseFromList(const std::string& searchName, int& chosen, TextFile& file) {
+PassOutcome ChooseFromList(const std::string& searchName, int& chosen, TextFile& file) {
   BuildFileEntries(searchName, true);
   ShowStatus("ESC: exit");
   if (FileEntries.last < 0) {
     ShowMessageBox("", "Ingen filer", Cp(" Tryk på ESC "), "", false);
     WaitForEsc();
     CloseMessageBox();
-    return kOutcomeCancel;
+    return PassOutcome::Cancel;
   }
   OpenListBox(searchName);
   const int picked = PickFile();
-  if (picked < 0) return kOutcomeCancel;
+  if (picked < 0) return PassOutcome::Cancel;
   chosen = picked;
   SetFileEntry(chosen, SplitPath(LoadName).directory + FileEntries.entries[chosen]);
   const std::string& entry = FileEntries.entries[chosen];
-  if (entry.back() == '/') return kOutcomeDirectoryChange;
-  return OpenTextForReading(entry, file);
+  if (entry.back() == '/') return PassOutcome::DirectoryChange;
+  return OutcomeOf(OpenTextForReading(entry, file));
 }
 
 // Enters the directory an entry ending in "/" names and reports a refusal.
@@ -134,42 +147,42 @@ void LoadProgram() {
     if (LoadName == "/") LoadName += "/";  // "/" alone goes to the root
 
     int chosen = 0;
-    int outcome;
+    PassOutcome outcome;
     if (LoadName.back() == '/') {
       SetFileEntry(0, LoadName);
-      outcome = kOutcomeDirectoryChange;
+      outcome = PassOutcome::DirectoryChange;
     } else {
       const std::string searchName = LoadName + DefaultExtension(LoadName);
       file = std::make_unique<TextFile>();
       if (!wildcard) {
         SetFileEntry(0, searchName);
-        outcome = OpenTextForReading(searchName, *file);
+        outcome = OutcomeOf(OpenTextForReading(searchName, *file));
       } else {
         outcome = ChooseFromList(searchName, chosen, *file);
       }
     }
     FullScreen();
     const std::string entry = FileEntries.entries[chosen];
-    if (outcome == kIoOk) {
+    if (outcome == PassOutcome::Opened) {
       loaded = ReadOpenedFile(*file, entry);
       break;
     }
     switch (outcome) {
-      case kIoFileNotFound:
+      case PassOutcome::FileNotFound:
         ClearStatus();
         ShowErrorBox("Fil findes ikke");
         CloseListBox();
         ReopenPrompt();
         break;
-      case kIoPathNotFound:
+      case PassOutcome::PathNotFound:
         ShowErrorBox("Katalogsti findes ikke");
         CloseListBox();
         ReopenPrompt();
         break;
-      case kOutcomeDirectoryChange:
+      case PassOutcome::DirectoryChange:
         EnterDirectoryOf(entry);
         break;
-      case kOutcomeCancel:
+      case PassOutcome::Cancel:
         CloseListBox();
         ReopenPrompt();
         break;

@@ -60,7 +60,7 @@ void SaveProgram() {
     // ".KVR" there, which the user never asked for.
     const char last = CurrentFileName.back();
     TextFile file;
-    if (last == '/' || last == '\\' || CreateTextForWriting(fullName, file) != kIoOk) {
+    if (last == '/' || last == '\\' || CreateTextForWriting(fullName, file) != IoResult::Ok) {
       ShowSaveError(Cp("Fejl ved skrivning på fil"), Cp(" Tryk på ESC "), "");
       continue;
     }
@@ -74,7 +74,7 @@ void SaveProgram() {
     bool writeError = WriteProgramFile(file, Machine);
     if (writeError) {
       DiscardTextFile(file);
-    } else if (CommitTextFile(file) != kIoOk) {
+    } else if (CommitTextFile(file) != IoResult::Ok) {
       writeError = true;
     }
     ShowInfoLine();

@@ -183,32 +183,33 @@ std::string ResolvePath(const std::string& path) {
   return resolved;
 }
 
-int OpenTextForReading(const std::string& path, TextFile& file) {
+IoResult OpenTextForReading(const std::string& path, TextFile& file) {
   file.fd = -1;
   file.forWriting = false;
   file.bufferLength = file.bufferPos = 0;
   file.atEnd = file.failed = false;
   file.tempPath.clear();
-  if (path.empty()) return kIoAccessDenied;
+  if (path.empty()) return IoResult::AccessDenied;
   file.path = ResolvePath(path);
   // Non-blocking, so that a pipe without a writer cannot hold the program up.
   const int fd = open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) {
-      return SystemIsDirectory(DirectoryOf(file.path)) ? kIoFileNotFound : kIoPathNotFound;
+      return SystemIsDirectory(DirectoryOf(file.path)) ? IoResult::FileNotFound
+                                                       : IoResult::PathNotFound;
     }
-    if (errno == ENOTDIR) return kIoPathNotFound;
-    return kIoAccessDenied;
+    if (errno == ENOTDIR) return IoResult::PathNotFound;
+    return IoResult::AccessDenied;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return kIoAccessDenied;
+    return IoResult::AccessDenied;
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file.fd = fd;
-  return kIoOk;
+  return IoResult::Ok;
 }
 
 int ReadFileByte(TextFile& file) {
@@ -233,15 +234,15 @@ int ReadFileByte(TextFile& file) {
   return file.buffer[file.bufferPos++];
 }
 
-int CreateTextForWriting(const std::string& path, TextFile& file) {
+IoResult CreateTextForWriting(const std::string& path, TextFile& file) {
   file.fd = -1;
   file.forWriting = true;
   file.bufferLength = file.bufferPos = 0;
   file.atEnd = file.failed = false;
   file.tempPath.clear();
-  if (path.empty()) return kIoAccessDenied;
+  if (path.empty()) return IoResult::AccessDenied;
   file.path = ResolvePath(path);
-  if (file.path.back() == '/') return kIoAccessDenied;
+  if (file.path.back() == '/') return IoResult::AccessDenied;
 
   // A symbolic link is written through: the file it points to is replaced.
   struct stat st;
@@ -254,23 +255,23 @@ int CreateTextForWriting(const std::string& path, TextFile& file) {
   }
   mode_t mode = NewFileMode();
   if (stat(file.path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return kIoAccessDenied;
-    if (access(file.path.c_str(), W_OK) != 0) return kIoAccessDenied;
+    if (!S_ISREG(st.st_mode)) return IoResult::AccessDenied;
+    if (access(file.path.c_str(), W_OK) != 0) return IoResult::AccessDenied;
     mode = st.st_mode & 07777;
   }
   const std::string directory = DirectoryOf(file.path);
-  if (!SystemIsDirectory(directory)) return kIoPathNotFound;
+  if (!SystemIsDirectory(directory)) return IoResult::PathNotFound;
   std::string temp = directory + "/.kviro-save-XXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return kIoAccessDenied;
+  if (fd < 0) return IoResult::AccessDenied;
   if (fchmod(fd, mode) != 0) {
     close(fd);
     unlink(temp.c_str());
-    return kIoAccessDenied;
+    return IoResult::AccessDenied;
   }
   file.fd = fd;
   file.tempPath = temp;
-  return kIoOk;
+  return IoResult::Ok;
 }
 
 bool WriteTextLine(TextFile& file, std::string_view text) {
@@ -290,8 +291,8 @@ bool WriteTextLine(TextFile& file, std::string_view text) {
   return true;
 }
 
-int CommitTextFile(TextFile& file) {
-  if (file.fd < 0 || !file.forWriting) return kIoWriteFault;
+IoResult CommitTextFile(TextFile& file) {
+  if (file.fd < 0 || !file.forWriting) return IoResult::WriteFault;
   bool ok = !file.failed && FlushBuffer(file);
   if (ok && fsync(file.fd) != 0) ok = false;
   if (close(file.fd) != 0) ok = false;
@@ -301,7 +302,7 @@ int CommitTextFile(TextFile& file) {
     unlink(file.tempPath.c_str());
     file.tempPath.clear();
     file.failed = true;
-    return kIoWriteFault;
+    return IoResult::WriteFault;
   }
   file.tempPath.clear();
   // The new name lasts only once its directory is on the disk too.
@@ -310,7 +311,7 @@ int CommitTextFile(TextFile& file) {
     fsync(dirFd);
     close(dirFd);
   }
-  return kIoOk;
+  return IoResult::Ok;
 }
 
 void DiscardTextFile(TextFile& file) {

@@ -12,12 +12,14 @@
 
 namespace kviro {
 
-// I/O result codes.
-constexpr int kIoOk = 0;
-constexpr int kIoFileNotFound = 2;  // the directory exists, the file does not
-constexpr int kIoPathNotFound = 3;  // a directory on the path is missing or not a directory
-constexpr int kIoAccessDenied = 5;  // any other failure: no permission, a directory as a file...
-constexpr int kIoWriteFault = 29;
+// What became of a file operation; the values are the DOS I/O result codes.
+enum class IoResult {
+  Ok = 0,
+  FileNotFound = 2,  // the directory exists, the file does not
+  PathNotFound = 3,  // a directory on the path is missing or not a directory
+  AccessDenied = 5,  // any other failure: no permission, a directory as a file...
+  WriteFault = 29,
+};
 
 // A text file open for reading (buffered) or being written (into a temporary file that replaces
 // the target when committed).
@@ -45,24 +47,24 @@ std::string SystemPath(std::string_view path);
 // lacks become "?".
 std::string ProgramName(std::string_view systemName);
 
-// Opens a file for reading; returns an I/O result code.
-int OpenTextForReading(const std::string& path, TextFile& file);
+// Opens a file for reading.
+IoResult OpenTextForReading(const std::string& path, TextFile& file);
 
 // The next byte of a file open for reading: 0..255, -1 at the end, -2 on a read error.
 int ReadFileByte(TextFile& file);
 
-// Starts writing a file: creates a temporary file in the target's directory. Returns an I/O
-// result code; nothing is changed on disk when it fails.
-int CreateTextForWriting(const std::string& path, TextFile& file);
+// Starts writing a file: creates a temporary file in the target's directory; nothing is
+// changed on disk when it fails.
+IoResult CreateTextForWriting(const std::string& path, TextFile& file);
 
 // Writes a text and a CR LF line end through the buffer; returns false when the system reported
 // an error (an error of the last buffered bytes shows only in CommitTextFile).
 bool WriteTextLine(TextFile& file, std::string_view text);
 
 // Finishes a write: flushes, syncs and renames the temporary file over the target (keeping the
-// target's permission bits). Returns an I/O result code; on failure the old file is unchanged
-// and the temporary file removed.
-int CommitTextFile(TextFile& file);
+// target's permission bits); on failure the old file is unchanged and the temporary file
+// removed.
+IoResult CommitTextFile(TextFile& file);
 
 // Gives up a write: removes the temporary file.
 void DiscardTextFile(TextFile& file);

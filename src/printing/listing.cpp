@@ -22,34 +22,37 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kHeaderNameField = 23;  // the file name ends in column 44
 constexpr int kLineLimit = 80;
 
-bool PrinterAbort = false;  // the user answered the printer question with A
-
 // What became of one write, of one piece of the listing, or of one whole try of the job.
-enum class PrintOutcome { kDone, kAborted, kRepeatJob };
+enum class PrintOutcome { Done, Aborted, RepeatJob };
 
-// After a write: shows the printer question when the write failed and reads the answer.
-bool CheckPrinter(bool written) {
-  if (written) return true;
+// What the printer check found: the write was taken, or the user's answer to the question.
+enum class PrinterCheck { Written, Retry, Abort };
+
+// After a write: when it failed, shows the printer question and reads the answer (A gives up,
+// any other key retries).
+PrinterCheck CheckPrinter(bool written) {
+  if (written) return PrinterCheck::Written;
   ShowMessageBox("", Cp("Printer ikke klar"), Cp("G)entag  eller  A)fbryd"), "", true);
   uint8_t key = ReadKey();
+  PrinterCheck answer = PrinterCheck::Retry;
   if (key == kKeyExtended) {
     ReadKey();
-    PrinterAbort = false;
-  } else {
-    PrinterAbort = key == 'A' || key == 'a';
+  } else if (key == 'A' || key == 'a') {
+    answer = PrinterCheck::Abort;
   }
   CloseMessageBox();
-  return false;
+  return answer;
 }
 
 // Writes one piece, retrying it after each failure until it is taken or the user gives up.
 PrintOutcome WritePiece(std::string_view piece) {
   std::size_t written = 0;
   while (true) {
-    if (CheckPrinter(PrinterWrite(piece, written))) return PrintOutcome::kDone;
-    if (PrinterAbort) return PrintOutcome::kAborted;
+    const PrinterCheck check = CheckPrinter(PrinterWrite(piece, written));
+    if (check == PrinterCheck::Written) return PrintOutcome::Done;
+    if (check == PrinterCheck::Abort) return PrintOutcome::Aborted;
     // A print command that failed takes the whole job again.
-    if (PrinterRepeatsJobs()) return PrintOutcome::kRepeatJob;
+    if (PrinterRepeatsJobs()) return PrintOutcome::RepeatJob;
   }
 }
 
@@ -100,12 +103,12 @@ bool StopRequested() {
 // Writes one piece as WritePiece does; true when it was taken, else outcome says why not.
 bool Print(std::string_view piece, PrintOutcome& outcome) {
   outcome = WritePiece(piece);
-  return outcome == PrintOutcome::kDone;
+  return outcome == PrintOutcome::Done;
 }
 
 // One try of the job: from the printer test to the closing line ends.
 PrintOutcome PrintJob() {
-  PrintOutcome outcome = PrintOutcome::kDone;
+  PrintOutcome outcome = PrintOutcome::Done;
   if (!Print(kLineEnd, outcome)) return outcome;
   WriteAt(1, 3, Cp("Maskinkode udskrives på printer"));
   if (!Print(HeaderLine() + std::string(kLineEnd), outcome)) return outcome;
@@ -150,21 +153,19 @@ void OpenPrinterChannel() {
 void PrintListing() {
   ClearMenuBar();
   ShowTitle("PRINT");
-  PrinterAbort = false;
   while (true) {
     PrintOutcome outcome = PrintJob();
-    if (outcome == PrintOutcome::kAborted) {
+    if (outcome == PrintOutcome::Aborted) {
       PrinterEndJob();
       return;
     }
-    if (outcome == PrintOutcome::kRepeatJob) {
+    if (outcome == PrintOutcome::RepeatJob) {
       PrinterEndJob();
       continue;
     }
     if (PrinterEndJob()) break;
     // The print command reported a failure: the job is taken again or given up.
-    CheckPrinter(false);
-    if (PrinterAbort) return;
+    if (CheckPrinter(false) == PrinterCheck::Abort) return;
   }
   HostCall159();
 }
