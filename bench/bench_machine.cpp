@@ -39,7 +39,8 @@ const MachineState& CountProgram() {
     MachineState state;
     const std::string path = std::string(KVIRO_SOURCE_DIR) + "/bench/count.kvr";
     static TextFile file;
-    if (OpenTextForReading(path, file) != IoResult::Ok || !ReadProgramFile(file, state)) {
+    if (OpenTextForReading(path, file) != IoResult::Ok ||
+        ReadProgramFile(file, state).result != ProgramFileResult::Ok) {
       std::fprintf(stderr, "cannot load %s\n", path.c_str());
       std::abort();
     }

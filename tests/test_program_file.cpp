@@ -62,7 +62,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
 // Reads bytes into a sentinel state; gives the result and the state afterwards.
 bool Read(const std::string& bytes, MachineState& state) {
   state = Sentinel();
-  return ReadProgramBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), state);
+  return ReadProgramBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), state)
+             .result == ProgramFileResult::Ok;
 }
 
 TEST(ProgramFile, ReaderAcceptsAndRefuses) {
@@ -167,7 +168,7 @@ TEST(ProgramFile, WriterWritesTheShortestFormWithCrLf) {
   const std::string path = std::string(templ) + "/OUT.KVR";
   TextFile file;
   ASSERT_EQ(CreateTextForWriting(path, file), IoResult::Ok);
-  EXPECT_FALSE(WriteProgramFile(file, s));
+  EXPECT_TRUE(WriteProgramFile(file, s));
   ASSERT_EQ(CommitTextFile(file), IoResult::Ok);
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -191,12 +192,12 @@ TEST(ProgramFile, RandomStatesRoundTripThroughFiles) {
     for (int16_t& cell : s.memory) cell = static_cast<int16_t>(round == 2 ? 0 : word(rng));
     TextFile out;
     ASSERT_EQ(CreateTextForWriting(path, out), IoResult::Ok);
-    ASSERT_FALSE(WriteProgramFile(out, s));
+    ASSERT_TRUE(WriteProgramFile(out, s));
     ASSERT_EQ(CommitTextFile(out), IoResult::Ok);
     TextFile in;
     ASSERT_EQ(OpenTextForReading(path, in), IoResult::Ok);
     MachineState back = Sentinel();
-    ASSERT_TRUE(ReadProgramFile(in, back)) << "round " << round;
+    ASSERT_EQ(ReadProgramFile(in, back).result, ProgramFileResult::Ok) << "round " << round;
     ASSERT_TRUE(SameState(back, s)) << "round " << round;
     EXPECT_EQ(in.fd, -1) << "the reader closes the file";
   }
@@ -212,7 +213,7 @@ TEST(ProgramFile, RefusedFileFromDiskLeavesTheState) {
   TextFile in;
   ASSERT_EQ(OpenTextForReading(path, in), IoResult::Ok);
   MachineState state = Sentinel();
-  EXPECT_FALSE(ReadProgramFile(in, state));
+  EXPECT_EQ(ReadProgramFile(in, state).result, ProgramFileResult::BadCell);
   EXPECT_TRUE(SameState(state, Sentinel()));
   EXPECT_EQ(in.fd, -1);
   std::system(("rm -rf '" + std::string(templ) + "'").c_str());

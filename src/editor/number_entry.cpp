@@ -53,24 +53,6 @@ void RemoveLastCharacter(int column, int row, std::string& entryText) {
 
 }  // namespace
 
-// Converts an optional sign and one or more digits, nothing else.
-bool ParseEntryText(const std::string& text, int32_t& number) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == text.size() || text.size() - i > 9) return false;
-  int32_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  number = negative ? -value : value;
-  return true;
-}
-
 // Lets the user type a number in place, from the key that opened the field, and classifies it.
 int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool highlight,
                 std::string& entryText, EntryResult& result) {
@@ -130,18 +112,9 @@ int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool high
     result = EntryResult::Cancelled;
     return 0;
   }
-  int32_t number = 0;
-  if (!ParseEntryText(entryText, number)) {
-    result = EntryResult::NotANumber;
-    return 0;
-  }
-  if (number >= rules.low && number <= rules.high) {
-    result = EntryResult::Accepted;
-    return static_cast<int16_t>(number);
-  }
-  result = EntryResult::OutOfRange;
-  const int32_t magnitude = (number < 0 ? -number : number) % (rules.high + 1);
-  return static_cast<int16_t>(number < 0 ? -magnitude : magnitude);
+  const EnteredNumber entered = ClassifyEnteredNumber(entryText, rules.low, rules.high);
+  result = entered.result;
+  return entered.value;
 }
 
 // Appends the key prompt to the message on row 4, waits for any key and blanks the row.

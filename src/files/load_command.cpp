@@ -107,7 +107,7 @@ bool ReadOpenedFile(TextFile& file, const std::string& name) {
   GotoXY(1, 4);
   ConsoleClearEol();
   WriteText("Loading");
-  if (ReadProgramFile(file, Machine)) {
+  if (ReadProgramFile(file, Machine).result == ProgramFileResult::Ok) {
     CurrentFileName = CurrentNameOf(name);
     DrawAccumulatorBox();
     DrawProgramCounterBox();

@@ -17,7 +17,8 @@ struct RecordReader {
   void* context = nullptr;
   int pending = -3;  // the byte looked at but not taken; -3 when none
   bool ended = false;
-  bool readFailed = false;
+  bool ioFailed = false;  // the system reported a read error
+  bool badToken = false;  // a number's token was not a number
 };
 
 // The next byte without taking it; -1 at the end (the physical end, CTRL-Z or a read error).
@@ -25,7 +26,7 @@ int Peek(RecordReader& r) {
   if (r.ended) return -1;
   if (r.pending == -3) {
     const int c = r.next(r.context);
-    if (c == -2) r.readFailed = true;
+    if (c == -2) r.ioFailed = true;
     if (c < 0 || c == kCtrlZ) {
       r.ended = true;
       return -1;
@@ -64,7 +65,7 @@ std::string ReadHeaderLine(RecordReader& r) {
 
 // Reads one number: blanks, control characters and line ends before it are skipped; its token
 // runs up to the next character of code 32 or less. The end of the file before a token gives 0.
-// Sets readFailed for a token that is not an optional sign and digits fitting 32 bits.
+// Sets badToken for a token that is not an optional sign and digits fitting 32 bits.
 int64_t ReadNumber(RecordReader& r) {
   int c = Peek(r);
   while (c >= 0 && c <= 32) {
@@ -93,37 +94,44 @@ int64_t ReadNumber(RecordReader& r) {
   }
   if (!negative && value > 2147483647LL) bad = true;
   if (bad || !digits) {
-    r.readFailed = true;
+    r.badToken = true;
     return 0;
   }
   return negative ? -value : value;
 }
 
-// Reads and checks the 102 records into the staging copy; true when no read failed and the
-// data are valid.
-bool ReadRecords(RecordReader& r, MachineState& staged) {
-  bool valid = true;
-  if (ReadHeaderLine(r) != kHeader) valid = false;
+// Reads and checks the 102 records into the staging copy; gives the first problem found, or
+// ReadError when the system failed to deliver the file.
+ProgramFileRead ReadRecords(RecordReader& r, MachineState& staged) {
+  ProgramFileRead first;
+  auto refuse = [&first](ProgramFileResult result, int cell) {
+    if (first.result == ProgramFileResult::Ok) first = {result, cell};
+  };
+  if (ReadHeaderLine(r) != kHeader) refuse(ProgramFileResult::BadHeader, 0);
   SkipLine(r);
+  r.badToken = false;
   const int64_t a = ReadNumber(r);
   const int64_t p = ReadNumber(r);
   SkipLine(r);
-  if (a < -kWordMax || a > kWordMax || p < 0 || p >= kMemoryCells) valid = false;
-  if (valid) {
+  if (r.badToken || a < -kWordMax || a > kWordMax || p < 0 || p >= kMemoryCells) {
+    refuse(ProgramFileResult::BadRegisters, 0);
+  } else {
     staged.A = static_cast<int32_t>(a);
     staged.P = static_cast<int16_t>(p);
   }
   for (int i = 0; i < kMemoryCells; ++i) {
+    r.badToken = false;
     const int64_t address = ReadNumber(r);
     const int64_t value = ReadNumber(r);
     SkipLine(r);
-    if (address != i || value < -kWordMax || value > kWordMax) {
-      valid = false;
+    if (r.badToken || address != i || value < -kWordMax || value > kWordMax) {
+      refuse(ProgramFileResult::BadCell, i);
     } else {
       staged.memory[i] = static_cast<int16_t>(value);
     }
   }
-  return valid && !r.readFailed;
+  if (r.ioFailed) return {ProgramFileResult::ReadError, 0};
+  return first;
 }
 
 // The byte source of a text file open for reading.
@@ -145,11 +153,11 @@ int NextMemoryByte(void* context) {
 }
 
 // Reads from a byte source and commits a valid file into the state at once.
-bool ReadAndCommit(RecordReader& r, MachineState& state) {
+ProgramFileRead ReadAndCommit(RecordReader& r, MachineState& state) {
   MachineState staged;
-  if (!ReadRecords(r, staged)) return false;
-  state = staged;
-  return true;
+  const ProgramFileRead read = ReadRecords(r, staged);
+  if (read.result == ProgramFileResult::Ok) state = staged;
+  return read;
 }
 
 }  // namespace
@@ -165,24 +173,52 @@ bool WriteProgramFile(TextFile& file, const MachineState& state) {
       writeError = true;
     }
   }
-  return writeError;
+  return !writeError;
 }
 
-bool ReadProgramFile(TextFile& file, MachineState& state) {
+ProgramFileRead ReadProgramFile(TextFile& file, MachineState& state) {
   RecordReader r;
   r.next = NextFileByte;
   r.context = &file;
-  const bool loaded = ReadAndCommit(r, state);
+  const ProgramFileRead loaded = ReadAndCommit(r, state);
   CloseTextFile(file);
   return loaded;
 }
 
-bool ReadProgramBytes(const uint8_t* data, size_t size, MachineState& state) {
+ProgramFileRead ReadProgramBytes(const uint8_t* data, size_t size, MachineState& state) {
   MemoryBytes bytes{data, size, 0};
   RecordReader r;
   r.next = NextMemoryByte;
   r.context = &bytes;
   return ReadAndCommit(r, state);
+}
+
+std::string ProgramFileProblem(const ProgramFileRead& read) {
+  switch (read.result) {
+    case ProgramFileResult::Ok:
+      return "";
+    case ProgramFileResult::BadHeader:
+      return "første linje er ikke \"KVIRO DECIMAL\"";
+    case ProgramFileResult::BadRegisters:
+      return "linje 2 (A og P) er ikke gyldig";
+    case ProgramFileResult::BadCell:
+      return "linjen for celle " + std::to_string(read.cell) + " (linje " +
+             std::to_string(read.cell + 3) + ") er ikke gyldig";
+    case ProgramFileResult::ReadError:
+      return "fejl under læsning";
+  }
+  return "";
+}
+
+SaveResult SaveProgramFile(const std::string& path, const MachineState& state) {
+  TextFile file;
+  if (CreateTextForWriting(path, file) != kIoOk) return SaveResult::CannotCreate;
+  if (!WriteProgramFile(file, state)) {
+    DiscardTextFile(file);
+    return SaveResult::WriteFailed;
+  }
+  if (CommitTextFile(file) != kIoOk) return SaveResult::WriteFailed;
+  return SaveResult::Ok;
 }
 
 }  // namespace kviro

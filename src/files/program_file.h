@@ -3,20 +3,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "machine/machine_state.h"
 #include "platform/file_system.h"
 
 namespace kviro {
 
-// Writes the 102 lines of the machine state; returns true when writing any line failed.
+// Why a program file was refused, in file order: the first problem found.
+enum class ProgramFileResult {
+  Ok,
+  BadHeader,     // line 1 is not "KVIRO DECIMAL"
+  BadRegisters,  // A or P is not a number or out of range
+  BadCell,       // a cell's line holds the wrong address or a bad or out-of-range value
+  ReadError,     // the system reported an error while reading
+};
+
+// The outcome of reading a program file; cell names the refused cell for BadCell.
+struct ProgramFileRead {
+  ProgramFileResult result = ProgramFileResult::Ok;
+  int cell = 0;
+};
+
+// Writes the 102 lines of the machine state; true when every line was written.
 bool WriteProgramFile(TextFile& file, const MachineState& state);
 
 // Reads a program file, closes it, and on a valid file copies it into the state at once.
-// Returns true for a committed load; on false the state is unchanged.
-bool ReadProgramFile(TextFile& file, MachineState& state);
+// On any other result the state is unchanged.
+ProgramFileRead ReadProgramFile(TextFile& file, MachineState& state);
 
 // The same reading and checking over bytes in memory (for tests and fuzzing).
-bool ReadProgramBytes(const uint8_t* data, size_t size, MachineState& state);
+ProgramFileRead ReadProgramBytes(const uint8_t* data, size_t size, MachineState& state);
+
+// A short Danish sentence saying why a file was refused ("" for Ok).
+std::string ProgramFileProblem(const ProgramFileRead& read);
+
+enum class SaveResult { Ok, CannotCreate, WriteFailed };
+
+// Saves the state as a program file the safe way: the old file is replaced only when the whole
+// new one has reached the disk.
+SaveResult SaveProgramFile(const std::string& path, const MachineState& state);
 
 }  // namespace kviro

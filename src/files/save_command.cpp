@@ -71,7 +71,7 @@ void SaveProgram() {
     WriteText("Saving");
 
     // The old file stays as it was unless the whole new one reached the disk.
-    bool writeError = WriteProgramFile(file, Machine);
+    bool writeError = !WriteProgramFile(file, Machine);
     if (writeError) {
       DiscardTextFile(file);
     } else if (CommitTextFile(file) != IoResult::Ok) {

@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
+#include "printing/listing_lines.h"
 #include "screen/dialog_boxes.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
@@ -19,8 +20,6 @@ namespace kviro {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr int kHeaderNameField = 23;  // the file name ends in column 44
-constexpr int kLineLimit = 80;
 
 // What became of one write, of one piece of the listing, or of one whole try of the job.
 enum class PrintOutcome { Done, Aborted, RepeatJob };
@@ -56,29 +55,9 @@ PrintOutcome WritePiece(std::string_view piece) {
   }
 }
 
-// The header line: the program's name and the current file name ending in column 44.
+// The header line; the name is kept in the screen's code page, the printer here reads UTF-8.
 std::string HeaderLine() {
-  std::string line = "      KVIRO  DECIMAL ";
-  int n = static_cast<int>(CurrentFileName.size());
-  if (n < kHeaderNameField) line.append(kHeaderNameField - n, ' ');
-  line += CurrentFileName;
-  if (line.size() > static_cast<std::size_t>(kLineLimit)) line.resize(kLineLimit);
-  // The name is kept in the screen's code page; the printer here reads UTF-8.
-  return Utf8FromCp865(line);
-}
-
-// A number right-aligned in two columns after some blanks, with a colon.
-std::string CellNumber(int blanks, int cell) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%2d:", cell);
-  return std::string(blanks, ' ') + number;
-}
-
-// A cell value right-aligned in seven columns.
-std::string CellValue(int cell) {
-  std::string text = FormatCellValue(Machine.memory[cell]);
-  if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
-  return text;
+  return Utf8FromCp865(ListingHeaderLine(CurrentFileName));
 }
 
 // Asks whether the listing is to stop after ESC; true for yes.
@@ -112,15 +91,18 @@ PrintOutcome PrintJob() {
   if (!Print(kLineEnd, outcome)) return outcome;
   WriteAt(1, 3, Cp("Maskinkode udskrives på printer"));
   if (!Print(HeaderLine() + std::string(kLineEnd), outcome)) return outcome;
-  if (!Print("      " + std::string(39, '='), outcome)) return outcome;
+  if (!Print(ListingRuleLine(), outcome)) return outcome;
   for (int k = 0; k < 4; ++k) {
     if (!Print(kLineEnd, outcome)) return outcome;
   }
-  for (int i = 0; i < kMemoryCells / 2; ++i) {
-    if (!Print(CellNumber(9, i), outcome) || !Print(CellValue(i), outcome) ||
-        !Print(CellNumber(13, i + 50), outcome) || !Print(CellValue(i + 50), outcome) ||
-        !Print(kLineEnd, outcome))
-      return outcome;
+  for (int i = 0; i < kListingRows; ++i) {
+    const std::string line = ListingCellLine(Machine, i);
+    size_t start = 0;
+    for (size_t end : kListingPieceEnds) {
+      if (!Print(std::string_view(line).substr(start, end - start), outcome)) return outcome;
+      start = end;
+    }
+    if (!Print(kLineEnd, outcome)) return outcome;
     if (StopRequested()) break;
   }
   for (int k = 0; k < 3; ++k) {

@@ -5,6 +5,7 @@
 
 #include "machine/machine_state.h"
 #include "machine/program_io.h"
+#include "machine/value_formats.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "screen/screen_services.h"
@@ -29,28 +30,6 @@ constexpr int kRightNumberColumn = 64;
 constexpr int kPanelTopRow = 6;
 constexpr int kSeparatorOffset = 2;  // a cell's colon stands two columns left of its value field
 
-// Writes the value field (two blanks, sign column, four digits, a blank) into out; returns its
-// length (8 for every value a cell can hold, 9 for the widest 16-bit values).
-int FormatValueField(int16_t value, char* out) {
-  // The digits of |value|, at least four of them.
-  int magnitude = value < 0 ? -static_cast<int>(value) : value;
-  char digits[6];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  while (count < 4) digits[count++] = '0';
-  // The text is the sign column and the digits; right-aligned in 7 columns, then a blank.
-  const int textLength = count + 1;
-  int n = 0;
-  for (int pad = 7 - textLength; pad > 0; --pad) out[n++] = ' ';
-  out[n++] = value < 0 ? '-' : ' ';
-  while (count > 0) out[n++] = digits[--count];
-  out[n++] = ' ';
-  return n;
-}
-
 // Writes one character at (column, row) in the current colours.
 void WriteCharAt(int column, int row, char ch) {
   ConsoleGotoXY(column, row);
@@ -65,20 +44,10 @@ void WriteCellNumber(int column, int row, int cell) {
 
 }  // namespace
 
-// The 5-character text of a value: a blank or minus sign, then at least four digits.
-std::string FormatCellValue(int16_t value) {
-  std::string text = std::to_string(value);
-  if (text[0] != '-') text.insert(0, 1, ' ');
-  while (text.size() < 5) text.insert(1, 1, '0');
-  return text;
-}
-
 // Writes the 8-column value field at (column, row) in the current colours.
 void WriteCellValue(int column, int row, int16_t value) {
-  char field[10];
-  const int n = FormatValueField(value, field);
   ConsoleGotoXY(column, row);
-  ConsoleWrite(std::string_view(field, n));
+  ConsoleWrite(FormatCellField(value) + ' ');
 }
 
 // Draws a single-line frame around the interior rectangle, in the current colours.

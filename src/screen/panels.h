@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/value_formats.h"
+
 namespace kviro {
 
 // The two register items beside the cells 0..99.
@@ -27,9 +29,6 @@ std::string FormatProgramCounter(int p);
 
 // Writes one character in the separator column (the colon's place) of a visible cell.
 void WriteCellSeparator(int cell, char ch);
-
-// The 5-character text of a value: sign column and four digits.
-std::string FormatCellValue(int16_t value);
 
 // Writes the 8-column value field at (column, row) in the current colours.
 void WriteCellValue(int column, int row, int16_t value);

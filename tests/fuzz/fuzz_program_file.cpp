@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.P = 42;
   for (int i = 0; i < kviro::kMemoryCells; ++i) state.memory[i] = static_cast<int16_t>(-i);
   const kviro::MachineState before = state;
-  const bool loaded = kviro::ReadProgramBytes(data, size, state);
+  const bool loaded =
+      kviro::ReadProgramBytes(data, size, state).result == kviro::ProgramFileResult::Ok;
   if (!loaded && std::memcmp(&state, &before, sizeof state) != 0) abort();
   if (loaded) {
     if (state.A < -kviro::kWordMax || state.A > kviro::kWordMax) abort();
