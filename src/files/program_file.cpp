@@ -212,12 +212,12 @@ std::string ProgramFileProblem(const ProgramFileRead& read) {
 
 SaveResult SaveProgramFile(const std::string& path, const MachineState& state) {
   TextFile file;
-  if (CreateTextForWriting(path, file) != kIoOk) return SaveResult::CannotCreate;
+  if (CreateTextForWriting(path, file) != IoResult::Ok) return SaveResult::CannotCreate;
   if (!WriteProgramFile(file, state)) {
     DiscardTextFile(file);
     return SaveResult::WriteFailed;
   }
-  if (CommitTextFile(file) != kIoOk) return SaveResult::WriteFailed;
+  if (CommitTextFile(file) != IoResult::Ok) return SaveResult::WriteFailed;
   return SaveResult::Ok;
 }
 

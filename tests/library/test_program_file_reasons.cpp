@@ -78,7 +78,7 @@ TEST(ProgramFileReasons, TheFirstProblemInFileOrderIsNamed) {
 
 TEST(ProgramFileReasons, ADirectoryReadsAsAReadErrorOrCannotBeOpened) {
   TextFile file;
-  EXPECT_NE(OpenTextForReading("/", file), kIoOk);
+  EXPECT_NE(OpenTextForReading("/", file), IoResult::Ok);
 }
 
 TEST(ProgramFileReasons, SaveReplacesTheFileOnlyWhenWholeAndRefusesWhatItCannotCreate) {
