@@ -1,5 +1,5 @@
-// Speed of the machine: the bare instruction step, one panel value written to the virtual
-// console, and a whole Run with all panels live, headless.
+// Speed of the machine: the plain reference interpreter, the bare instruction step, one panel
+// value written to the virtual console, and a whole Run with all panels live, headless.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "reference_interpreter.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
 #include "shell/app.h"
@@ -29,6 +30,7 @@ namespace {
 struct SilentTerminal : TerminalDevice {
   uint8_t ReadKeyByte() override { return kKeyEsc; }
   bool KeyWaiting() override { return false; }
+  uint32_t TakeQuietPolls(uint32_t most) override { return most; }
 };
 
 SilentTerminal Silent;
@@ -63,42 +65,47 @@ void SetUpWorkbench() {
 uint64_t CountProgramLength() {
   static const uint64_t length = [] {
     MachineState state = CountProgram();
-    const MachineHooks none;
-    uint64_t steps = 1;
-    while (ExecuteStep(state, none) == StepOutcome::Continue) ++steps;
-    return steps;
+    return bench::RunReferenceInterpreter(state).executed;
   }();
   return length;
 }
 
-// Hooks that do nothing, so that the bare step is timed.
-void DoNothing(void*) {}
-void DoNothingCell(void*, int) {}
-bool DoNothingInput(void*, int) {
-  return false;
-}
-void DoNothingOutput(void*, int16_t) {}
-
-// (1) ExecuteStep over the running counting program, with hooks that do nothing.
-void BM_BareExecuteStep(benchmark::State& state) {
-  MachineHooks hooks;
-  hooks.programCounterChanged = DoNothing;
-  hooks.accumulatorChanged = DoNothing;
-  hooks.cellChanged = DoNothingCell;
-  hooks.readInput = DoNothingInput;
-  hooks.writeOutput = DoNothingOutput;
-  hooks.divisionByZero = DoNothing;
-  MachineState machine = CountProgram();
-  uint64_t steps = 0;
+// (0) The reference: a plain switch interpreter over the whole counting program.
+void BM_ReferenceInterpreter(benchmark::State& state) {
+  uint64_t executed = 0;
   for (auto _ : state) {
-    if (ExecuteStep(machine, hooks) != StepOutcome::Continue) machine = CountProgram();
-    ++steps;
+    state.PauseTiming();
+    MachineState machine = CountProgram();
+    state.ResumeTiming();
+    const bench::ReferenceRun run = bench::RunReferenceInterpreter(machine);
+    benchmark::DoNotOptimize(run);
+    benchmark::DoNotOptimize(machine);
+    executed += run.executed;
   }
-  benchmark::DoNotOptimize(machine);
   state.counters["instr/s"] =
-      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BareExecuteStep);
+BENCHMARK(BM_ReferenceInterpreter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// (1) ExecuteStep in a plain loop over the whole counting program, with hooks that do nothing.
+void BM_BareExecuteStep(benchmark::State& state) {
+  uint64_t executed = 0;
+  NoHooks hooks;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MachineState machine = CountProgram();
+    state.ResumeTiming();
+    uint64_t steps = 1;
+    while (ExecuteStep(machine, hooks) == StepOutcome::Continue) ++steps;
+    benchmark::DoNotOptimize(machine);
+    executed += steps;
+  }
+  if (executed != 3 * CountProgramLength())
+    state.SkipWithError("the step and the reference differ");
+  state.counters["instr/s"] =
+      benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareExecuteStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // (2) Writing one visible cell's value field to the virtual console.
 void BM_RedrawVisibleCell(benchmark::State& state) {

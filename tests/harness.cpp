@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -15,6 +16,11 @@
 #include "shell/menu_loop.h"
 
 namespace kviro::test {
+
+namespace {
+// A program that keeps polling with nothing left to read is stopped after this many polls.
+constexpr uint64_t kMaxPollsWithoutKeys = 200'000'000;
+}  // namespace
 
 KeyScript& KeyScript::Type(std::string_view utf8) {
   for (char c : Cp(utf8)) Key(static_cast<uint8_t>(c));
@@ -72,9 +78,24 @@ bool ScriptedTerminal::KeyWaiting() {
   if (Advance(true)) return true;
   if (pos_ >= script_.steps.size()) {
     // A program that keeps polling with nothing left to read would never end.
-    if (++pollsWithoutKeys > 200'000'000ull) throw ScriptEnded{};
+    if (++pollsWithoutKeys > kMaxPollsWithoutKeys) throw ScriptEnded{};
   }
   return false;
+}
+
+uint32_t ScriptedTerminal::TakeQuietPolls(uint32_t most) {
+  if (pos_ >= script_.steps.size()) {
+    const uint64_t left = kMaxPollsWithoutKeys - std::min(pollsWithoutKeys, kMaxPollsWithoutKeys);
+    const uint32_t quiet = static_cast<uint32_t>(std::min<uint64_t>(most, left));
+    pollsWithoutKeys += quiet;
+    return quiet;
+  }
+  const KeyScript::Step& step = script_.steps[pos_];
+  if (step.kind != KeyScript::Step::kPause) return 0;
+  if (pauseLeft_ == 0) pauseLeft_ = step.polls + 1;
+  const uint32_t quiet = static_cast<uint32_t>(std::min<int64_t>(most, pauseLeft_ - 1));
+  pauseLeft_ -= static_cast<int>(quiet);
+  return quiet;
 }
 
 RunOutcome RunScript(const KeyScript& script) {

@@ -66,6 +66,7 @@ class ScriptedTerminal : public TerminalDevice {
   explicit ScriptedTerminal(const KeyScript& script) : script_(script) {}
   uint8_t ReadKeyByte() override;
   bool KeyWaiting() override;
+  uint32_t TakeQuietPolls(uint32_t most) override;
   size_t keysRead = 0;
   uint64_t pollsWithoutKeys = 0;
 

@@ -37,27 +37,32 @@ struct Recorder {
   std::vector<std::string> events;
   bool abortInput = false;
   int16_t inputValue = 0;
-  MachineState* state = nullptr;
 
   MachineHooks Hooks() {
     MachineHooks h;
     h.context = this;
-    h.programCounterChanged = [](void* c) { static_cast<Recorder*>(c)->events.push_back("P"); };
-    h.accumulatorChanged = [](void* c) { static_cast<Recorder*>(c)->events.push_back("A"); };
-    h.cellChanged = [](void* c, int cell) {
+    h.programCounterChanged = [](void* c, MachineState&) {
+      static_cast<Recorder*>(c)->events.push_back("P");
+    };
+    h.accumulatorChanged = [](void* c, MachineState&) {
+      static_cast<Recorder*>(c)->events.push_back("A");
+    };
+    h.cellChanged = [](void* c, MachineState&, int cell) {
       static_cast<Recorder*>(c)->events.push_back("cell " + std::to_string(cell));
     };
-    h.readInput = [](void* c, int cell) {
+    h.readInput = [](void* c, MachineState& state, int cell) {
       auto* r = static_cast<Recorder*>(c);
       r->events.push_back("in " + std::to_string(cell) + " was " +
-                          std::to_string(r->state->memory[cell]));
-      if (!r->abortInput) r->state->memory[cell] = r->inputValue;
-      return r->abortInput;
+                          std::to_string(state.memory[cell]));
+      if (!r->abortInput) state.memory[cell] = r->inputValue;
+      return !r->abortInput;
     };
-    h.writeOutput = [](void* c, int16_t v) {
+    h.writeOutput = [](void* c, MachineState&, int16_t v) {
       static_cast<Recorder*>(c)->events.push_back("out " + std::to_string(v));
     };
-    h.divisionByZero = [](void* c) { static_cast<Recorder*>(c)->events.push_back("div0"); };
+    h.divisionByZero = [](void* c, MachineState&) {
+      static_cast<Recorder*>(c)->events.push_back("div0");
+    };
     return h;
   }
 };
@@ -104,7 +109,6 @@ TEST(ExecuteStep, EachInstructionAndItsHooks) {
     const int address = DecodeInstruction(c.word).address;
     if (address != c.p) s.memory[address] = c.operand;
     Recorder r;
-    r.state = &s;
     EXPECT_EQ(ExecuteStep(s, r.Hooks()), c.outcome) << c.name;
     EXPECT_EQ(s.A, c.aAfter) << c.name;
     EXPECT_EQ(s.P, c.pAfter) << c.name;
@@ -118,7 +122,6 @@ TEST(ExecuteStep, GemThenHentReturnsTheSameA) {
   s.memory[0] = 360;  // GEM 60
   s.memory[1] = 260;  // HENT 60
   Recorder r;
-  r.state = &s;
   ExecuteStep(s, r.Hooks());
   s.A = 0;
   ExecuteStep(s, r.Hooks());
@@ -133,7 +136,6 @@ TEST(ExecuteStep, IndClearsTheCellFirstAndKeepsZeroOnAbort) {
     s.memory[0] = 850;
     s.memory[50] = 77;
     Recorder r;
-    r.state = &s;
     r.abortInput = abort;
     r.inputValue = 7;
     EXPECT_EQ(ExecuteStep(s, r.Hooks()), abort ? StepOutcome::Aborted : StepOutcome::Continue);
@@ -166,6 +168,48 @@ TEST(ExecuteStep, AnyWordKeepsTheStateInRange) {
     EXPECT_GE(s.P, 0);
     EXPECT_LE(s.P, 99);
     for (int16_t cell : s.memory) EXPECT_LE(std::abs(cell), 9999);
+  }
+}
+
+// Hooks as a compile-time parameter: counts the input requests and answers each with 5.
+struct CountingHooks : NoHooks {
+  int inputs = 0;
+  bool ReadInput(MachineState& state, int cell) {
+    ++inputs;
+    state.memory[cell] = 5;
+    return true;
+  }
+};
+
+TEST(ExecuteSteps, EndsAtTheBudgetAtAnOutcomeAndAfterInput) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> cells;  // cell, word
+    uint32_t budget;
+    StepOutcome outcome;
+    uint32_t executed;
+    int16_t p;
+    int inputs;
+  };
+  const Case cases[] = {
+      {"a loop runs its whole budget", {{0, 1000}}, 1000, StepOutcome::Continue, 1000, 0, 0},
+      {"a budget of one runs one step", {{0, 1000}}, 1, StepOutcome::Continue, 1, 0, 0},
+      {"STOP ends the batch", {{3, 100}}, 1000, StepOutcome::Stopped, 4, 4, 0},
+      {"DIV by zero ends the batch", {{2, 790}}, 1000, StepOutcome::DivisionByZero, 3, 3, 0},
+      {"IND ends the batch after its step", {{1, 850}}, 1000, StepOutcome::Continue, 2, 2, 1},
+  };
+  for (const Case& c : cases) {
+    MachineState s;
+    for (const auto& [cell, word] : c.cells) s.memory[cell] = static_cast<int16_t>(word);
+    CountingHooks hooks;
+    const BatchResult batch = ExecuteSteps(s, hooks, c.budget);
+    EXPECT_EQ(batch.outcome, c.outcome) << c.name;
+    EXPECT_EQ(batch.executed, c.executed) << c.name;
+    EXPECT_EQ(s.P, c.p) << c.name;
+    EXPECT_EQ(hooks.inputs, c.inputs) << c.name;
+    if (c.inputs > 0) {
+      EXPECT_EQ(s.memory[50], 5) << c.name;
+    }
   }
 }
 

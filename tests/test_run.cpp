@@ -423,17 +423,16 @@ std::vector<int> StepsToEachWait(const SameAsSteprunCase& c) {
   state.A = c.program.a;
   state.P = static_cast<int16_t>(c.program.p);
   struct Context {
-    MachineState* state;
     const std::vector<IndAnswer>* answers;
     size_t next = 0;
-  } context{&state, &c.answers};
+  } context{&c.answers};
   MachineHooks hooks;
   hooks.context = &context;
-  hooks.readInput = [](void* p, int cell) {
+  hooks.readInput = [](void* p, MachineState& state, int cell) {
     Context& ctx = *static_cast<Context*>(p);
     const IndAnswer& answer = ctx.answers->at(ctx.next++);
-    ctx.state->memory[cell] = answer.stored;
-    return answer.aborts;
+    state.memory[cell] = answer.stored;
+    return !answer.aborts;
   };
   std::vector<int> waits;
   for (int steps = 1; steps < 5000; ++steps) {

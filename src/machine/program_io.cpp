@@ -59,8 +59,7 @@ void WriteOutputValue(int16_t value) {
   RestoreColours();
 }
 
-// The IND hook: reads a number into the cell; returns true when the user aborted the program.
-bool ReadInputValue(int cell) {
+bool ReadInputValue(MachineState& state, int cell) {
   SetAndRememberColours(CurrentPalette.OutputPanel);
   if (ProgramOutput.next > 6) ScrollOutputLog();
   const int row = ProgramOutput.next + kOutputRowBase;
@@ -91,7 +90,7 @@ bool ReadInputValue(int cell) {
       // getinst keeps an out-of-range number's sign and last four digits.
       const int16_t value = getinst(kInputColumn, row, 0, key, false, entryText, result);
       if (result == EntryResult::Accepted || result == EntryResult::OutOfRange) {
-        Machine.memory[cell] = value;
+        state.memory[cell] = value;
       }
       finished = true;
     } else if (key == kKeyEnter || key == kKeySpace || key == kKeyBackspace) {
@@ -110,20 +109,20 @@ bool ReadInputValue(int cell) {
     }
   }
   if (result == EntryResult::NotANumber || result == EntryResult::Cancelled) {
-    Machine.memory[cell] = 0;
+    state.memory[cell] = 0;
   }
   ShowInfoLine();
   HideCursor();
 
   std::string line = ">>";
-  line += result == EntryResult::Accepted ? std::to_string(Machine.memory[cell]) : entryText;
+  line += result == EntryResult::Accepted ? std::to_string(state.memory[cell]) : entryText;
   line = PadLine(line);
   line.resize(kOutputLineWidth);  // the line never reaches past column 41
   AppendOutputLine(line);
 
   RedrawStatus();
   SetAndRememberColours(CurrentPalette.WorkArea);
-  return result == EntryResult::Cancelled;
+  return result != EntryResult::Cancelled;
 }
 
 }  // namespace kviro

@@ -7,6 +7,8 @@
 
 namespace kviro {
 
+struct MachineState;
+
 constexpr int16_t kDivisionByZeroValue = 11111;  // no cell can hold it
 
 struct OutputLog {
@@ -25,7 +27,7 @@ void ScrollOutputLog();
 // The UD hook: writes a value (or "DIVISION MED 0" for 11111) as a new line.
 void WriteOutputValue(int16_t value);
 
-// The IND hook: reads a number into the cell; returns true when the user aborted the program.
-bool ReadInputValue(int cell);
+// The IND hook: reads a number into the state's cell; false when the user ended the program.
+bool ReadInputValue(MachineState& state, int cell);
 
 }  // namespace kviro

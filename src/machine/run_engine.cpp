@@ -51,6 +51,11 @@ struct RunKey {
   bool extended = false;
 };
 
+// A cell's bit in its word of RunView::changedCells.
+uint64_t CellBit(int cell) {
+  return uint64_t{1} << (cell & 63);
+}
+
 // Brings the screen up to date with the marked changes: P box, A box, the written cells, then
 // the marker (cleared at its old place, drawn at P).
 void FlushRunView(RunView& view) {
@@ -79,51 +84,38 @@ void FlushRunView(RunView& view) {
   }
 }
 
-// Marks the P box for redrawing.
-void MarkProgramCounter(void* context) {
-  static_cast<RunView*>(context)->programCounterChanged = true;
-}
+// The hooks of a run: they mark what changed for FlushRunView; input and output lines are
+// written at once.
+struct RunHooks {
+  RunView& view;
 
-// Marks the A box for redrawing.
-void MarkAccumulator(void* context) {
-  static_cast<RunView*>(context)->accumulatorChanged = true;
-}
-
-// A cell's bit in its word of RunView::changedCells.
-uint64_t CellBit(int cell) {
-  return uint64_t{1} << (cell & 63);
-}
-
-// Marks a written cell for redrawing.
-void MarkCell(void* context, int cell) {
-  RunView& view = *static_cast<RunView*>(context);
-  view.changedCells[cell >> 6] |= CellBit(cell);
-  view.writtenValues[cell] = Machine.memory[cell];
-}
-
-// Brings the screen up to date, then lets the user type the number for IND.
-bool ReadInputHook(void* context, int cell) {
-  RunView& view = *static_cast<RunView*>(context);
-  // IND has cleared its cell before asking, and that is drawn only after the input. A write of
-  // the cell earlier in this frame must show what it wrote, not the cleared 0.
-  uint64_t& word = view.changedCells[cell >> 6];
-  if (word & CellBit(cell)) {
-    word &= ~CellBit(cell);
-    DrawCellValue(cell, view.writtenValues[cell]);
+  void ProgramCounterChanged(MachineState&) { view.programCounterChanged = true; }
+  void AccumulatorChanged(MachineState&) { view.accumulatorChanged = true; }
+  void CellChanged(MachineState& state, int cell) {
+    view.changedCells[cell >> 6] |= CellBit(cell);
+    view.writtenValues[cell] = state.memory[cell];
   }
-  FlushRunView(view);
-  return ReadInputValue(cell);
-}
-
-// Writes UD's value as a new output line at once.
-void WriteOutputHook(void*, int16_t value) {
-  WriteOutputValue(value);
-}
-
-// Writes "DIVISION MED 0" as a new output line.
-void DivisionByZeroHook(void*) {
-  WriteOutputValue(kDivisionByZeroValue);
-}
+  // Brings the screen up to date, then lets the user type the number for IND.
+  bool ReadInput(MachineState& state, int cell) {
+    // IND has cleared its cell before asking, and that is drawn only after the input. A write
+    // of the cell earlier in this frame must show what it wrote, not the cleared 0.
+    uint64_t& word = view.changedCells[cell >> 6];
+    if (word & CellBit(cell)) {
+      word &= ~CellBit(cell);
+      DrawCellValue(cell, view.writtenValues[cell]);
+    }
+    // The marker stands where the instruction before IND left P: on IND's own cell, once an
+    // instruction has run before it (a batch marks it only at its end).
+    if (view.markerTarget != kNoMarker) {
+      view.markerTarget = (state.P + kMemoryCells - 1) % kMemoryCells;
+      view.markerMoved = true;
+    }
+    FlushRunView(view);
+    return ReadInputValue(state, cell);
+  }
+  void WriteOutput(MachineState&, int16_t value) { WriteOutputValue(value); }
+  void DivisionByZero(MachineState&) { WriteOutputValue(kDivisionByZeroValue); }
+};
 
 // Reads one key at a wait of the run; F1 toggles the help panel and the scroll keys scroll.
 RunKey ReadRunKey() {
@@ -189,7 +181,7 @@ bool PauseRun() {
 }
 
 // Runs the cycles of Steprun: one instruction per SPACE, until the program ends or ESC.
-void StepCycles(RunView& view, const MachineHooks& hooks) {
+void StepCycles(RunView& view, RunHooks& hooks) {
   for (;;) {
     const StepOutcome outcome = ExecuteStep(Machine, hooks);
     view.markerTarget = Machine.P;
@@ -207,19 +199,24 @@ void StepCycles(RunView& view, const MachineHooks& hooks) {
   }
 }
 
-// Runs the cycles of Run: back to back, testing the keyboard after every instruction.
-void RunCycles(RunView& view, const MachineHooks& hooks) {
+// Runs the cycles of Run: back to back, the keyboard tested after every instruction. The
+// instructions whose test the keyboard answers in advance run as one batch.
+void RunCycles(RunView& view, RunHooks& hooks) {
   uint32_t untilTick = kInstructionsPerTick;
+  bool first = true;  // the first batch is one instruction, so that later ones have a marker
   for (;;) {
-    const StepOutcome outcome = ExecuteStep(Machine, hooks);
+    const uint32_t budget = first ? 1 : TakeQuietPolls(untilTick - 1) + 1;
+    first = false;
+    const BatchResult batch = ExecuteSteps(Machine, hooks, budget);
     view.markerTarget = Machine.P;
     view.markerMoved = true;
-    if (outcome != StepOutcome::Continue) {
+    if (batch.outcome != StepOutcome::Continue) {
       FlushRunView(view);
-      ShowEndMessageAndWait("RUN", outcome == StepOutcome::Aborted);
+      ShowEndMessageAndWait("RUN", batch.outcome == StepOutcome::Aborted);
       return;
     }
-    if (--untilTick == 0) {
+    untilTick -= batch.executed;
+    if (untilTick == 0) {
       untilTick = kInstructionsPerTick;
       FlushRunView(view);
       TerminalTick();
@@ -259,14 +256,7 @@ void RunProgram(RunMode mode) {
 
   if (started) {
     SetAndRememberColours(CurrentPalette.WorkArea);
-    MachineHooks hooks;
-    hooks.context = &view;
-    hooks.programCounterChanged = MarkProgramCounter;
-    hooks.accumulatorChanged = MarkAccumulator;
-    hooks.cellChanged = MarkCell;
-    hooks.readInput = ReadInputHook;
-    hooks.writeOutput = WriteOutputHook;
-    hooks.divisionByZero = DivisionByZeroHook;
+    RunHooks hooks{view};
     if (steprun) {
       StepCycles(view, hooks);
     } else {

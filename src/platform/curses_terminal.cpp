@@ -444,6 +444,14 @@ struct CursesTerminal final : TerminalDevice {
     return !QueueEmpty();
   }
 
+  // The calls of KeyWaiting that come before its next look at the clock.
+  uint32_t TakeQuietPolls(uint32_t most) override {
+    if (!QueueEmpty() || State.pollCounter + 1 >= State.pollInterval) return 0;
+    const uint32_t quiet = std::min<uint32_t>(most, State.pollInterval - 1 - State.pollCounter);
+    State.pollCounter += quiet;
+    return quiet;
+  }
+
   // Renders when a frame is due and reads keys when a poll is due.
   void Tick() override {
     LeaveOnPendingSignal();

@@ -4,10 +4,20 @@ namespace kviro {
 
 TerminalDevice* Terminal = nullptr;
 
-uint8_t ReadKey() { return Terminal->ReadKeyByte(); }
+uint8_t ReadKey() {
+  return Terminal->ReadKeyByte();
+}
 
-bool KeyPressed() { return Terminal->KeyWaiting(); }
+bool KeyPressed() {
+  return Terminal->KeyWaiting();
+}
 
-void TerminalTick() { Terminal->Tick(); }
+uint32_t TakeQuietPolls(uint32_t most) {
+  return Terminal->TakeQuietPolls(most);
+}
+
+void TerminalTick() {
+  Terminal->Tick();
+}
 
 }  // namespace kviro

@@ -12,6 +12,12 @@ struct TerminalDevice {
   virtual uint8_t ReadKeyByte() = 0;
   // Whether a key byte is waiting; cheap enough to call after every instruction.
   virtual bool KeyWaiting() = 0;
+  // How many of the next calls of KeyWaiting, at most `most`, are sure to answer that no key is
+  // waiting; they count as made. A blocking read in between makes the rest void.
+  virtual uint32_t TakeQuietPolls(uint32_t most) {
+    (void)most;
+    return 0;
+  }
   // Called now and then by long loops (a run): renders a frame when one is due and polls the
   // terminal for keys. The caller has the virtual console up to date when it calls this.
   virtual void Tick() {}
@@ -25,6 +31,9 @@ uint8_t ReadKey();
 
 // Whether a key byte is waiting (non-blocking).
 bool KeyPressed();
+
+// How many of the next key tests, at most `most`, are sure to find no key; they count as made.
+uint32_t TakeQuietPolls(uint32_t most);
 
 // Lets the terminal render a due frame and poll its input.
 void TerminalTick();
