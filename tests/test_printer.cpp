@@ -136,20 +136,31 @@ TEST_F(PrinterFaultTest, CapitalAGivesUpToo) {
   RunScript(script);
 }
 
-TEST_F(PrinterFaultTest, PathThatCannotBeOpenedAtStartUpIsNeverReady) {
-  // The channel is opened once, at start-up: a printer that turns up later is not used.
+TEST_F(PrinterFaultTest, PathThatCannotBeOpenedAtStartUpIsTriedAgain) {
+  // A printer path whose directory is missing at start-up: not ready until it turns up, then
+  // G prints to it.
+  fs::path printer = dir_ / "spool" / "out.prn";
+  SetPrinterTarget(printer.string());
+  KeyScript script;
+  script.Then(Prepare()).Type("P").Then(ExpectPrinterQuestion).Type("g");
+  script.Then(ExpectPrinterQuestion).Then([&] { fs::create_directory(dir_ / "spool"); });
+  script.Type("g").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(FileContents(printer), ExpectedListing());
+    EXPECT_EQ(HostCall159Count, hostCalls_ + 1);
+  });
+  RunScript(script);
+}
+
+TEST_F(PrinterFaultTest, PathThatTurnsUpBeforeTheFirstListingIsUsed) {
   fs::path printer = dir_ / "spool" / "out.prn";
   SetPrinterTarget(printer.string());
   KeyScript script;
   script.Then(Prepare()).Then([&] { fs::create_directory(dir_ / "spool"); });
-  script.Type("P").Then(ExpectPrinterQuestion).Type("g").Then(ExpectPrinterQuestion);
-  script.Type("a").Then([&] {
+  script.Type("P").AfterPolls(1000).Then([&] {
     ExpectMainMenu();
-    EXPECT_FALSE(fs::exists(printer));
-    EXPECT_EQ(HostCall159Count, hostCalls_);
+    EXPECT_EQ(FileContents(printer), ExpectedListing());
   });
-  // A second listing in the same run is not ready either.
-  script.Type("P").Then(ExpectPrinterQuestion).Type("a").Then(ExpectMainMenu);
   RunScript(script);
 }
 
@@ -301,18 +312,19 @@ std::string Drain(int fd) {
   return received;
 }
 
-TEST_F(PrinterFaultTest, NamedPipeWithoutReaderAtStartUpIsNeverReady) {
+TEST_F(PrinterFaultTest, NamedPipeWithoutReaderAtStartUpIsTriedAgain) {
   fs::path fifo = dir_ / "printer.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   SetPrinterTarget(fifo.string());
   int reader = -1;
   KeyScript script;
-  script.Then(Prepare()).Then([&] { reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); });
-  script.Type("P").Then(ExpectPrinterQuestion).Type("g").Then([&] {
-    ExpectPrinterQuestion();
-    EXPECT_EQ(Drain(reader), "");
+  script.Then(Prepare()).Type("P").Then(ExpectPrinterQuestion).Then([&] {
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   });
-  script.Type("a").Then(ExpectMainMenu);
+  script.Type("g").AfterPolls(1000).Then([&] {
+    ExpectMainMenu();
+    EXPECT_EQ(Drain(reader), ExpectedListing());
+  });
   RunScript(script);
   if (reader >= 0) close(reader);
 }

@@ -17,23 +17,53 @@ PrinterChannelRecord PrinterChannel;
 
 namespace {
 
-constexpr int kWaitSliceMs = 10;  // how long a wait for the printer lasts between hook calls
+constexpr int kWaitSliceMs = 10;      // how long a wait for the printer lasts between hook calls
+constexpr int kTermGraceSlices = 50;  // wait slices an ended command has before SIGKILL
 
-void (*WaitHook)() = nullptr;
+PrinterWait (*WaitHook)() = nullptr;
 
 // Waits until the open channel takes data again, calling the wait hook while it does not.
-void WaitUntilWritable() {
-  if (WaitHook == nullptr) return;
+PrinterWait WaitUntilWritable() {
   pollfd channel{PrinterChannel.fd, POLLOUT, 0};
-  int timeout = 0;
+  int timeout = WaitHook == nullptr ? -1 : 0;
   while (true) {
     int ready = poll(&channel, 1, timeout);
     if (ready < 0 && errno == EINTR) continue;
     // Writable, or an error that the write itself reports.
-    if (ready != 0) return;
-    WaitHook();
+    if (ready != 0) return PrinterWait::Continue;
+    if (WaitHook() == PrinterWait::Abandon) return PrinterWait::Abandon;
     timeout = kWaitSliceMs;
   }
+}
+
+// Reaps a command that has ended; true when it is gone (or cannot be waited for), with its
+// wait status in status.
+bool Reap(pid_t pid, int options, int& status) {
+  while (true) {
+    const pid_t done = waitpid(pid, &status, options);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) status = -1;
+    return done != 0;
+  }
+}
+
+// Ends the running command of a command target: its input is closed, then it gets SIGTERM and,
+// should it not end within the grace time, SIGKILL; it is reaped in every case.
+void EndCommand() {
+  if (PrinterChannel.fd >= 0) close(PrinterChannel.fd);
+  PrinterChannel.fd = -1;
+  const pid_t pid = PrinterChannel.pid;
+  if (pid < 0) return;
+  PrinterChannel.pid = -1;
+  int status = 0;
+  if (Reap(pid, WNOHANG, status)) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < kTermGraceSlices; ++i) {
+    poll(nullptr, 0, kWaitSliceMs);
+    if (Reap(pid, WNOHANG, status)) return;
+  }
+  kill(pid, SIGKILL);
+  Reap(pid, 0, status);
 }
 
 // Splits a command line into its words at blanks and tabs.
@@ -59,6 +89,8 @@ void ClosePath() {
 }
 
 // Opens the path target for appending, without blocking on a named pipe that has no reader.
+// The channel stays non-blocking, so that a printer that takes nothing more makes the write
+// wait in WaitUntilWritable, where the wait hook is called.
 void OpenPath() {
   const std::string& path = PrinterChannel.path;
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -69,9 +101,6 @@ void OpenPath() {
     fd = open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return;
-  // Once open, writes wait for the device like any printer does.
-  int status = fcntl(fd, F_GETFL);
-  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   PrinterChannel.fd = fd;
 }
 
@@ -134,6 +163,9 @@ bool StartCommand() {
     }
     return false;
   }
+  // Writes never block: a command that reads slowly or not at all makes them wait in
+  // WaitUntilWritable.
+  fcntl(data[1], F_SETFL, O_NONBLOCK);
   PrinterChannel.fd = data[1];
   PrinterChannel.pid = pid;
   return true;
@@ -174,7 +206,7 @@ std::string PrinterDefaultTarget() {
 
 // Chooses a target and forgets the previous one.
 void PrinterChooseTarget(const std::string& target) {
-  PrinterEndJob();
+  PrinterAbandonJob();
   ClosePath();
   PrinterChannel = PrinterChannelRecord{};
   if (target.empty()) return;
@@ -199,54 +231,64 @@ void PrinterOpen() {
     PrinterChannel.byDefault = true;
   }
   // The default file is made by the first listing, so that starting the program leaves no
-  // empty KVIRO.PRN behind; a chosen device or file is opened now.
+  // empty KVIRO.PRN behind; a chosen device or file is opened now (and again by each write
+  // while it cannot be).
   if (!PrinterChannel.command && PrinterChannel.fd < 0 && !PrinterChannel.byDefault) OpenPath();
 }
 
 // Hands text to the printer, resuming after what an earlier failed try already wrote.
-bool PrinterWrite(std::string_view text, std::size_t& written) {
+PrinterOutcome PrinterWrite(std::string_view text, std::size_t& written) {
   if (PrinterChannel.command) {
-    if (PrinterChannel.pid < 0 && !StartCommand()) return false;
+    if (PrinterChannel.pid < 0 && !StartCommand()) return PrinterOutcome::NotReady;
   } else if (PrinterChannel.fd < 0) {
-    // Only the default file is made by a listing; a chosen path had its one try at start-up.
-    if (PrinterChannel.byDefault) OpenPath();
-    if (PrinterChannel.fd < 0) return false;
+    // A printer that was missing may have turned up since: a directory made, a device
+    // plugged in, a named pipe given a reader.
+    OpenPath();
+    if (PrinterChannel.fd < 0) return PrinterOutcome::NotReady;
   }
   while (written < text.size()) {
-    WaitUntilWritable();
     ssize_t n = write(PrinterChannel.fd, text.data() + written, text.size() - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitUntilWritable() == PrinterWait::Abandon) return PrinterOutcome::Abandoned;
+      continue;
+    }
     // The channel stays open: the retry goes to the same device, file or pipe.
-    return false;
+    return PrinterOutcome::NotReady;
   }
-  return true;
+  return PrinterOutcome::Ok;
 }
 
 // Finishes a print job.
-bool PrinterEndJob() {
-  if (!PrinterChannel.command || PrinterChannel.pid < 0) return true;
+PrinterOutcome PrinterEndJob() {
+  if (!PrinterChannel.command || PrinterChannel.pid < 0) return PrinterOutcome::Ok;
   close(PrinterChannel.fd);
   PrinterChannel.fd = -1;
   int status = 0;
-  pid_t done;
-  while (true) {
-    done = waitpid(PrinterChannel.pid, &status, WaitHook != nullptr ? WNOHANG : 0);
-    if (done < 0 && errno == EINTR) continue;
-    if (done != 0) break;
-    // The command is still at work.
-    WaitHook();
+  // The command is still at work as long as it has not been reaped.
+  while (!Reap(PrinterChannel.pid, WaitHook != nullptr ? WNOHANG : 0, status)) {
+    if (WaitHook() == PrinterWait::Abandon) {
+      EndCommand();
+      return PrinterOutcome::Abandoned;
+    }
     poll(nullptr, 0, kWaitSliceMs);
   }
   PrinterChannel.pid = -1;
-  return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool succeeded = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return succeeded ? PrinterOutcome::Ok : PrinterOutcome::NotReady;
+}
+
+// Gives up the current job.
+void PrinterAbandonJob() {
+  if (PrinterChannel.command) EndCommand();
 }
 
 // Sets the hook for waits on the printer.
-void PrinterSetWaitHook(void (*hook)()) {
+void PrinterSetWaitHook(PrinterWait (*hook)()) {
   WaitHook = hook;
 }
 

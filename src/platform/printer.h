@@ -32,22 +32,38 @@ std::string PrinterDefaultTarget();
 // Whether an lp command is on PATH.
 bool PrinterSpoolerAvailable();
 
+// What became of a write or of the end of a job.
+enum class PrinterOutcome {
+  Ok,
+  NotReady,   // the printer reported a failure (or could not be opened, or the command failed)
+  Abandoned,  // the wait hook gave up waiting
+};
+
+// What the wait hook wants while the printer keeps the program waiting.
+enum class PrinterWait { Continue, Abandon };
+
 // Makes the channel ready: takes the default target if none is chosen and opens a chosen path
-// target once; it is never closed, and when it cannot be opened every write fails. The default
-// file is opened (created) by the first write that finds it not yet open.
+// target. A path target that is not open (it could not be opened, or it is the default file,
+// made by the first listing) is opened again by each write that finds it closed.
 void PrinterOpen();
 
-// Writes text[written..] to the printer and advances written past what was taken; true when all
-// of it was taken. A command target's job is started by its first write.
-bool PrinterWrite(std::string_view text, std::size_t& written);
+// Writes text[written..] to the printer and advances written past what was taken. A command
+// target's job is started by its first write.
+PrinterOutcome PrinterWrite(std::string_view text, std::size_t& written);
 
-// Ends the current print job: for a command target closes its input and waits for it; true
-// when the command ended successfully (always true for a path target or when no job ran).
-bool PrinterEndJob();
+// Ends the current print job: for a command target closes its input and waits for it to end;
+// Ok when the command ended successfully (always for a path target or when no job ran). A job
+// whose wait is abandoned has its command ended as by PrinterAbandonJob.
+PrinterOutcome PrinterEndJob();
+
+// Gives up the current print job: a command still running is ended (by its process id, SIGTERM
+// and then SIGKILL) and reaped, so that the next write starts a new one.
+void PrinterAbandonJob();
 
 // Sets what is called again and again while the printer keeps the program waiting: a device or
-// pipe that takes nothing more for now, or a print command finishing its job (nullptr: none).
-void PrinterSetWaitHook(void (*hook)());
+// pipe that takes nothing more for now, or a print command finishing its job (nullptr: none,
+// the program then waits without end).
+void PrinterSetWaitHook(PrinterWait (*hook)());
 
 // Whether a failed job starts again from its beginning (a command) rather than retrying the
 // failed piece (a path).

@@ -47,7 +47,9 @@ PrinterCheck CheckPrinter(bool written) {
 PrintOutcome WritePiece(std::string_view piece) {
   std::size_t written = 0;
   while (true) {
-    const PrinterCheck check = CheckPrinter(PrinterWrite(piece, written));
+    const PrinterOutcome result = PrinterWrite(piece, written);
+    if (result == PrinterOutcome::Abandoned) return PrintOutcome::Aborted;
+    const PrinterCheck check = CheckPrinter(result == PrinterOutcome::Ok);
     if (check == PrinterCheck::Written) return PrintOutcome::Done;
     if (check == PrinterCheck::Abort) return PrintOutcome::Aborted;
     // A print command that failed takes the whole job again.
@@ -77,6 +79,17 @@ bool StopRequested() {
     key = kKeySpace;
   }
   return key == kKeyEsc && AskStop();
+}
+
+// Called while the printer keeps the listing waiting: keeps the screen up to date and takes
+// every key typed meanwhile, so that none of them acts later; ESC asks whether to stop, and a
+// yes gives the job up.
+PrinterWait WhilePrinterWaits() {
+  TerminalTick();
+  while (KeyPressed()) {
+    if (StopRequested()) return PrinterWait::Abandon;
+  }
+  return PrinterWait::Continue;
 }
 
 // Writes one piece as WritePiece does; true when it was taken, else outcome says why not.
@@ -127,8 +140,7 @@ std::string DefaultPrinterDescription() {
 // Makes the printer channel ready; it stays open for the whole run.
 void OpenPrinterChannel() {
   PrinterOpen();
-  // While the printer keeps the listing waiting, the screen shows what it is doing.
-  PrinterSetWaitHook(TerminalTick);
+  PrinterSetWaitHook(WhilePrinterWaits);
 }
 
 // Prints the whole memory as a listing under a header with the current file name.
@@ -137,15 +149,19 @@ void PrintListing() {
   ShowTitle("PRINT");
   while (true) {
     PrintOutcome outcome = PrintJob();
+    // A job given up, or one that failed and is taken again from its start, ends its print
+    // command at once rather than waiting for it.
     if (outcome == PrintOutcome::Aborted) {
-      PrinterEndJob();
+      PrinterAbandonJob();
       return;
     }
     if (outcome == PrintOutcome::RepeatJob) {
-      PrinterEndJob();
+      PrinterAbandonJob();
       continue;
     }
-    if (PrinterEndJob()) break;
+    const PrinterOutcome ended = PrinterEndJob();
+    if (ended == PrinterOutcome::Ok) break;
+    if (ended == PrinterOutcome::Abandoned) return;
     // The print command reported a failure: the job is taken again or given up.
     if (CheckPrinter(false) == PrinterCheck::Abort) return;
   }
