@@ -10,9 +10,9 @@
 #include "platform/cp865.h"
 #include "screen/dialog_boxes.h"
 #include "screen/help_panel.h"
+#include "screen/keyboard.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
-#include "shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

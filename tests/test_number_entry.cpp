@@ -5,8 +5,8 @@
 #include "editor/number_entry.h"
 #include "harness.h"
 #include "screen/help_panel.h"
+#include "screen/keyboard.h"
 #include "screen/screen_services.h"
-#include "shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

@@ -104,7 +104,7 @@ TEST_F(WorkbenchTest, InfoLineShowsDirectoryAndFileNameOnlyInTheFileMenu) {
   CurrentDirectory = "/home/elev/prog";
   CurrentFileName = "TEST";
   CurrentMenu = MenuId::Main;
-  ShowInfoLine();
+  ShowMenuInfoLine();
   EXPECT_EQ(ScreenRow(4), std::string(80, ' '));
   CurrentMenu = MenuId::File;
   struct Case {
@@ -120,7 +120,7 @@ TEST_F(WorkbenchTest, InfoLineShowsDirectoryAndFileNameOnlyInTheFileMenu) {
   for (const Case& c : cases) {
     CurrentDirectory = c.dir;
     CurrentFileName = c.name;
-    ShowInfoLine();
+    ShowMenuInfoLine();
     EXPECT_TRUE(RowReads(1, 4, c.shown + std::string(80 - c.shown.size(), ' '))) << c.shown;
     EXPECT_EQ(CellColour(1, 4), "2/0");
   }

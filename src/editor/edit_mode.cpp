@@ -7,10 +7,9 @@
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
-#include "screen/help_panel.h"
+#include "screen/keyboard.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
-#include "shell/menu_loop.h"
 
 namespace kviro {
 
@@ -171,9 +170,7 @@ void ExtendedKey(uint8_t scan) {
         Edit.cursor = FirstVisibleCell + kVisibleCells - 1;
       }
       break;
-    case kScanF1:
-      ToggleHelpPanel();
-      break;
+    case kScanF1:  // the help panel, toggled as the key was read
     case kScanF5:
       break;
     default:
@@ -237,13 +234,11 @@ void EditMode() {
     KeepCursorVisible();
     ShowCursor();
     HighlightItem(Edit.cursor);
-    const uint8_t key = ReadKey();
-    LastKey = key;
-    if (key == kKeyExtended) {
-      LastKey = ReadKey();
-      ExtendedKey(LastKey);
+    const Key key = ReadCommandKey(kHelpKey);
+    if (key.extended) {
+      ExtendedKey(key.code);
     } else {
-      done = PlainKey(key);
+      done = PlainKey(key.code);
     }
   }
   SetAndRememberColours(CurrentPalette.Normal);

@@ -3,8 +3,8 @@
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "screen/keyboard.h"
 #include "screen/screen_services.h"
-#include "shell/menu_loop.h"
 
 namespace kviro {
 
@@ -76,8 +76,15 @@ int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool high
 
   bool cancelled = false;
   for (;;) {
-    const uint8_t key = ReadKey();
-    if (IsEntryKey(key)) {
+    const Key pressed = ReadWholeKey();
+    const uint8_t key = pressed.code;
+    if (pressed.extended) {
+      if (key == kScanLeft && !entryText.empty()) {
+        RemoveLastCharacter(column, row, entryText);
+      } else {
+        Beep();
+      }
+    } else if (IsEntryKey(key)) {
       if (entryText.size() < rules.maxLength) {
         entryText.push_back(static_cast<char>(key));
         WriteText(std::string(1, static_cast<char>(key)));
@@ -86,13 +93,6 @@ int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool high
       }
     } else if (key == kKeyBackspace) {
       if (!entryText.empty()) {
-        RemoveLastCharacter(column, row, entryText);
-      } else {
-        Beep();
-      }
-    } else if (key == kKeyExtended) {
-      const uint8_t scan = ReadKey();
-      if (scan == kScanLeft && !entryText.empty()) {
         RemoveLastCharacter(column, row, entryText);
       } else {
         Beep();
@@ -123,9 +123,9 @@ void PressAnyKey(bool beep) {
   WriteText(Cp(" - Tryk på en tast "));
   RestoreColours();
   if (beep) Beep();
-  if (ReadKey() == kKeyExtended) ReadKey();
+  ReadWholeKey();
   LastKey = kKeySpace;
-  ShowInfoLine();
+  ShowInfoLine({});  // Edit and IND run from the main menu, where row 4 rests blank
 }
 
 }  // namespace kviro

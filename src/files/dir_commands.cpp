@@ -1,6 +1,7 @@
 // The Dir command, which lists the entries matching a mask, and the ChangeDir command.
 #include <string>
 
+#include "files/current_file.h"
 #include "files/file_commands.h"
 #include "files/file_list.h"
 #include "files/path_names.h"
@@ -59,18 +60,18 @@ void ChangeDirectory() {
     if (escaped || path.empty()) break;
     if (ChangeCurrentDirectory(WithSlashes(path))) {
       CurrentDirectory = GetCurrentDirectoryPath();
-      ShowInfoLine();
+      ShowInfoLine(FileMenuInfoText());
       break;
     }
     ClearStatus();
     ShowMessageBox(" FEJL ", "Kan ikke finde directory", Cp(" Tryk på ESC "), "", true);
     WaitForEsc();
     CloseMessageBox();
-    ShowInfoLine();
+    ShowInfoLine(FileMenuInfoText());
     ShowStatus("ESC: exit ChangeDir");
   }
   ClosePromptBox();
-  ShowInfoLine();
+  ShowInfoLine(FileMenuInfoText());
   ShowStatus("ESC: retur til hovedmenu");
 }
 

@@ -4,7 +4,7 @@
 namespace kviro {
 
 void SaveProgram();
-void LoadProgram();
+bool LoadProgram();
 void ShowDirectory();
 void ChangeDirectory();
 

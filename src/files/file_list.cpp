@@ -6,7 +6,7 @@
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
-#include "platform/terminal.h"
+#include "screen/keyboard.h"
 #include "screen/screen_services.h"
 
 namespace kviro {
@@ -65,10 +65,10 @@ void WriteLaterPageIndicator(bool morePagesFollow) {
   WriteIndicator(morePagesFollow ? "──── A3/A4 " : "─────── A3 ");
 }
 
-// Reads a key; an extended key gives its scan code in place of the zero prefix.
+// Reads a key; an extended key gives its scan code in place of the zero prefix, so that the
+// letters with the same codes act as the arrow and page keys.
 uint8_t ReadPickerKey() {
-  const uint8_t key = ReadKey();
-  return key == kKeyExtended ? ReadKey() : key;
+  return ReadWholeKey().code;
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "screen/line_input.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
-#include "shell/menu_loop.h"
 
 namespace kviro {
 
@@ -93,7 +92,7 @@ void EnterDirectoryOf(const std::string& entry) {
   } else {
     CurrentDirectory = GetCurrentDirectoryPath();
     CloseListBox();
-    ShowInfoLine();
+    ShowInfoLine(FileMenuInfoText());
   }
   ReopenPrompt();
   LoadName = kProposedMask;
@@ -112,11 +111,11 @@ bool ReadOpenedFile(TextFile& file, const std::string& name) {
     DrawAccumulatorBox();
     DrawProgramCounterBox();
     for (int cell = 0; cell < kMemoryCells; ++cell) RedrawItem(cell);
-    ShowInfoLine();
+    ShowInfoLine(FileMenuInfoText());
     return true;
   }
   ClearStatus();
-  ShowInfoLine();
+  ShowInfoLine(FileMenuInfoText());
   ShowMessageBox(" FEJL ", "Data ikke brugbare eller", Cp("Fejl under læsning"),
                  Cp(" Tryk på ESC "), true);
   WaitForEsc();
@@ -127,8 +126,9 @@ bool ReadOpenedFile(TextFile& file, const std::string& name) {
 
 }  // namespace
 
-// Runs the Load command until a file has been read or the user leaves the prompt.
-void LoadProgram() {
+// Runs the Load command until a file has been read or the user leaves the prompt; true when a
+// program replaced the machine state.
+bool LoadProgram() {
   ClearMenuBar();
   ShowTitle("LOAD");
   ShowStatus(kLoadStatus);
@@ -203,11 +203,10 @@ void LoadProgram() {
   ClosePromptBox();
   if (loaded) {
     ClearStatus();
-    CurrentMenu = MenuId::Main;
-    ShowInfoLine();
   } else {
     ShowStatus("ESC: retur til hovedmenu");
   }
+  return loaded;
 }
 
 }  // namespace kviro

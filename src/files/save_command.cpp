@@ -77,7 +77,7 @@ void SaveProgram() {
     } else if (CommitTextFile(file) != IoResult::Ok) {
       writeError = true;
     }
-    ShowInfoLine();
+    ShowInfoLine(FileMenuInfoText());
     if (writeError) ShowSaveError(Cp("Fejl under skrivning på fil "), "", Cp(" Tryk på ESC "));
     break;
   }

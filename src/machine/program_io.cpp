@@ -5,9 +5,8 @@
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
-#include "screen/help_panel.h"
+#include "screen/keyboard.h"
 #include "screen/screen_services.h"
-#include "shell/menu_loop.h"
 
 namespace kviro {
 
@@ -75,17 +74,11 @@ bool ReadInputValue(MachineState& state, int cell) {
   EntryResult result = EntryResult::Cancelled;
   bool finished = false;
   while (!finished) {
-    const uint8_t key = ReadKey();
-    LastKey = key;
-    if (key == kKeyExtended) {
-      // The scroll keys do nothing here; only F1 acts.
-      const uint8_t scan = ReadKey();
-      LastKey = scan;
-      if (scan == kScanF1) {
-        ToggleHelpPanel();
-      } else {
-        Beep();
-      }
+    // The scroll keys do nothing here; only F1 acts.
+    const Key pressed = ReadCommandKey(kHelpKey);
+    const uint8_t key = pressed.code;
+    if (pressed.extended) {
+      if (key != kScanF1) Beep();
     } else if (StartsNumber(key)) {
       // getinst keeps an out-of-range number's sign and last four digits.
       const int16_t value = getinst(kInputColumn, row, 0, key, false, entryText, result);
@@ -111,7 +104,7 @@ bool ReadInputValue(MachineState& state, int cell) {
   if (result == EntryResult::NotANumber || result == EntryResult::Cancelled) {
     state.memory[cell] = 0;
   }
-  ShowInfoLine();
+  ShowInfoLine({});  // IND runs from the main menu, where row 4 rests blank
   HideCursor();
 
   std::string line = ">>";

@@ -7,10 +7,9 @@
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
-#include "screen/help_panel.h"
+#include "screen/keyboard.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
-#include "shell/menu_loop.h"
 
 namespace kviro {
 
@@ -42,13 +41,6 @@ struct RunView {
   bool markerMoved = false;                  // an instruction ran since the marker was last drawn
   int markerTarget = kNoMarker;              // P after the last instruction
   int markerPosition = kNoMarker;            // where the marker was last placed
-};
-
-// A key read at one of the run's key waits: a plain key byte, or the scan code of an
-// extended key.
-struct RunKey {
-  uint8_t code = 0;
-  bool extended = false;
 };
 
 // A cell's bit in its word of RunView::changedCells.
@@ -118,26 +110,16 @@ struct RunHooks {
 };
 
 // Reads one key at a wait of the run; F1 toggles the help panel and the scroll keys scroll.
-RunKey ReadRunKey() {
-  const uint8_t key = ReadKey();
-  LastKey = key;
-  if (key != kKeyExtended) return RunKey{key, false};
-  const uint8_t scan = ReadExtendedKey();
-  if (scan == kScanF1) ToggleHelpPanel();
-  return RunKey{scan, true};
-}
-
-// Whether a key is the plain key byte given (an extended key never is).
-bool IsPlain(RunKey key, uint8_t code) {
-  return !key.extended && key.code == code;
+Key ReadRunKey() {
+  return ReadCommandKey(kAllWorkbenchKeys);
 }
 
 // Waits for SPACE or ESC; returns true for SPACE.
 bool WaitForSpaceOrEsc() {
   for (;;) {
-    const RunKey key = ReadRunKey();
-    if (IsPlain(key, kKeySpace)) return true;
-    if (IsPlain(key, kKeyEsc)) return false;
+    const Key key = ReadRunKey();
+    if (IsPlainKey(key, kKeySpace)) return true;
+    if (IsPlainKey(key, kKeyEsc)) return false;
   }
 }
 
@@ -157,7 +139,7 @@ void ShowEndMessageAndWait(const char* title, bool aborted) {
   ShowRunMessage(aborted ? "Maskinkodeprogram afbrudt - " : "Maskinkodeprogram afsluttet - ",
                  "Tryk på ESC");
   RestoreColours();
-  while (!IsPlain(ReadRunKey(), kKeyEsc)) {
+  while (!IsPlainKey(ReadRunKey(), kKeyEsc)) {
   }
 }
 
@@ -192,9 +174,9 @@ void StepCycles(RunView& view, RunHooks& hooks) {
       return;
     }
     for (;;) {
-      const RunKey key = ReadRunKey();
-      if (IsPlain(key, kKeySpace)) break;
-      if (IsPlain(key, kKeyEsc)) return;
+      const Key key = ReadRunKey();
+      if (IsPlainKey(key, kKeySpace)) break;
+      if (IsPlainKey(key, kKeyEsc)) return;
     }
   }
 }
@@ -223,10 +205,10 @@ void RunCycles(RunView& view, RunHooks& hooks) {
     }
     if (!KeyPressed()) continue;
     FlushRunView(view);
-    const RunKey key = ReadRunKey();
-    if (IsPlain(key, kKeySpace)) {
+    const Key key = ReadRunKey();
+    if (IsPlainKey(key, kKeySpace)) {
       if (!PauseRun()) return;
-    } else if (IsPlain(key, kKeyEsc)) {
+    } else if (IsPlainKey(key, kKeyEsc)) {
       ShowStoppedMessageAndWait();
       return;
     }

@@ -12,6 +12,7 @@
 #include "platform/terminal.h"
 #include "printing/listing_lines.h"
 #include "screen/dialog_boxes.h"
+#include "screen/keyboard.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
 
@@ -32,13 +33,9 @@ enum class PrinterCheck { Written, Retry, Abort };
 PrinterCheck CheckPrinter(bool written) {
   if (written) return PrinterCheck::Written;
   ShowMessageBox("", Cp("Printer ikke klar"), Cp("G)entag  eller  A)fbryd"), "", true);
-  uint8_t key = ReadKey();
-  PrinterCheck answer = PrinterCheck::Retry;
-  if (key == kKeyExtended) {
-    ReadKey();
-  } else if (key == 'A' || key == 'a') {
-    answer = PrinterCheck::Abort;
-  }
+  const Key key = ReadWholeKey();
+  const PrinterCheck answer =
+      IsPlainKey(key, 'A') || IsPlainKey(key, 'a') ? PrinterCheck::Abort : PrinterCheck::Retry;
   CloseMessageBox();
   return answer;
 }
@@ -73,12 +70,7 @@ bool AskStop() {
 // Reads a key typed during the listing; true when it was ESC and the user wants to stop.
 bool StopRequested() {
   if (!KeyPressed()) return false;
-  uint8_t key = ReadKey();
-  if (key == kKeyExtended) {
-    ReadKey();
-    key = kKeySpace;
-  }
-  return key == kKeyEsc && AskStop();
+  return IsPlainKey(ReadWholeKey(), kKeyEsc) && AskStop();
 }
 
 // Called while the printer keeps the listing waiting: keeps the screen up to date and takes

@@ -6,9 +6,9 @@
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "screen/help_panel.h"
+#include "screen/keyboard.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
-#include "shell/menu_loop.h"
 
 namespace kviro {
 
@@ -69,13 +69,6 @@ void DrawSeparatorRows(int top, int bottom) {
   for (int row = std::max(6, top); row <= std::min(21, bottom); ++row) {
     WriteAt(24, row, std::string_view(line, 1));
   }
-}
-
-// Reads one key byte and records it as the last key.
-uint8_t ReadAndRecordKey() {
-  const uint8_t key = ReadKey();
-  LastKey = key;
-  return key;
 }
 
 // Clears what a box covered: the part in the work area (from column 25) in WorkArea colours,
@@ -189,24 +182,15 @@ void CloseMessageBox() {
 // Reads keys until ESC; extended keys and all other keys are ignored without a sound.
 void WaitForEsc() {
   for (;;) {
-    const uint8_t key = ReadAndRecordKey();
-    if (key == kKeyExtended) {
-      ReadAndRecordKey();
-      continue;
-    }
-    if (key == kKeyEsc) return;
+    if (IsPlainKey(ReadCommandKey(kNoWorkbenchKeys), kKeyEsc)) return;
   }
 }
 
 // Reads keys until a yes or no letter; every other key, extended keys included, beeps.
 bool AskYesNo() {
   for (;;) {
-    uint8_t key = ReadAndRecordKey();
-    if (key == kKeyExtended) {
-      ReadAndRecordKey();
-      key = kKeySpace;
-    }
-    switch (key) {
+    const Key pressed = ReadCommandKey(kNoWorkbenchKeys);
+    switch (pressed.extended ? kKeySpace : pressed.code) {
       case 'J':
       case 'j':
       case 'Y':

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/keys.h"
-#include "platform/terminal.h"
+#include "screen/keyboard.h"
 #include "screen/screen_services.h"
 
 namespace kviro {
@@ -76,7 +76,8 @@ void EditLine(int x, int y, std::string& text, bool& escaped, int w) {
   ShowCursor();
 
   while (!done) {
-    const uint8_t key = ReadKey();
+    const Key pressed = ReadWholeKey();
+    const uint8_t key = pressed.extended ? kKeyExtended : pressed.code;
     const int length = static_cast<int>(text.size());
     if (key >= 32 && key <= 126) {
       if (fresh) {
@@ -109,7 +110,7 @@ void EditLine(int x, int y, std::string& text, bool& escaped, int w) {
       escaped = true;
       done = true;
     } else if (key == kKeyExtended) {
-      const uint8_t scan = ReadKey();
+      const uint8_t scan = pressed.code;
       if (scan == kScanLeft) {
         if (position > 1) {
           --position;

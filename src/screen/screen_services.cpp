@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "files/current_file.h"
 #include "host/host_services.h"
 #include "platform/console.h"
-#include "screen/line_input.h"
-#include "shell/menu_loop.h"
 
 namespace kviro {
 
@@ -172,28 +169,14 @@ void ShowInfoMessage(std::string_view text) {
   RestoreColours();
 }
 
-// The directory and file name shown on the information line in the FILE menu.
-static std::string InfoLinePath() {
-  std::string dir = CurrentDirectory;
-  if (dir != "/") dir += '/';
-  std::string name = CurrentFileName;
-  if (!name.empty()) name += DefaultExtension(name);
-  if (name.size() > 80) name.resize(80);
-  const size_t room = 80 - name.size();
-  if (dir.size() > room) {
-    dir = room >= 3 ? "..." + dir.substr(dir.size() - (room - 3)) : std::string(room, '.');
-  }
-  return dir + name;
-}
-
-void ShowInfoLine() {
+void ShowInfoLine(std::string_view path) {
   ConsoleGotoXY(1, 4);
   SetColours(CurrentPalette.Normal);
   ConsoleClearEol();
-  if (CurrentMenu == MenuId::File) {
+  if (!path.empty()) {
     ConsoleGotoXY(1, 4);
     SetColours(CurrentPalette.PathText);
-    ConsoleWrite(InfoLinePath());
+    ConsoleWrite(path.substr(0, 80));
   }
   RestoreColours();
 }

@@ -105,8 +105,9 @@ void ClearStatus();
 // Blanks row 4 and writes a message from column 1 in reversed Normal colours.
 void ShowInfoMessage(std::string_view text);
 
-// Row 4 at rest: the directory and file name in the FILE menu, blank elsewhere.
-void ShowInfoLine();
+// Row 4 at rest: blank in Normal colours, with the path given (the FILE menu's directory and file
+// name; empty in the other menus) from column 1 in PathText colours.
+void ShowInfoLine(std::string_view path);
 
 // Blanks the menu bar of row 3 and the title.
 void ClearMenuBar();

@@ -23,7 +23,7 @@ void DrawWorkbench() {
   DrawWorkbenchPanels();
   ShowTitle("HOVEDMENU");
   DrawFrameLines();
-  ShowInfoLine();
+  ShowMenuInfoLine();
 }
 
 int RunKviro() {

@@ -11,6 +11,7 @@
 #include "platform/terminal.h"
 #include "printing/listing.h"
 #include "screen/help_panel.h"
+#include "screen/keyboard.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
 #include "shell/quit.h"
@@ -20,7 +21,6 @@ namespace kviro {
 
 MenuRecord Menus[3];
 MenuId CurrentMenu = MenuId::Main;
-uint8_t LastKey = 0;
 
 namespace {
 
@@ -45,7 +45,7 @@ void FillMenu(MenuRecord& menu, const char* title,
 // Makes FILE or NULSTIL the current menu, with its information and status lines.
 void EnterSubMenu(MenuId menu) {
   CurrentMenu = menu;
-  ShowInfoLine();
+  ShowMenuInfoLine();
   ShowStatus("ESC: retur til hovedmenu");
 }
 
@@ -81,7 +81,11 @@ bool RunSelectedItem() {
     case MenuId::File:
       switch (item) {
         case 1:
-          LoadProgram();
+          if (LoadProgram()) {
+            // A program that replaced the machine state is run from the main menu.
+            CurrentMenu = MenuId::Main;
+            ShowMenuInfoLine();
+          }
           break;
         case 2:
           SaveProgram();
@@ -118,32 +122,8 @@ bool RunSelectedItem() {
 
 }  // namespace
 
-uint8_t ReadExtendedKey() {
-  const uint8_t scan = ReadKey();
-  LastKey = scan;
-  switch (scan) {
-    case kScanUp:
-      ScrollMemoryPanel(-1);
-      break;
-    case kScanDown:
-      ScrollMemoryPanel(1);
-      break;
-    case kScanPgUp:
-      ScrollMemoryPanel(-16);
-      break;
-    case kScanPgDn:
-      ScrollMemoryPanel(16);
-      break;
-    case kScanCtrlPgUp:
-      ScrollMemoryPanel(-250);
-      break;
-    case kScanCtrlPgDn:
-      ScrollMemoryPanel(250);
-      break;
-    default:
-      break;
-  }
-  return scan;
+void ShowMenuInfoLine() {
+  ShowInfoLine(CurrentMenu == MenuId::File ? FileMenuInfoText() : std::string());
 }
 
 void DrawMenuBar() {
@@ -189,22 +169,19 @@ void RunMenuLoop() {
   for (;;) {
     DrawMenuBar();
     for (;;) {
-      const uint8_t key = ReadKey();
-      LastKey = key;
+      const Key pressed = ReadCommandKey(kAllWorkbenchKeys);
       MenuRecord& menu = Current();
-      if (key == kKeyExtended) {
-        const uint8_t scan = ReadExtendedKey();
-        if (scan == kScanF1) {
-          ToggleHelpPanel();
-        } else if (scan == kScanLeft) {
+      if (pressed.extended) {
+        if (pressed.code == kScanLeft) {
           menu.selected = menu.selected == 1 ? menu.count : menu.selected - 1;
           DrawMenuBar();
-        } else if (scan == kScanRight) {
+        } else if (pressed.code == kScanRight) {
           menu.selected = menu.selected == menu.count ? 1 : menu.selected + 1;
           DrawMenuBar();
         }
         continue;
       }
+      const uint8_t key = pressed.code;
       if (key == kKeyEnter) {
         if (RunSelectedItem()) return;
         break;
@@ -216,7 +193,7 @@ void RunMenuLoop() {
           break;
         }
         CurrentMenu = MenuId::Main;
-        ShowInfoLine();
+        ShowMenuInfoLine();
         DrawMenuBar();
         ClearStatus();
         continue;

@@ -1,4 +1,4 @@
-// The three menus of row 3, the shared last-key byte and the menu loop.
+// The three menus of row 3 and the menu loop.
 #pragma once
 
 #include <cstdint>
@@ -23,17 +23,12 @@ struct MenuRecord {
 extern MenuRecord Menus[3];
 extern MenuId CurrentMenu;
 
-// The last key byte read by the menu loop and the command loops (a scan code in place of the
-// extended-key prefix).
-extern uint8_t LastKey;
-
 // Item numbers of the main menu.
 constexpr int kMainEdit = 1, kMainRun = 2, kMainSteprun = 3, kMainReset = 4, kMainFile = 5,
               kMainPrint = 6, kMainQuit = 7;
 
-// Reads the scan code after an extended-key prefix, scrolls the memory panel for the scroll
-// keys, and returns the scan code.
-uint8_t ReadExtendedKey();
+// Row 4 at rest for the current menu: the directory and file name in FILE, blank elsewhere.
+void ShowMenuInfoLine();
 
 // Draws row 3 for the current menu and shows its title.
 void DrawMenuBar();

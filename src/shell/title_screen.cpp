@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
-#include "platform/terminal.h"
+#include "screen/keyboard.h"
 #include "shell/title_glyphs.h"
 
 namespace kviro {
@@ -94,7 +94,7 @@ void ShowTitleScreen() {
   ConsoleWrite(Cp("TRYK PÅ EN TAST"));
 
   // The whole key, an extended one too, so that nothing of it reaches the menu loop.
-  if (ReadKey() == kKeyExtended) ReadKey();
+  ReadWholeKey();
 
   ConsoleSetBackground(kBlack);
   ConsoleClear();
