@@ -1,16 +1,25 @@
-# Thin wrapper over the CMake presets.
+# Thin wrapper over the CMake presets. Each target first installs the Debian packages it needs
+# when they are missing (scripts/install-deps; DEPS=no skips that).
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DEPS ?= yes
+deps = $(if $(filter no,$(DEPS)),@true,scripts/install-deps)
 
-.PHONY: run test build release sanitize bench fuzz format clean
+.PHONY: run test build release install sanitize bench fuzz format clean
 
 run: release
 	./build/release/kviro
 
 release:
+	$(deps) run
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target kviro
 
+install: release
+	cmake --install build/release --prefix "$(PREFIX)"
+
 build:
+	$(deps) test
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
@@ -18,15 +27,19 @@ test: build
 	ctest --preset default
 
 sanitize:
+	$(deps) sanitize
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 
-bench: release
-	cmake --build --preset release -j $(JOBS) --target kviro_bench
-	./build/release/kviro_bench
+bench:
+	$(deps) bench
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target kviro_bench
+	./build/bench/kviro_bench
 
 fuzz:
+	$(deps) fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target fuzz_program_file
 
