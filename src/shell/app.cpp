@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include "files/current_file.h"
 #include "host/host_services.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
@@ -12,6 +13,22 @@
 #include "shell/title_screen.h"
 
 namespace kviro {
+
+namespace {
+
+// The program the next start-up begins with.
+struct StartingProgram {
+  bool given = false;
+  MachineState state;
+  std::string currentFileName;
+};
+StartingProgram Starting;
+
+}  // namespace
+
+void SetStartingProgram(const MachineState& state, const std::string& currentFileName) {
+  Starting = {true, state, currentFileName};
+}
 
 void DrawWorkbench() {
   ClearWindow();
@@ -47,7 +64,18 @@ int RunKviro() {
   InitialiseState();
   BuildDialogFrames();
 
+  const bool programGiven = Starting.given;
+  if (programGiven) {
+    Machine = Starting.state;
+    CurrentFileName = Starting.currentFileName;
+    Starting = {};
+  }
+
   DrawWorkbench();
+  // The cells as Load draws them (the start-up drawing shows every cell as 0).
+  if (programGiven) {
+    for (int cell = 0; cell < kMemoryCells; ++cell) RedrawItem(cell);
+  }
   RunMenuLoop();
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/program_load.h"
+#include "cli/subcommands.h"
 #include "host/host_services.h"
 #include "platform/curses_terminal.h"
 #include "platform/terminal.h"
@@ -19,12 +21,13 @@ struct Options {
   bool mono = false;
   bool printerGiven = false;
   std::string printer;
+  std::string program;  // a program file to start with, empty when none
 };
 
 // Prints the usage text to a stream.
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "Brug: kviro [--help] [--version] [--mono] [--printer MÅL]\n"
+               "Brug: kviro [--help] [--version] [--mono] [--printer MÅL] [PROGRAM]\n"
                "\n"
                "KVIRO er en undervisningssimulator af en lille decimal datamaskine: 100\n"
                "lagerceller med fortegn og fire cifre, en akkumulator A og en programtæller P.\n"
@@ -45,8 +48,10 @@ void PrintUsage(std::FILE* out) {
                "                    forlængelse), eller \"|kommando argumenter\"\n"
                "                    (standard: %s)\n"
                "\n"
-               "Terminalen skal være mindst 80x24 tegn.\n",
+               "Terminalen skal være mindst 80x24 tegn.\n"
+               "\n",
                kviro::DefaultPrinterDescription().c_str());
+  std::fputs(kviro::cli::SubcommandOverview(), out);
 }
 
 // Reports a command line error with the usage; the exit code for it.
@@ -73,8 +78,12 @@ int ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg.starts_with("--printer=")) {
       options.printerGiven = true;
       options.printer = std::string(arg.substr(10));
-    } else {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("ukendt tilvalg: " + std::string(arg));
+    } else if (options.program.empty()) {
+      options.program = arg;
+    } else {
+      return UsageError("kun ét PROGRAM: " + std::string(arg));
     }
   }
   return 0;
@@ -90,6 +99,9 @@ bool NoColourRequested() {
 
 // Parses the options, brings up the terminal and runs the program.
 int main(int argc, char** argv) {
+  if (argc >= 2 && kviro::cli::IsSubcommand(argv[1])) {
+    return kviro::cli::RunSubcommand(argc - 1, argv + 1);
+  }
   Options options;
   if (int error = ParseOptions(argc, argv, options); error != 0) return error;
   if (options.help) {
@@ -101,6 +113,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.printerGiven) kviro::SetPrinterTarget(options.printer);
+  if (!options.program.empty()) {
+    const kviro::cli::LoadedProgram program = kviro::cli::LoadProgramArgument(options.program);
+    if (!program.ok) {
+      kviro::cli::Complain("", program.problem);
+      return 1;
+    }
+    kviro::SetStartingProgram(program.state, program.currentFileName);
+  }
 
   bool monochrome = options.mono || NoColourRequested();
   switch (kviro::StartCursesTerminal(monochrome)) {

@@ -1,0 +1,104 @@
+// `kviro asm` and `kviro dis`: assembler source to a program file and back.
+#include <cstdio>
+#include <string>
+
+#include "cli/assembler.h"
+#include "cli/program_load.h"
+#include "cli/subcommands.h"
+
+namespace kviro::cli {
+
+namespace {
+
+constexpr size_t kLargestSource = 1 << 20;  // a larger source is refused unread
+constexpr int kExitFailed = 1;
+
+// The program file named after a source: its extension replaced by ".KVR".
+std::string ProgramNameFor(const std::string& source) {
+  const size_t slash = source.find_last_of('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = source.find('.', start);
+  // A leading dot (a hidden file) is part of the name, not the start of an extension.
+  if (dot == std::string::npos || dot == start) return source + ".KVR";
+  return source.substr(0, dot) + ".KVR";
+}
+
+}  // namespace
+
+int AsmCommand(int argc, char** args) {
+  std::string source;
+  std::string output;
+  bool sourceGiven = false;
+  for (int i = 1; i < argc;) {
+    const std::string_view arg = args[i];
+    if (OptionValue o = TakeOption(argc, args, i, "-o"); o.ok) {
+      if (o.missing) return UsageError("asm", "-o mangler sit PROGRAM");
+      output = o.value;
+    } else if (OptionValue o = TakeOption(argc, args, i, "--output"); o.ok) {
+      if (o.missing) return UsageError("asm", "--output mangler sit PROGRAM");
+      output = o.value;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("asm", "ukendt tilvalg: " + std::string(arg));
+    } else {
+      if (sourceGiven) return UsageError("asm", "kun én KILDE: " + std::string(arg));
+      source = arg;
+      sourceGiven = true;
+      ++i;
+    }
+  }
+  if (!sourceGiven) return UsageError("asm", "KILDE mangler");
+  if (output.empty()) {
+    if (source == "-") return UsageError("asm", "kilde fra standard input kræver -o PROGRAM");
+    output = ProgramNameFor(source);
+  }
+  if (output == source) return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
+
+  const TextRead read = ReadTextArgument(source, kLargestSource);
+  if (!read.ok) {
+    Complain("asm", read.problem);
+    return kExitFailed;
+  }
+  const Assembly assembly = Assemble(read.text);
+  if (!assembly.errors.empty()) {
+    const std::string shown = source == "-" ? "<stdin>" : source;
+    for (const SourceError& e : assembly.errors) {
+      std::fprintf(stderr, "%s\n", ErrorLine(shown, e).c_str());
+    }
+    std::fprintf(stderr, "kviro asm: %zu fejl; intet skrevet\n", assembly.errors.size());
+    return kExitFailed;
+  }
+  const std::string problem = SaveProgramArgument(output, assembly.state);
+  if (!problem.empty()) {
+    Complain("asm", problem);
+    return kExitFailed;
+  }
+  return 0;
+}
+
+int DisCommand(int argc, char** args) {
+  std::string program;
+  bool programGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = args[i];
+    if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("dis", "ukendt tilvalg: " + std::string(arg));
+    }
+    if (programGiven) return UsageError("dis", "kun ét PROGRAM: " + std::string(arg));
+    program = arg;
+    programGiven = true;
+  }
+  if (!programGiven) return UsageError("dis", "PROGRAM mangler");
+  const LoadedProgram loaded = LoadProgramArgument(program);
+  if (!loaded.ok) {
+    Complain("dis", loaded.problem);
+    return kExitFailed;
+  }
+  const std::string text = Disassemble(loaded.state, "kviro dis " + program);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    Complain("dis", "fejl ved skrivning på standard output");
+    return kExitFailed;
+  }
+  return 0;
+}
+
+}  // namespace kviro::cli

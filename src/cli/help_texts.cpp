@@ -1,0 +1,109 @@
+// The help texts of the subcommands.
+#include <string_view>
+
+#include "cli/subcommands.h"
+
+namespace kviro::cli {
+
+namespace {
+
+constexpr const char* kOverview =
+    "Underkommandoer (uden dem starter den interaktive simulator):\n"
+    "  kviro PROGRAM                  start simulatoren med PROGRAM indlæst\n"
+    "  kviro run PROGRAM [...]        kør et program uden skærm\n"
+    "  kviro test CASES PROGRAM...    afprøv programmer mod testtilfælde (til bedømmelse)\n"
+    "  kviro asm KILDE [-o PROGRAM]   oversæt assemblerkilde til en programfil\n"
+    "  kviro dis PROGRAM              vis en programfil som assemblerkilde\n"
+    "  kviro help UNDERKOMMANDO       hjælp til en underkommando (også: kviro run --help)\n";
+
+constexpr const char* kRunHelp =
+    "Brug: kviro run PROGRAM [--input LISTE] [--max-steps N] [--trace FIL] [--save FIL]\n"
+    "\n"
+    "Indlæser PROGRAM som Load og udfører det fra dets P uden skærm.\n"
+    "\n"
+    "  --input LISTE    tal til IND, adskilt af komma (\"3,4,-5\"); uden den læser\n"
+    "                   IND en linje ad gangen fra standard input\n"
+    "  --max-steps N    højst N instruktioner (standard 10000000)\n"
+    "  --trace FIL      skriv en linje pr. instruktion (\"-\": standard error): skridt,\n"
+    "                   P, ordet, mnemonik og adresse, A bagefter og cellen der blev\n"
+    "                   skrevet (\"-\" for standard output)\n"
+    "  --save FIL       gem sluttilstanden som programfil (sikkert, som Save)\n"
+    "\n"
+    "IND læser tal som IND-feltet: \"+7\" giver 7, \"-\" giver 0, 99999 giver 9999.\n"
+    "UD skriver tallet på standard output, en linje hver; division med 0 skriver\n"
+    "\"DIVISION MED 0\".\n"
+    "\n"
+    "Afslutningskode: 0 ved STOP, 3 ved division med 0, 4 når input slipper op\n"
+    "ved IND, 5 efter --max-steps instruktioner, 1 når en fil ikke kan læses,\n"
+    "afvises eller ikke kan skrives, 2 ved fejl i kommandolinjen eller input der\n"
+    "ikke er et helt tal.\n";
+
+constexpr const char* kTestHelp =
+    "Brug: kviro test CASES PROGRAM... [--json] [--jobs N]\n"
+    "\n"
+    "Kører hvert PROGRAM forfra fra sin fil for hvert testtilfælde i CASES.\n"
+    "\n"
+    "CASES har et tilfælde pr. linje: input, \"->\", forventet output:\n"
+    "  3 4 -> 7\n"
+    "  -> 1 2 3                 (et program der ikke læser noget)\n"
+    "  5 0 -> DIVISION MED 0    (division med 0 som forventet slutning)\n"
+    "  # kommentar\n"
+    "  max-steps 50000          (grænsen for tilfældene herefter; standard 10000000)\n"
+    "\n"
+    "For hvert program en linje med dom og antal (\"PROG.KVR: 5 af 6 bestået\") og en\n"
+    "indrykket linje for hvert tilfælde der fejlede, med dets linjenummer i CASES.\n"
+    "Til sidst \"N bestået, M fejlet\". Afslutningskode 0 kun når alle bestod, 1 når\n"
+    "nogen fejlede eller et program ikke kan læses, 2 ved fejl i kommandolinjen\n"
+    "eller i CASES.\n"
+    "\n"
+    "  --json      skriv rapporten som JSON\n"
+    "  --jobs N    kør højst N programmer ad gangen (standard: antal processorer)\n";
+
+constexpr const char* kAsmHelp =
+    "Brug: kviro asm KILDE [-o PROGRAM]\n"
+    "\n"
+    "Oversætter assemblerkilde til en programfil (KILDE \"-\": standard input; uden -o\n"
+    "skrives KILDE med endelsen .KVR). En instruktion eller et tal pr. linje:\n"
+    "  loop:  HENT tal      ; valgfri etiket, mnemonik, adresse (tal eller etiket)\n"
+    "         STOP          ; STOP og TOM kan udelade adressen\n"
+    "  tal:   0             ; et tal alene er data\n"
+    "  P=loop  A=0          ; sætter P og A\n"
+    "  @ 50                 ; det følgende placeres fra adresse 50\n"
+    "Mnemonikker og etiketter skelner ikke store og små bogstaver. Celler der ikke\n"
+    "placeres er 0. Fejl vises som fil:linje:kolonne: besked; ved fejl skrives\n"
+    "intet. Programfilen skrives sikkert, som Save.\n"
+    "\n"
+    "Afslutningskode: 0 når filen er skrevet, 1 ved fejl i kilden eller ved\n"
+    "skrivning, 2 ved fejl i kommandolinjen.\n";
+
+constexpr const char* kDisHelp =
+    "Brug: kviro dis PROGRAM\n"
+    "\n"
+    "Skriver programfilen som assemblerkilde på standard output: A og P først,\n"
+    "så hver celle med adresse og værdi som kommentar, som mnemonik og adresse\n"
+    "hvor værdien er en instruktion (op-kode 0..12, ikke negativ), ellers som tal.\n"
+    "\"kviro dis P.KVR | kviro asm - -o Q.KVR\" giver en Q.KVR lig med P.KVR.\n"
+    "\n"
+    "Afslutningskode: 0, eller 1 når filen ikke kan læses eller afvises.\n";
+
+constexpr const char* kHelpHelp =
+    "Brug: kviro help [UNDERKOMMANDO]\n"
+    "\n"
+    "Viser hjælpen til en underkommando: run, test, asm, dis.\n";
+
+}  // namespace
+
+const char* SubcommandOverview() {
+  return kOverview;
+}
+
+const char* SubcommandHelp(std::string_view name) {
+  if (name == "run") return kRunHelp;
+  if (name == "test") return kTestHelp;
+  if (name == "asm") return kAsmHelp;
+  if (name == "dis") return kDisHelp;
+  if (name == "help") return kHelpHelp;
+  return nullptr;
+}
+
+}  // namespace kviro::cli

@@ -1,0 +1,153 @@
+// `kviro run`: a saved program executed without the screen, its IND reading from --input or
+// standard input and its UD writing to standard output.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/machine_runner.h"
+#include "cli/program_load.h"
+#include "cli/run_io.h"
+#include "cli/subcommands.h"
+#include "machine/value_formats.h"
+
+namespace kviro::cli {
+
+namespace {
+
+constexpr uint64_t kDefaultMaxSteps = 10'000'000;
+
+// Exit statuses of `kviro run`.
+constexpr int kExitStopped = 0;
+constexpr int kExitFileProblem = 1;
+constexpr int kExitDivisionByZero = 3;
+constexpr int kExitInputRanOut = 4;
+constexpr int kExitStepLimit = 5;
+
+// What the command line of `kviro run` asks for.
+struct RunArguments {
+  std::string program;
+  bool inputGiven = false;
+  std::vector<int16_t> inputs;
+  uint64_t maxSteps = kDefaultMaxSteps;
+  std::string trace;
+  std::string save;
+};
+
+struct ParsedRun {
+  RunArguments arguments;
+  int error = 0;  // the exit status of a command-line error, 0 when none
+};
+
+// Reads the command line of `kviro run`.
+ParsedRun ParseRunArguments(int argc, char** args) {
+  ParsedRun parsed;
+  RunArguments& a = parsed.arguments;
+  bool programGiven = false;
+  for (int i = 1; i < argc;) {
+    const std::string_view arg = args[i];
+    if (OptionValue o = TakeOption(argc, args, i, "--input"); o.ok) {
+      if (o.missing) return {a, UsageError("run", "--input mangler sin LISTE")};
+      const InputList list = ParseInputList(o.value);
+      if (!list.ok) return {a, UsageError("run", "--input: " + list.problem)};
+      a.inputGiven = true;
+      a.inputs = list.values;
+    } else if (OptionValue o = TakeOption(argc, args, i, "--max-steps"); o.ok) {
+      if (o.missing) return {a, UsageError("run", "--max-steps mangler sit antal")};
+      const StepCount count = ParseStepCount(o.value);
+      if (!count.ok) {
+        return {a, UsageError("run", "--max-steps: \"" + std::string(o.value) +
+                                         "\" er ikke et antal skridt (0 eller mere)")};
+      }
+      a.maxSteps = count.value;
+    } else if (OptionValue o = TakeOption(argc, args, i, "--trace"); o.ok) {
+      if (o.missing) return {a, UsageError("run", "--trace mangler sin FIL")};
+      a.trace = o.value;
+    } else if (OptionValue o = TakeOption(argc, args, i, "--save"); o.ok) {
+      if (o.missing) return {a, UsageError("run", "--save mangler sin FIL")};
+      a.save = o.value;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return {a, UsageError("run", "ukendt tilvalg: " + std::string(arg))};
+    } else {
+      if (programGiven) return {a, UsageError("run", "kun ét PROGRAM: " + std::string(arg))};
+      a.program = arg;
+      programGiven = true;
+      ++i;
+    }
+  }
+  if (!programGiven) parsed.error = UsageError("run", "PROGRAM mangler");
+  return parsed;
+}
+
+// The exit status and the message on standard error for how a run ended.
+int ReportRunEnd(const RunResult& result, const CommandLineIo& io, uint64_t maxSteps) {
+  switch (result.end) {
+    case RunEnd::Stopped:
+      return kExitStopped;
+    case RunEnd::DivisionByZero:
+      return kExitDivisionByZero;
+    case RunEnd::InputRanOut:
+      if (io.inputRefused) {
+        Complain("run", "input \"" + io.badInput + "\" er ikke et helt tal -9999..9999");
+        return kExitUsage;
+      }
+      Complain("run", "ikke mere input ved IND i celle " + std::to_string(io.lastInputCell));
+      return kExitInputRanOut;
+    case RunEnd::StepLimit:
+      Complain("run", "stoppet efter " + std::to_string(maxSteps) + " skridt (--max-steps)");
+      return kExitStepLimit;
+  }
+  return kExitStopped;
+}
+
+}  // namespace
+
+int RunCommand(int argc, char** args) {
+  const ParsedRun parsed = ParseRunArguments(argc, args);
+  if (parsed.error != 0) return parsed.error;
+  const RunArguments& a = parsed.arguments;
+
+  LoadedProgram program = LoadProgramArgument(a.program);
+  if (!program.ok) {
+    Complain("run", program.problem);
+    return kExitFileProblem;
+  }
+  CommandLineIo io(stdout);
+  if (a.inputGiven) {
+    io.UseInputList(a.inputs);
+  } else {
+    io.UseInputStream(stdin);
+  }
+
+  RunResult result;
+  if (a.trace.empty()) {
+    result = RunMachine(program.state, io, a.maxSteps);
+  } else {
+    TraceFile trace = OpenTrace(a.trace);
+    if (!trace.ok) {
+      Complain("run", trace.problem);
+      return kExitFileProblem;
+    }
+    result = RunTraced(program.state, io, a.maxSteps, trace);
+    const std::string problem = CloseTrace(trace);
+    if (!problem.empty()) {
+      io.Finish();
+      Complain("run", problem);
+      return kExitFileProblem;
+    }
+  }
+  if (!io.Finish()) {
+    Complain("run", "fejl ved skrivning på standard output");
+    return kExitFileProblem;
+  }
+  int status = ReportRunEnd(result, io, a.maxSteps);
+  if (!a.save.empty()) {
+    const std::string problem = SaveProgramArgument(a.save, program.state);
+    if (!problem.empty()) {
+      Complain("run", problem);
+      status = kExitFileProblem;
+    }
+  }
+  return status;
+}
+
+}  // namespace kviro::cli

@@ -1,0 +1,186 @@
+#include "cli/run_io.h"
+
+#include "editor/entered_number.h"
+#include "machine/value_formats.h"
+
+namespace kviro::cli {
+
+namespace {
+
+constexpr size_t kOutputBuffer = 1 << 16;   // output bytes gathered before a write
+constexpr size_t kLongestInputLine = 1000;  // a longer input line is refused whole
+
+// The text without blanks, tabs and a CR at either end.
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+InputList ParseInputList(std::string_view text) {
+  InputList list;
+  if (Trimmed(text).empty()) {
+    list.ok = true;
+    return list;
+  }
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    const std::string_view entry =
+        Trimmed(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
+    const ProgramInput in = ProgramInputValue(entry);
+    if (!in.ok) {
+      list.problem = "\"" + std::string(entry) + "\" er ikke et helt tal -9999..9999";
+      list.values.clear();
+      return list;
+    }
+    list.values.push_back(in.value);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  list.ok = true;
+  return list;
+}
+
+StepCount ParseStepCount(std::string_view text) {
+  if (text.empty() || text.size() > 19) return {};
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return {};
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return {value, true};
+}
+
+void CommandLineIo::WriteOutput(MachineState&, int16_t value) {
+  buffer_ += FormatOutputValue(value);
+  buffer_ += '\n';
+  if (buffer_.size() >= kOutputBuffer) Flush();
+}
+
+void CommandLineIo::DivisionByZero(MachineState&) {
+  buffer_ += "DIVISION MED 0\n";
+}
+
+void CommandLineIo::Flush() {
+  if (buffer_.empty()) return;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) failed_ = true;
+  buffer_.clear();
+}
+
+bool CommandLineIo::Finish() {
+  Flush();
+  if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
+  return !failed_;
+}
+
+bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
+  // Whoever answers sees the output so far.
+  Flush();
+  if (std::fflush(out_) != 0) failed_ = true;
+  std::string line;
+  int c;
+  while ((c = std::getc(in_)) != EOF && c != '\n') {
+    if (line.size() <= kLongestInputLine) line += static_cast<char>(c);
+  }
+  if (c == EOF && line.empty()) return false;
+  const std::string_view entry = Trimmed(line);
+  const ProgramInput in = ProgramInputValue(entry);
+  if (!in.ok || line.size() > kLongestInputLine) {
+    inputRefused = true;
+    badInput = line.size() > kLongestInputLine ? line.substr(0, 20) + "..." : std::string(entry);
+    return false;
+  }
+  state.memory[cell] = in.value;
+  return true;
+}
+
+TraceFile OpenTrace(std::string_view argument) {
+  TraceFile trace;
+  trace.name = argument;
+  if (argument == "-") {
+    trace.file = stderr;
+    trace.ok = true;
+    return trace;
+  }
+  trace.file = std::fopen(std::string(argument).c_str(), "w");
+  if (trace.file == nullptr) {
+    trace.problem = std::string(argument) + ": sporfilen kan ikke oprettes";
+    return trace;
+  }
+  trace.ownFile = true;
+  trace.ok = true;
+  return trace;
+}
+
+std::string CloseTrace(TraceFile& trace) {
+  bool failed = std::fflush(trace.file) != 0 || std::ferror(trace.file);
+  if (trace.ownFile && std::fclose(trace.file) != 0) failed = true;
+  trace.file = nullptr;
+  if (failed) return trace.name + ": fejl under skrivning af sporfilen";
+  return "";
+}
+
+std::string TraceLine(uint64_t step, int p, int16_t word, int32_t a, int written) {
+  const DecodedInstruction ins = DecodeInstruction(word);
+  const int opcode =
+      ins.opcode >= 0 && ins.opcode < kOpcodeCount ? ins.opcode : static_cast<int>(Opcode::Tom);
+  char line[96];
+  std::snprintf(line, sizeof line, "%llu %02d %s %s %02d %s", static_cast<unsigned long long>(step),
+                p, FormatCellValue(word).c_str(), MnemonicTable[opcode], ins.address,
+                FormatCellValue(static_cast<int16_t>(a)).c_str());
+  std::string text = line;
+  if (written == kWroteStandardOut) {
+    text += " -";
+  } else if (written >= 0) {
+    char cell[16];
+    std::snprintf(cell, sizeof cell, " %02d", written);
+    text += cell;
+  }
+  return text;
+}
+
+namespace {
+
+// The Io of a traced run: the run's own Io, and which cell or output each step wrote.
+struct TracingIo {
+  CommandLineIo& io;
+  int written = kWroteNothing;
+  bool ReadInput(MachineState& state, int cell) { return io.ReadInput(state, cell); }
+  void WriteOutput(MachineState& state, int16_t value) {
+    written = kWroteStandardOut;
+    io.WriteOutput(state, value);
+  }
+  void DivisionByZero(MachineState& state) {
+    written = kWroteStandardOut;
+    io.DivisionByZero(state);
+  }
+  void CellChanged(MachineState&, int cell) { written = cell; }
+};
+
+}  // namespace
+
+RunResult RunTraced(MachineState& state, CommandLineIo& io, uint64_t maxSteps, TraceFile& trace) {
+  TracingIo tracing{io};
+  RunResult result;
+  while (result.steps < maxSteps) {
+    const int p = state.P;
+    const int16_t word = state.memory[p];
+    tracing.written = kWroteNothing;
+    const RunResult one = RunMachine(state, tracing, 1);
+    ++result.steps;
+    const std::string line = TraceLine(result.steps, p, word, state.A, tracing.written) + "\n";
+    std::fwrite(line.data(), 1, line.size(), trace.file);
+    if (one.end != RunEnd::StepLimit) {
+      result.end = one.end;
+      return result;
+    }
+  }
+  result.end = RunEnd::StepLimit;
+  return result;
+}
+
+}  // namespace kviro::cli

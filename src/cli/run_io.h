@@ -1,0 +1,100 @@
+// The program's input and output for `kviro run`: IND from a list or from a stream one line at
+// a time, UD to standard output, and the trace of every instruction.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/machine_runner.h"
+#include "machine/machine_state.h"
+
+namespace kviro::cli {
+
+constexpr int kExitUsage = 2;  // a command-line error, or input that is not a number
+
+// Input entries read from a text: a comma-separated list, or a case file's blank-separated one.
+struct InputList {
+  std::vector<int16_t> values;
+  std::string problem;  // names the entry that is not a number
+  bool ok = false;
+};
+
+// Reads a comma-separated list of input entries ("3,4,-5"; blanks around an entry are allowed).
+InputList ParseInputList(std::string_view text);
+
+// A step limit given on the command line.
+struct StepCount {
+  uint64_t value = 0;
+  bool ok = false;
+};
+
+// Reads a non-negative decimal step count.
+StepCount ParseStepCount(std::string_view text);
+
+// The Io of `kviro run`.
+class CommandLineIo {
+ public:
+  explicit CommandLineIo(std::FILE* out) : out_(out) {}
+  void UseInputList(const std::vector<int16_t>& values) { inputs_ = values; }
+  void UseInputStream(std::FILE* in) { in_ = in; }
+
+  bool ReadInput(MachineState& state, int cell) {
+    lastInputCell = cell;
+    if (in_ != nullptr) return ReadInputLine(state, cell);
+    if (next_ >= inputs_.size()) return false;
+    state.memory[cell] = inputs_[next_++];
+    return true;
+  }
+  void WriteOutput(MachineState&, int16_t value);
+  void DivisionByZero(MachineState&);
+  void CellChanged(MachineState&, int) {}
+
+  // Writes what is still buffered; false when standard output failed at any time.
+  bool Finish();
+
+  bool inputRefused = false;  // a line that was not a number ended the run
+  std::string badInput;       // that line
+  int lastInputCell = 0;      // the cell of the last IND
+
+ private:
+  // Reads one line from the stream into the cell; false at its end or for a bad line.
+  bool ReadInputLine(MachineState& state, int cell);
+  // Writes the buffered output to the stream.
+  void Flush();
+
+  std::FILE* out_;
+  std::FILE* in_ = nullptr;
+  std::vector<int16_t> inputs_;
+  size_t next_ = 0;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// The trace file of a run.
+struct TraceFile {
+  std::FILE* file = nullptr;
+  bool ownFile = false;
+  std::string name;
+  std::string problem;
+  bool ok = false;
+};
+
+// Opens the trace file ("-" is standard error).
+TraceFile OpenTrace(std::string_view argument);
+
+// Closes the trace file; a Danish reason when writing it failed, else empty.
+std::string CloseTrace(TraceFile& trace);
+
+// Runs as RunMachine does and writes one trace line per instruction: the step number, P, the
+// word, its mnemonic and address, A after it, and the cell written ("-" for standard output).
+RunResult RunTraced(MachineState& state, CommandLineIo& io, uint64_t maxSteps, TraceFile& trace);
+
+// One trace line (without its line end).
+std::string TraceLine(uint64_t step, int p, int16_t word, int32_t a, int written);
+constexpr int kWroteNothing = -1;      // the instruction wrote no cell and no output
+constexpr int kWroteStandardOut = -2;  // the instruction wrote to standard output
+
+}  // namespace kviro::cli

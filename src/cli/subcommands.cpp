@@ -1,0 +1,66 @@
+#include "cli/subcommands.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kviro::cli {
+
+bool IsSubcommand(std::string_view name) {
+  return name == "run" || name == "test" || name == "asm" || name == "dis" || name == "help";
+}
+
+int UsageError(std::string_view subcommand, const std::string& message) {
+  std::fprintf(stderr, "kviro %.*s: %s\n", static_cast<int>(subcommand.size()), subcommand.data(),
+               message.c_str());
+  std::fprintf(stderr, "Se: kviro help %.*s\n", static_cast<int>(subcommand.size()),
+               subcommand.data());
+  return 2;
+}
+
+bool IsHelpOption(std::string_view arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+OptionValue TakeOption(int argc, char** args, int& i, std::string_view name) {
+  const std::string_view arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= argc) return {{}, true, true};
+    i += 2;
+    return {args[i - 1], true, false};
+  }
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    ++i;
+    return {arg.substr(name.size() + 1), true, false};
+  }
+  return {};
+}
+
+// `kviro help [SUBCOMMAND]`.
+int HelpCommand(int argc, char** args) {
+  if (argc < 2) {
+    std::fputs(SubcommandOverview(), stdout);
+    return 0;
+  }
+  const char* text = SubcommandHelp(args[1]);
+  if (text == nullptr) return UsageError("help", "ukendt underkommando: " + std::string(args[1]));
+  std::fputs(text, stdout);
+  return 0;
+}
+
+int RunSubcommand(int argc, char** args) {
+  const std::string_view name = args[0];
+  if (name == "help") return HelpCommand(argc, args);
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(args[i]) == "--") break;
+    if (IsHelpOption(args[i])) {
+      std::fputs(SubcommandHelp(name), stdout);
+      return 0;
+    }
+  }
+  if (name == "run") return RunCommand(argc, args);
+  if (name == "test") return TestCommand(argc, args);
+  if (name == "asm") return AsmCommand(argc, args);
+  return DisCommand(argc, args);
+}
+
+}  // namespace kviro::cli

@@ -1,0 +1,48 @@
+// The command-line subcommands: `kviro run`, `test`, `asm`, `dis` and `help`.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kviro::cli {
+
+// Whether a first argument names a subcommand.
+bool IsSubcommand(std::string_view name);
+
+// Runs the subcommand in args[0] with its arguments; returns the exit status.
+int RunSubcommand(int argc, char** args);
+
+// `kviro run PROGRAM [--input LIST] [--max-steps N] [--trace FILE] [--save FILE]`.
+int RunCommand(int argc, char** args);
+
+// `kviro test CASES PROGRAM... [--json] [--jobs N]`.
+int TestCommand(int argc, char** args);
+
+// `kviro asm SOURCE [-o PROGRAM]`.
+int AsmCommand(int argc, char** args);
+
+// `kviro dis PROGRAM`.
+int DisCommand(int argc, char** args);
+
+// The overview of the subcommands, for `kviro --help`.
+const char* SubcommandOverview();
+
+// The help text of one subcommand; nullptr for a name that is none.
+const char* SubcommandHelp(std::string_view name);
+
+// Reports a command-line error of a subcommand on standard error; returns the exit status 2.
+int UsageError(std::string_view subcommand, const std::string& message);
+
+// Whether an argument asks for help.
+bool IsHelpOption(std::string_view arg);
+
+// Takes the value of an option given as "--name VALUE" or "--name=VALUE" at args[i]; advances
+// i past it. Ok false when args[i] is not the option; missing true when it lacks its value.
+struct OptionValue {
+  std::string_view value;
+  bool ok = false;
+  bool missing = false;
+};
+OptionValue TakeOption(int argc, char** args, int& i, std::string_view name);
+
+}  // namespace kviro::cli
