@@ -90,7 +90,7 @@ int DisCommand(int argc, char** args) {
   if (!programGiven) return UsageError("dis", "PROGRAM mangler");
   const LoadedProgram loaded = LoadProgramArgument(program);
   if (!loaded.ok) {
-    Complain("dis", loaded.problem);
+    Complain("dis", program + ": " + loaded.problem);
     return kExitFailed;
   }
   const std::string text = Disassemble(loaded.state, "kviro dis " + program);

@@ -33,12 +33,12 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
   static thread_local TextFile file;
   const IoResult opened = OpenTextForReading(path, file);
   if (opened != IoResult::Ok) {
-    loaded.problem = std::string(argument) + ": " + OpenProblem(opened);
+    loaded.problem = OpenProblem(opened);
     return loaded;
   }
   const ProgramFileRead read = ReadProgramFile(file, loaded.state);
   if (read.result != ProgramFileResult::Ok) {
-    loaded.problem = std::string(argument) + ": data ikke brugbare: " + ProgramFileProblem(read);
+    loaded.problem = "data ikke brugbare: " + ProgramFileProblem(read);
     return loaded;
   }
   std::string name = path;

@@ -13,7 +13,7 @@ namespace kviro::cli {
 struct LoadedProgram {
   MachineState state;
   std::string currentFileName;  // as Load would set CurrentFileName
-  std::string problem;          // why it could not be read (Danish), empty when ok
+  std::string problem;          // why it could not be read (Danish, without the name)
   bool ok = false;
 };
 

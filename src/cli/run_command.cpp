@@ -108,7 +108,7 @@ int RunCommand(int argc, char** args) {
 
   LoadedProgram program = LoadProgramArgument(a.program);
   if (!program.ok) {
-    Complain("run", program.problem);
+    Complain("run", a.program + ": " + program.problem);
     return kExitFileProblem;
   }
   CommandLineIo io(stdout);

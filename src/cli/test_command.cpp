@@ -1,10 +1,219 @@
-// `kviro test`: grading programs against a file of test cases.
+// `kviro test`: grading programs against a file of test cases, in parallel, reported in the
+// order the programs were given.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/program_load.h"
+#include "cli/run_io.h"
 #include "cli/subcommands.h"
+#include "cli/test_cases.h"
 
 namespace kviro::cli {
 
-int TestCommand(int, char**) {
-  return UsageError("test", "ikke klar endnu");
+namespace {
+
+constexpr size_t kLargestCaseFile = 1 << 22;  // a larger case file is refused unread
+constexpr int kExitSomeFailed = 1;
+
+// What became of one program: its cases' results, or why it could not be read.
+struct ProgramReport {
+  std::string name;
+  std::string problem;  // the file could not be read; every case counts as failed
+  std::vector<CaseResult> results;
+  int passed = 0;
+};
+
+// Grades one program against every case.
+ProgramReport GradeProgram(const std::string& name, const std::vector<TestCase>& cases) {
+  ProgramReport report;
+  report.name = name;
+  const LoadedProgram program = LoadProgramArgument(name);
+  if (!program.ok) {
+    report.problem = program.problem;
+    return report;
+  }
+  for (const TestCase& c : cases) {
+    report.results.push_back(JudgeCase(program.state, c));
+    if (report.results.back().verdict == Verdict::Passed) ++report.passed;
+  }
+  return report;
+}
+
+// Grades the programs on up to `jobs` threads; the reports stay in the order given.
+std::vector<ProgramReport> GradeAll(const std::vector<std::string>& programs,
+                                    const std::vector<TestCase>& cases, unsigned jobs) {
+  std::vector<ProgramReport> reports(programs.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < programs.size(); i = next++) {
+      reports[i] = GradeProgram(programs[i], cases);
+    }
+  };
+  const unsigned threads = std::max(1u, std::min<unsigned>(jobs, programs.size()));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return reports;
+}
+
+// A text as a JSON string.
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Numbers as a JSON array.
+template <typename T>
+std::string JsonArray(const std::vector<T>& values) {
+  std::string out = "[";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ",";
+    out += std::to_string(values[i]);
+  }
+  return out + "]";
+}
+
+// The report as text: a verdict line per program, a line per failed case, the closing count.
+std::string TextReport(const std::vector<ProgramReport>& reports,
+                       const std::vector<TestCase>& cases, int passed, int failed) {
+  std::string out;
+  for (const ProgramReport& r : reports) {
+    if (!r.problem.empty()) {
+      out += r.name + ": 0 af " + std::to_string(cases.size()) + " bestået (" + r.problem + ")\n";
+      continue;
+    }
+    out += r.name + ": " + std::to_string(r.passed) + " af " + std::to_string(cases.size()) +
+           " bestået\n";
+    for (size_t i = 0; i < r.results.size(); ++i) {
+      if (r.results[i].verdict == Verdict::Passed) continue;
+      out += "  linje " + std::to_string(r.results[i].line) + ": " +
+             VerdictText(cases[i], r.results[i]) + "\n";
+    }
+  }
+  out += std::to_string(passed) + " bestået, " + std::to_string(failed) + " fejlet\n";
+  return out;
+}
+
+// The report as JSON, one object with the programs in the order given.
+std::string JsonReport(const std::vector<ProgramReport>& reports,
+                       const std::vector<TestCase>& cases, int passed, int failed) {
+  std::string out = "{\"programs\":[";
+  for (size_t p = 0; p < reports.size(); ++p) {
+    const ProgramReport& r = reports[p];
+    if (p > 0) out += ",";
+    out += "\n{\"program\":" + Json(r.name) + ",\"passed\":" + std::to_string(r.passed) +
+           ",\"total\":" + std::to_string(cases.size()) +
+           ",\"error\":" + (r.problem.empty() ? "null" : Json(r.problem)) + ",\"failures\":[";
+    bool first = true;
+    for (size_t i = 0; i < r.results.size(); ++i) {
+      const CaseResult& c = r.results[i];
+      if (c.verdict == Verdict::Passed) continue;
+      if (!first) out += ",";
+      first = false;
+      out += "\n {\"line\":" + std::to_string(c.line) +
+             ",\"verdict\":" + Json(VerdictCode(c.verdict)) +
+             ",\"message\":" + Json(VerdictText(cases[i], c)) +
+             ",\"expected\":" + JsonArray(cases[i].expected) +
+             ",\"expected_division\":" + (cases[i].divisionExpected ? "true" : "false") +
+             ",\"actual\":" + JsonArray(c.actual) +
+             ",\"actual_cut\":" + (c.actualCut ? "true" : "false") +
+             ",\"division\":" + (c.division ? "true" : "false");
+      if (c.verdict == Verdict::StepLimit) {
+        out += ",\"max_steps\":" + std::to_string(c.maxSteps) +
+               ",\"loop\":" + (c.loop ? "true" : "false");
+        if (c.loop) out += ",\"loop_period\":" + std::to_string(c.loopPeriod);
+      }
+      out += "}";
+    }
+    out += "]}";
+  }
+  out +=
+      "\n],\"passed\":" + std::to_string(passed) + ",\"failed\":" + std::to_string(failed) + "}\n";
+  return out;
+}
+
+}  // namespace
+
+int TestCommand(int argc, char** args) {
+  bool json = false;
+  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc;) {
+    const std::string_view arg = args[i];
+    if (arg == "--json") {
+      json = true;
+      ++i;
+    } else if (OptionValue o = TakeOption(argc, args, i, "--jobs"); o.ok) {
+      if (o.missing) return UsageError("test", "--jobs mangler sit antal");
+      unsigned n = 0;
+      bool digits = !o.value.empty() && o.value.size() <= 4;
+      for (char c : o.value) {
+        if (c < '0' || c > '9') digits = false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+      }
+      if (!digits || n == 0) {
+        return UsageError("test", "--jobs: \"" + std::string(o.value) + "\" er ikke et antal");
+      }
+      jobs = n;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("test", "ukendt tilvalg: " + std::string(arg));
+    } else {
+      positional.emplace_back(arg);
+      ++i;
+    }
+  }
+  if (positional.empty()) return UsageError("test", "CASES mangler");
+  if (positional.size() < 2) return UsageError("test", "mindst ét PROGRAM mangler");
+
+  const TextRead read = ReadTextArgument(positional[0], kLargestCaseFile);
+  if (!read.ok) {
+    Complain("test", read.problem);
+    return kExitUsage;
+  }
+  const CaseFile file = ParseCases(read.text);
+  if (!file.errors.empty()) {
+    for (const SourceError& e : file.errors) {
+      std::fprintf(stderr, "%s\n", ErrorLine(positional[0], e).c_str());
+    }
+    return kExitUsage;
+  }
+  const std::vector<std::string> programs(positional.begin() + 1, positional.end());
+  const std::vector<ProgramReport> reports = GradeAll(programs, file.cases, jobs);
+
+  int passed = 0;
+  int failed = 0;
+  for (const ProgramReport& r : reports) {
+    passed += r.passed;
+    failed += static_cast<int>(file.cases.size()) - r.passed;
+  }
+  const std::string report = json ? JsonReport(reports, file.cases, passed, failed)
+                                  : TextReport(reports, file.cases, passed, failed);
+  if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
+      std::fflush(stdout) != 0) {
+    Complain("test", "fejl ved skrivning på standard output");
+    return kExitSomeFailed;
+  }
+  return failed == 0 ? 0 : kExitSomeFailed;
 }
 
 }  // namespace kviro::cli

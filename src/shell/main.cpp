@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   if (!options.program.empty()) {
     const kviro::cli::LoadedProgram program = kviro::cli::LoadProgramArgument(options.program);
     if (!program.ok) {
-      kviro::cli::Complain("", program.problem);
+      kviro::cli::Complain("", options.program + ": " + program.problem);
       return 1;
     }
     kviro::SetStartingProgram(program.state, program.currentFileName);

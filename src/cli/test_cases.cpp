@@ -1,0 +1,263 @@
+#include "cli/test_cases.h"
+
+#include "cli/machine_runner.h"
+#include "editor/entered_number.h"
+#include "machine/value_formats.h"
+
+namespace kviro::cli {
+
+namespace {
+
+constexpr size_t kOutputsBeyondExpected = 16;   // outputs kept past the expected ones
+constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
+constexpr size_t kOutputsShown = 20;            // outputs shown in a verdict line
+
+// A blank-separated token of a line with its 1-based column.
+struct Word {
+  std::string_view text;
+  int column;
+};
+
+// The blank-separated tokens of a text, columns counted from `first`.
+std::vector<Word> Words(std::string_view text, int first) {
+  std::vector<Word> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r') ++end;
+    words.push_back({text.substr(i, end - i), first + static_cast<int>(i)});
+    i = end;
+  }
+  return words;
+}
+
+// An expected output: an optional sign and up to nine digits.
+struct ExpectedValue {
+  int32_t value = 0;
+  bool ok = false;
+};
+ExpectedValue ParseExpected(std::string_view text) {
+  size_t i = text.empty() ? 0 : (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == text.size() || text.size() - i > 9) return {};
+  int32_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return {};
+    value = value * 10 + (text[i] - '0');
+  }
+  return {text[0] == '-' ? -value : value, true};
+}
+
+// The Io of one case: the case's inputs, and the outputs gathered for comparison.
+struct CaseIo {
+  CaseIo(const std::vector<int16_t>& caseInputs, size_t most) : inputs(caseInputs), keep(most) {}
+  const std::vector<int16_t>& inputs;
+  size_t keep;  // outputs kept at most
+  size_t next = 0;
+  std::vector<int16_t> outputs;
+  bool cut = false;
+  bool division = false;
+  int inputCell = 0;
+  bool ReadInput(MachineState& state, int cell) {
+    inputCell = cell;
+    if (next >= inputs.size()) return false;
+    state.memory[cell] = inputs[next++];
+    return true;
+  }
+  void WriteOutput(MachineState&, int16_t value) {
+    if (outputs.size() < keep) {
+      outputs.push_back(value);
+    } else {
+      cut = true;
+    }
+  }
+  void DivisionByZero(MachineState&) { division = true; }
+  void CellChanged(MachineState&, int) {}
+};
+
+// Outputs as a verdict line shows them: blank-separated, then "DIVISION MED 0" when it ended so.
+template <typename T>
+std::string OutputsText(const std::vector<T>& values, bool division, bool cut) {
+  std::string text;
+  for (size_t i = 0; i < values.size() && i < kOutputsShown; ++i) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(values[i]);
+  }
+  if (cut || values.size() > kOutputsShown) text += text.empty() ? "..." : " ...";
+  if (division) text += text.empty() ? "DIVISION MED 0" : " DIVISION MED 0";
+  if (text.empty()) text = "intet";
+  return text;
+}
+
+}  // namespace
+
+CaseFile ParseCases(std::string_view text) {
+  CaseFile file;
+  uint64_t maxSteps = kDefaultCaseSteps;
+  int number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<Word> all = Words(line, 1);
+    if (all.empty()) continue;
+    if (all[0].text == "max-steps") {
+      if (all.size() != 2) {
+        file.errors.push_back({number, all[0].column, "\"max-steps\" skal følges af ét antal"});
+        continue;
+      }
+      bool digits = !all[1].text.empty() && all[1].text.size() <= 19;
+      uint64_t value = 0;
+      for (char c : all[1].text) {
+        if (c < '0' || c > '9') digits = false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+      }
+      if (!digits) {
+        file.errors.push_back({number, all[1].column,
+                               "\"" + std::string(all[1].text) + "\" er ikke et antal skridt"});
+        continue;
+      }
+      maxSteps = value;
+      continue;
+    }
+    const size_t arrow = line.find("->");
+    if (arrow == std::string_view::npos) {
+      file.errors.push_back({number, all[0].column, "mangler \"->\" mellem input og output"});
+      continue;
+    }
+    TestCase c;
+    c.line = number;
+    c.maxSteps = maxSteps;
+    bool bad = false;
+    for (const Word& w : Words(line.substr(0, arrow), 1)) {
+      const ProgramInput in = ProgramInputValue(w.text);
+      if (!in.ok) {
+        file.errors.push_back(
+            {number, w.column,
+             "input \"" + std::string(w.text) + "\" er ikke et helt tal -9999..9999"});
+        bad = true;
+        continue;
+      }
+      c.inputs.push_back(in.value);
+    }
+    std::vector<Word> out = Words(line.substr(arrow + 2), static_cast<int>(arrow) + 3);
+    if (out.size() >= 3 && out[out.size() - 3].text == "DIVISION" &&
+        out[out.size() - 2].text == "MED" && out[out.size() - 1].text == "0") {
+      c.divisionExpected = true;
+      out.resize(out.size() - 3);
+    }
+    for (const Word& w : out) {
+      const ExpectedValue v = ParseExpected(w.text);
+      if (!v.ok) {
+        file.errors.push_back(
+            {number, w.column, "forventet output \"" + std::string(w.text) + "\" er ikke et tal"});
+        bad = true;
+        continue;
+      }
+      c.expected.push_back(v.value);
+    }
+    if (!bad) file.cases.push_back(c);
+  }
+  return file;
+}
+
+CaseResult JudgeCase(const MachineState& program, const TestCase& testCase) {
+  MachineState state = program;
+  CaseIo io(testCase.inputs, testCase.expected.size() + kOutputsBeyondExpected);
+  const RunResult run = RunMachine(state, io, testCase.maxSteps);
+  CaseResult result;
+  result.line = testCase.line;
+  result.actual = io.outputs;
+  result.actualCut = io.cut;
+  result.division = io.division;
+  result.inputsLeft = static_cast<int>(testCase.inputs.size() - io.next);
+  result.inputCell = io.inputCell;
+  result.maxSteps = testCase.maxSteps;
+  switch (run.end) {
+    case RunEnd::InputRanOut:
+      result.verdict = Verdict::InputRanOut;
+      return result;
+    case RunEnd::StepLimit: {
+      result.verdict = Verdict::StepLimit;
+      const LoopFinding loop = FindLoop(state, kLoopSearchSteps);
+      result.loop = loop.check == LoopCheck::Loop;
+      result.loopPeriod = loop.period;
+      return result;
+    }
+    case RunEnd::DivisionByZero:
+    case RunEnd::Stopped:
+      break;
+  }
+  if (result.division && !testCase.divisionExpected) {
+    result.verdict = Verdict::UnexpectedDivision;
+    return result;
+  }
+  bool same = !io.cut && io.outputs.size() == testCase.expected.size() &&
+              result.division == testCase.divisionExpected;
+  for (size_t i = 0; same && i < io.outputs.size(); ++i) {
+    same = io.outputs[i] == testCase.expected[i];
+  }
+  if (!same) {
+    result.verdict = Verdict::WrongOutput;
+    return result;
+  }
+  if (result.inputsLeft > 0) {
+    result.verdict = Verdict::InputLeftOver;
+    return result;
+  }
+  result.verdict = Verdict::Passed;
+  return result;
+}
+
+std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
+  switch (result.verdict) {
+    case Verdict::Passed:
+      return "bestået";
+    case Verdict::WrongOutput:
+      return "forkert output: ventede " +
+             OutputsText(testCase.expected, testCase.divisionExpected, false) + ", fik " +
+             OutputsText(result.actual, result.division, result.actualCut);
+    case Verdict::InputRanOut:
+      return "input slap op ved IND i celle " + std::to_string(result.inputCell) + " (efter " +
+             std::to_string(testCase.inputs.size()) + " tal)";
+    case Verdict::InputLeftOver:
+      return "for meget input: " + std::to_string(result.inputsLeft) + " tal blev ikke læst";
+    case Verdict::UnexpectedDivision:
+      return "division med 0, som ikke var ventet (output før: " +
+             OutputsText(result.actual, false, result.actualCut) + ")";
+    case Verdict::StepLimit:
+      return "stoppet ved grænsen på " + std::to_string(result.maxSteps) + " skridt; " +
+             (result.loop ? "programmet er i en løkke (samme tilstand hvert " +
+                                std::to_string(result.loopPeriod) + ". skridt)"
+                          : "ingen løkke fundet");
+  }
+  return "";
+}
+
+const char* VerdictCode(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Passed:
+      return "passed";
+    case Verdict::WrongOutput:
+      return "wrong-output";
+    case Verdict::InputRanOut:
+      return "input-ran-out";
+    case Verdict::InputLeftOver:
+      return "input-left-over";
+    case Verdict::UnexpectedDivision:
+      return "division-by-zero";
+    case Verdict::StepLimit:
+      return "step-limit";
+  }
+  return "";
+}
+
+}  // namespace kviro::cli

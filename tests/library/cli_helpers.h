@@ -1,0 +1,78 @@
+// Running the built kviro binary from tests: a scratch directory, the command's exit status,
+// standard output and standard error.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/assembler.h"
+#include "files/program_file.h"
+
+namespace kviro::test {
+
+// What a run of the binary gave.
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The contents of a file, or "<missing>".
+inline std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh directory for the test's files; commands run in it.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kviro-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::system(("chmod -R u+w '" + dir_.string() + "' 2>/dev/null").c_str());
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Runs "kviro ARGS" in the directory with the text on standard input; `shell` is put after
+  // the command as given (for redirections).
+  Ran Kviro(const std::string& args, const std::string& input = "",
+            const std::string& shell = "") const {
+    { std::ofstream(dir_ / ".stdin", std::ios::binary) << input; }
+    const std::string command = "cd '" + dir_.string() + "' && '" KVIRO_BINARY "' " + args +
+                                " <.stdin >.stdout 2>.stderr " + shell;
+    const int raw = std::system(command.c_str());
+    Ran ran;
+    ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    ran.out = ReadAll(dir_ / ".stdout");
+    ran.err = ReadAll(dir_ / ".stderr");
+    return ran;
+  }
+
+  // Writes a file into the directory.
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+  // Assembles a source in process and saves it as a program file in the directory.
+  void Program(const std::string& name, const std::string& source) const {
+    const cli::Assembly a = cli::Assemble(source);
+    ASSERT_TRUE(a.errors.empty()) << source << "\n" << a.errors[0].message;
+    ASSERT_EQ(SaveProgramFile((dir_ / name).string(), a.state), SaveResult::Ok);
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace kviro::test

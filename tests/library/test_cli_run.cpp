@@ -1,0 +1,203 @@
+// `kviro run` from the built binary: outputs and exit statuses, the step limit, input that runs
+// out or is no number, refused files, the trace and the final save.
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli_helpers.h"
+
+namespace kviro::test {
+namespace {
+
+class CliRun : public CliTest {};
+
+// Small programs as assembler source.
+const char* const kSum = "IND 10\nIND 11\nHENT 10\nADD 11\nGEM 12\nUD 12\nSTOP\n@ 10\n0\n0\n0\n";
+const char* const kDivide = "IND 10\nIND 11\nHENT 10\nDIV 11\nGEM 12\nUD 12\nSTOP\n";
+const char* const kLoop = "HOP 0\n";
+const char* const kCountDown =
+    "IND 20\nloop: UD 20\nHENT 20\nSUB one\nGEM 20\nHNEG end\nHOP loop\nend: STOP\n@ 20\n0\n"
+    "one: 1\n";
+
+TEST_F(CliRun, ProgramsGiveTheirOutputsAndExitStatuses) {
+  Program("SUM.KVR", kSum);
+  Program("DIV.KVR", kDivide);
+  Program("LOOP.KVR", kLoop);
+  Program("DOWN.KVR", kCountDown);
+  struct Case {
+    std::string args;
+    std::string input;
+    int status;
+    std::string out;
+    std::string errHolds;
+  };
+  const std::vector<Case> cases = {
+      {"run SUM.KVR --input 3,4", "", 0, "7\n", ""},
+      {"run sum.kvr --input=3,4", "", 0, "7\n", ""},
+      {"run SUM.KVR --input ' -5 , 2 '", "", 0, "-3\n", ""},
+      {"run SUM.KVR --input 9999,1", "", 0, "0\n", ""},
+      {"run SUM.KVR --input +7,-", "", 0, "7\n", ""},
+      {"run SUM.KVR --input 99999,0", "", 0, "9999\n", ""},
+      {"run SUM.KVR", "3\n4\n", 0, "7\n", ""},
+      {"run SUM.KVR", "  3 \r\n4", 0, "7\n", ""},
+      {"run SUM.KVR --input 3", "", 4, "", "ikke mere input ved IND i celle 11"},
+      {"run SUM.KVR", "3\n", 4, "", "ikke mere input ved IND i celle 11"},
+      {"run SUM.KVR", "", 4, "", "ikke mere input ved IND i celle 10"},
+      {"run SUM.KVR --input 3,x4", "", 2, "", "\"x4\" er ikke et helt tal"},
+      {"run SUM.KVR --input 3,123456", "", 2, "", "\"123456\""},
+      {"run SUM.KVR --input 3,", "", 2, "", "\"\" er ikke et helt tal"},
+      {"run SUM.KVR", "3\nfire\n", 2, "", "input \"fire\" er ikke et helt tal"},
+      {"run SUM.KVR", "3\n\n", 2, "", "input \"\" er ikke et helt tal"},
+      {"run DIV.KVR --input 7,2", "", 0, "3\n", ""},
+      {"run DIV.KVR --input -7,2", "", 0, "-3\n", ""},
+      {"run DIV.KVR --input 7,0", "", 3, "DIVISION MED 0\n", ""},
+      {"run DOWN.KVR --input 3", "", 0, "3\n2\n1\n0\n", ""},
+      {"run LOOP.KVR --max-steps 1000", "", 5, "", "stoppet efter 1000 skridt"},
+      {"run LOOP.KVR --max-steps 0", "", 5, "", "stoppet efter 0 skridt"},
+      {"run DOWN.KVR --input 3 --max-steps 8", "", 5, "3\n2\n", "stoppet efter 8 skridt"},
+      // STOP as the very last step allowed ends the program normally.
+      {"run SUM.KVR --input 1,1 --max-steps 7", "", 0, "2\n", ""},
+      {"run SUM.KVR --input 1,1 --max-steps 6", "", 5, "2\n", "stoppet efter 6 skridt"},
+      {"run MISSING.KVR", "", 1, "", "MISSING.KVR: filen findes ikke"},
+      {"run nodir/X.KVR", "", 1, "", "nodir/X.KVR: katalogstien findes ikke"},
+      {"run .", "", 1, "", ".: filen kan ikke åbnes"},
+      {"run", "", 2, "", "PROGRAM mangler"},
+      {"run SUM.KVR LOOP.KVR", "", 2, "", "kun ét PROGRAM"},
+      {"run SUM.KVR --max-steps -1", "", 2, "", "--max-steps: \"-1\""},
+      {"run SUM.KVR --max-steps", "", 2, "", "--max-steps mangler"},
+      {"run SUM.KVR --fast", "", 2, "", "ukendt tilvalg: --fast"},
+      // The workbench started with a program it cannot read says why before the screen.
+      {"MISSING.KVR", "", 1, "", "kviro: MISSING.KVR: filen findes ikke"},
+      {"--mono nodir/X.KVR", "", 1, "", "kviro: nodir/X.KVR: katalogstien findes ikke"},
+      {"SUM.KVR LOOP.KVR", "", 2, "", "kun ét PROGRAM"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Kviro(c.args, c.input);
+    EXPECT_EQ(ran.status, c.status) << c.args << "\n" << ran.err;
+    EXPECT_EQ(ran.out, c.out) << c.args;
+    if (c.errHolds.empty()) {
+      EXPECT_EQ(ran.err, "") << c.args;
+    } else {
+      EXPECT_NE(ran.err.find(c.errHolds), std::string::npos) << c.args << "\n" << ran.err;
+      if (c.status != 2) {
+        EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+      }
+    }
+  }
+}
+
+TEST_F(CliRun, ARefusedFileNamesWhatIsWrong) {
+  std::string good = "KVIRO DECIMAL\r\n0 0\r\n";
+  for (int i = 0; i < 100; ++i) good += std::to_string(i) + " 0\r\n";
+  struct Case {
+    std::string bytes;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"kviro decimal" + good.substr(13), "første linje er ikke \"KVIRO DECIMAL\""},
+      {"KVIRO DECIMAL\r\n0 100\r\n" + good.substr(20), "linje 2 (A og P) er ikke gyldig"},
+      {good.substr(0, good.find("\r\n42 ")) + "\r\n42 x\r\n" +
+           good.substr(good.find("\r\n43 ") + 2),
+       "linjen for celle 42 (linje 45) er ikke gyldig"},
+      {std::string(3 << 20, 'K'), "første linje er ikke"},
+      {"", "første linje er ikke"},
+  };
+  for (const Case& c : cases) {
+    Write("BAD.KVR", c.bytes);
+    const Ran ran = Kviro("run BAD.KVR");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err.rfind("kviro run: BAD.KVR: data ikke brugbare: ", 0), 0u) << ran.err;
+    EXPECT_NE(ran.err.find(c.reason), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.out, "");
+  }
+}
+
+TEST_F(CliRun, TheTraceHasOneLinePerInstruction) {
+  Program("SUM.KVR", kSum);
+  const Ran ran = Kviro("run SUM.KVR --input 5,-7 --trace T.TXT");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "-2\n");
+  EXPECT_EQ(ReadAll(dir_ / "T.TXT"),
+            "1 00  0810 IND  10  0000 10\n"
+            "2 01  0811 IND  11  0000 11\n"
+            "3 02  0210 HENT 10  0005\n"
+            "4 03  0411 ADD  11 -0002\n"
+            "5 04  0312 GEM  12 -0002 12\n"
+            "6 05  0912 UD   12 -0002 -\n"
+            "7 06  0100 STOP 00 -0002\n");
+  // A word that is no instruction executes as TOM; the trace says so.
+  Program("ODD.KVR", "-1234\n1305\nSTOP\n");
+  const Ran odd = Kviro("run ODD.KVR --trace -");
+  EXPECT_EQ(odd.err,
+            "1 00 -1234 TOM  34  0000\n"
+            "2 01  1305 TOM  05  0000\n"
+            "3 02  0100 STOP 00  0000\n");
+  const Ran refused = Kviro("run SUM.KVR --input 1,2 --trace nodir/T.TXT");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("sporfilen kan ikke oprettes"), std::string::npos);
+  const Ran full = Kviro("run SUM.KVR --input 1,2 --trace /dev/full");
+  EXPECT_EQ(full.status, 1) << full.err;
+  EXPECT_NE(full.err.find("fejl under skrivning af sporfilen"), std::string::npos) << full.err;
+}
+
+TEST_F(CliRun, SaveWritesTheFinalStateSafely) {
+  Program("SUM.KVR", kSum);
+  const Ran ran = Kviro("run SUM.KVR --input 20,22 --save OUT.KVR");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  MachineState expected = cli::Assemble(kSum).state;
+  expected.memory[10] = 20;
+  expected.memory[11] = 22;
+  expected.memory[12] = 42;
+  expected.A = 42;
+  expected.P = 7;
+  std::string text = "KVIRO DECIMAL\r\n42 7\r\n";
+  for (int i = 0; i < 100; ++i) {
+    text += std::to_string(i) + " " + std::to_string(expected.memory[i]) + "\r\n";
+  }
+  EXPECT_EQ(ReadAll(dir_ / "OUT.KVR"), text);
+  // A file that cannot be replaced keeps its old bytes; the run's status becomes 1.
+  Write("KEEP.KVR", "old");
+  std::filesystem::create_directory(dir_ / "ro");
+  Write("ro/KEEP.KVR", "old");
+  std::filesystem::permissions(
+      dir_ / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (geteuid() != 0) {  // permissions do not hold back root
+    const Ran ro = Kviro("run SUM.KVR --input 1,2 --save ro/KEEP.KVR");
+    EXPECT_EQ(ro.status, 1);
+    EXPECT_NE(ro.err.find("ro/KEEP.KVR: fejl"), std::string::npos) << ro.err;
+    EXPECT_EQ(ReadAll(dir_ / "ro/KEEP.KVR"), "old");
+  }
+  const Ran full = Kviro("run SUM.KVR --input 1,2 --save /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.out, "3\n");
+}
+
+TEST_F(CliRun, AFullStandardOutputIsAFailure) {
+  Program("DOWN.KVR", kCountDown);
+  const int raw =
+      std::system(("cd '" + dir_.string() +
+                   "' && '" KVIRO_BINARY "' run DOWN.KVR --input 50 >/dev/full 2>/dev/null")
+                      .c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+}
+
+TEST_F(CliRun, HelpTextsForEverySubcommand) {
+  for (const char* sub : {"run", "test", "asm", "dis"}) {
+    const Ran help = Kviro(std::string("help ") + sub);
+    const Ran option = Kviro(std::string(sub) + " --help");
+    EXPECT_EQ(help.status, 0) << sub;
+    EXPECT_EQ(help.out, option.out) << sub;
+    EXPECT_EQ(help.out.rfind(std::string("Brug: kviro ") + sub, 0), 0u) << help.out;
+  }
+  const Ran all = Kviro("--help");
+  EXPECT_EQ(all.status, 0);
+  for (const char* sub : {"kviro run", "kviro test", "kviro asm", "kviro dis", "kviro help"}) {
+    EXPECT_NE(all.out.find(sub), std::string::npos) << sub;
+  }
+  EXPECT_EQ(Kviro("help nothing").status, 2);
+}
+
+}  // namespace
+}  // namespace kviro::test

@@ -1,0 +1,164 @@
+// `kviro test` from the built binary: each verdict once, the closing line, the exit status, the
+// JSON report's shape, and errors in the case file.
+#include <string>
+#include <vector>
+
+#include "cli/machine_runner.h"
+#include "cli/test_cases.h"
+#include "cli_helpers.h"
+
+namespace kviro::test {
+namespace {
+
+class CliTestCommand : public CliTest {};
+
+const char* const kSum = "IND 10\nIND 11\nHENT 10\nADD 11\nGEM 12\nUD 12\nSTOP\n";
+const char* const kCases =
+    "# the sum of two numbers\n"
+    "3 4 -> 7\n"
+    "-5 5 -> 0   # a comment after a case\n"
+    "\n"
+    "9999 1 -> 0\n";
+
+TEST_F(CliTestCommand, AllPassingProgramsGiveStatusZero) {
+  Program("SUM.KVR", kSum);
+  Program("SUM2.KVR", std::string(kSum) + "; the same\n");
+  Write("cases.txt", kCases);
+  const Ran ran = Kviro("test cases.txt SUM.KVR SUM2.KVR");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out,
+            "SUM.KVR: 3 af 3 bestået\n"
+            "SUM2.KVR: 3 af 3 bestået\n"
+            "6 bestået, 0 fejlet\n");
+}
+
+TEST_F(CliTestCommand, EachVerdictWithItsLineInTheCaseFile) {
+  // Adds, but divides by the second number first, and loops when the sum is 13.
+  Program("ODD.KVR",
+          "IND 20\nIND 21\nHENT 20\nDIV 21\nHENT 20\nADD 21\nGEM 22\nSUB k13\nHNUL spin\n"
+          "UD 22\nSTOP\nspin: HOP spin\n@ 23\nk13: 13\n");
+  Write("cases.txt",
+        "3 4 -> 7\n"               // 1 passes
+        "3 5 -> 7\n"               // 2 wrong output
+        "3 -> 3\n"                 // 3 input ran out
+        "3 4 5 -> 7\n"             // 4 input left over
+        "3 0 -> 3\n"               // 5 unexpected division
+        "6 7 -> 13\n"              // 6 loops
+        "5 0 -> DIVISION MED 0\n"  // 7 passes
+        "max-steps 4\n"
+        "1 1 -> 2\n");  // 9 step limit without a loop
+  const Ran ran = Kviro("test cases.txt ODD.KVR MISSING.KVR");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out,
+            "ODD.KVR: 2 af 8 bestået\n"
+            "  linje 2: forkert output: ventede 7, fik 8\n"
+            "  linje 3: input slap op ved IND i celle 21 (efter 1 tal)\n"
+            "  linje 4: for meget input: 1 tal blev ikke læst\n"
+            "  linje 5: division med 0, som ikke var ventet (output før: intet)\n"
+            "  linje 6: stoppet ved grænsen på 10000000 skridt; programmet er i en løkke (samme "
+            "tilstand hvert 1. skridt)\n"
+            "  linje 9: stoppet ved grænsen på 4 skridt; ingen løkke fundet\n"
+            "MISSING.KVR: 0 af 8 bestået (filen findes ikke)\n"
+            "2 bestået, 14 fejlet\n");
+}
+
+TEST_F(CliTestCommand, TheJsonReportHoldsTheSameVerdicts) {
+  Program("SUM.KVR", kSum);
+  Write("cases.txt", "3 4 -> 7\n1 1 -> 3\n");
+  const Ran ran = Kviro("test --json cases.txt SUM.KVR NONE.KVR");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(
+      ran.out,
+      "{\"programs\":[\n"
+      "{\"program\":\"SUM.KVR\",\"passed\":1,\"total\":2,\"error\":null,\"failures\":[\n"
+      " {\"line\":2,\"verdict\":\"wrong-output\",\"message\":\"forkert output: ventede 3, fik "
+      "2\",\"expected\":[3],\"expected_division\":false,\"actual\":[2],\"actual_cut\":false,"
+      "\"division\":false}]},\n"
+      "{\"program\":\"NONE.KVR\",\"passed\":0,\"total\":2,\"error\":\"filen findes ikke\","
+      "\"failures\":[]}\n"
+      "],\"passed\":1,\"failed\":3}\n");
+}
+
+TEST_F(CliTestCommand, ManyProgramsInParallelKeepTheirOrder) {
+  std::string args = "test cases.txt";
+  std::string expected;
+  Write("cases.txt", "3 4 -> 7\n");
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "P" + std::to_string(i) + ".KVR";
+    Program(name, i % 3 == 0 ? "IND 10\nIND 11\nUD 10\nSTOP\n" : kSum);
+    args += " " + name;
+    expected +=
+        name + (i % 3 == 0 ? ": 0 af 1 bestået\n  linje 1: forkert output: ventede 7, fik 3\n"
+                           : ": 1 af 1 bestået\n");
+  }
+  expected += "26 bestået, 14 fejlet\n";
+  for (const char* jobs : {" --jobs 1", " --jobs 8", ""}) {
+    const Ran ran = Kviro(args + jobs);
+    EXPECT_EQ(ran.out, expected) << jobs;
+  }
+}
+
+TEST_F(CliTestCommand, ErrorsInTheCaseFileAndTheCommandLine) {
+  Program("SUM.KVR", kSum);
+  Write("bad.txt", "3 4 7\n3 x -> 7\n1 -> seven\nmax-steps many\n");
+  Ran ran = Kviro("test bad.txt SUM.KVR");
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.err,
+            "bad.txt:1:1: mangler \"->\" mellem input og output\n"
+            "bad.txt:2:3: input \"x\" er ikke et helt tal -9999..9999\n"
+            "bad.txt:3:6: forventet output \"seven\" er ikke et tal\n"
+            "bad.txt:4:11: \"many\" er ikke et antal skridt\n");
+  EXPECT_EQ(ran.out, "");
+  ran = Kviro("test bad.txt");
+  EXPECT_EQ(ran.status, 2);
+  ran = Kviro("test nocases.txt SUM.KVR");
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_NE(ran.err.find("nocases.txt: filen findes ikke"), std::string::npos);
+  ran = Kviro("test --jobs 0 bad.txt SUM.KVR");
+  EXPECT_EQ(ran.status, 2);
+}
+
+TEST(CaseFile, ReadsInputsOutputsDivisionAndStepLimits) {
+  const cli::CaseFile file = cli::ParseCases(
+      "-> 1 2 3\r\n+7 - 99999 -> -7 DIVISION MED 0\nmax-steps 0\n->\n# only a comment\n");
+  ASSERT_TRUE(file.errors.empty()) << file.errors[0].message;
+  ASSERT_EQ(file.cases.size(), 3u);
+  EXPECT_EQ(file.cases[0].expected, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(file.cases[1].inputs, (std::vector<int16_t>{7, 0, 9999}));
+  EXPECT_EQ(file.cases[1].expected, (std::vector<int32_t>{-7}));
+  EXPECT_TRUE(file.cases[1].divisionExpected);
+  EXPECT_EQ(file.cases[1].maxSteps, cli::kDefaultCaseSteps);
+  EXPECT_EQ(file.cases[2].line, 4);
+  EXPECT_EQ(file.cases[2].maxSteps, 0u);
+}
+
+TEST(LoopCheck, FindsRepeatedStatesAndNotCountersOrOutput) {
+  struct Case {
+    const char* source;
+    bool loop;
+    uint64_t period;
+  };
+  const std::vector<Case> cases = {
+      {"HOP 0\n", true, 1},
+      {"a: TOM\nHOP a\n", true, 2},
+      {"ADD one\nHOP 0\none: 1\n", false, 0},  // A changes every round (until 10^4 rounds)
+      {"UD 0\nHOP 0\n", false, 0},             // output in between
+      {"IND 5\nHOP 0\n", false, 0},            // input in between
+      {"STOP\n", false, 0},
+  };
+  for (const Case& c : cases) {
+    const cli::Assembly a = cli::Assemble(c.source);
+    ASSERT_TRUE(a.errors.empty());
+    const cli::LoopFinding f = cli::FindLoop(a.state, 1000);
+    EXPECT_EQ(f.check == cli::LoopCheck::Loop, c.loop) << c.source;
+    EXPECT_EQ(f.period, c.period) << c.source;
+  }
+  // A counter that wraps comes back after 10^4 rounds of two steps.
+  const cli::Assembly wraps = cli::Assemble("ADD one\nHOP 0\none: 1\n");
+  const cli::LoopFinding f = cli::FindLoop(wraps.state, 1 << 20);
+  EXPECT_EQ(f.check, cli::LoopCheck::Loop);
+  EXPECT_EQ(f.period, 20000u);
+}
+
+}  // namespace
+}  // namespace kviro::test
