@@ -28,7 +28,7 @@ KeyScript& KeyScript::Type(std::string_view utf8) {
 }
 
 KeyScript& KeyScript::Key(uint8_t byte) {
-  steps.push_back(Step{Step::kKey, byte, {}, 0});
+  steps.push_back(Step{Step::Kind::Key, byte, {}, 0});
   return *this;
 }
 
@@ -37,20 +37,20 @@ KeyScript& KeyScript::Ext(uint8_t scan) {
 }
 
 KeyScript& KeyScript::Then(std::function<void()> check) {
-  steps.push_back(Step{Step::kCheck, 0, std::move(check), 0});
+  steps.push_back(Step{Step::Kind::Check, 0, std::move(check), 0});
   return *this;
 }
 
 KeyScript& KeyScript::AfterPolls(int polls) {
-  steps.push_back(Step{Step::kPause, 0, {}, polls});
+  steps.push_back(Step{Step::Kind::Pause, 0, {}, polls});
   return *this;
 }
 
 bool ScriptedTerminal::Advance(bool polling) {
   while (pos_ < script_.steps.size()) {
     const KeyScript::Step& step = script_.steps[pos_];
-    if (step.kind == KeyScript::Step::kKey) return true;
-    if (step.kind == KeyScript::Step::kCheck) {
+    if (step.kind == KeyScript::Step::Kind::Key) return true;
+    if (step.kind == KeyScript::Step::Kind::Check) {
       ++pos_;
       step.check();
       continue;
@@ -91,7 +91,7 @@ uint32_t ScriptedTerminal::TakeQuietPolls(uint32_t most) {
     return quiet;
   }
   const KeyScript::Step& step = script_.steps[pos_];
-  if (step.kind != KeyScript::Step::kPause) return 0;
+  if (step.kind != KeyScript::Step::Kind::Pause) return 0;
   if (pauseLeft_ == 0) pauseLeft_ = step.polls + 1;
   const uint32_t quiet = static_cast<uint32_t>(std::min<int64_t>(most, pauseLeft_ - 1));
   pauseLeft_ -= static_cast<int>(quiet);

@@ -37,7 +37,7 @@ class KeyScript {
   KeyScript& AfterPolls(int polls);
 
   struct Step {
-    enum Kind { kKey, kCheck, kPause } kind;
+    enum class Kind { Key, Check, Pause } kind;
     uint8_t key = 0;
     std::function<void()> check;
     int polls = 0;

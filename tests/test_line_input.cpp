@@ -27,7 +27,7 @@ EditResult RunEdit(const std::string& proposal, const KeyScript& keys) {
   const uint64_t bells = Console.bellCount;
   EditResult r;
   r.text = proposal;
-  EditLine(6, 6, r.text, r.escaped, 34);
+  r.escaped = !EditLine(6, 6, r.text, 34);
   r.bells = Console.bellCount - bells;
   return r;
 }

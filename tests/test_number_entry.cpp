@@ -23,10 +23,8 @@ Entry RunEntry(uint8_t firstKey, const KeyScript& rest, int fieldWidth = 8) {
   StartWorkbench(rest);
   SetAndRememberColours(CurrentPalette.WorkArea);
   LastKey = 'q';
-  Entry entry;
-  entry.text = "old";
-  entry.value = getinst(51, 6, fieldWidth, firstKey, true, entry.text, entry.result);
-  return entry;
+  const NumberEntry got = getinst(51, 6, fieldWidth, firstKey, true);
+  return Entry{got.value, got.result, got.text};
 }
 
 const char* Name(EntryResult r) {
@@ -113,9 +111,7 @@ TEST(NumberEntry, FieldLayoutAtColumn51) {
   StartWorkbench(script);
   WriteAt(51, 6, "ABCDEFGHIJ");
   SetAndRememberColours(CurrentPalette.WorkArea);
-  std::string text;
-  EntryResult result;
-  getinst(51, 6, 8, '7', true, text, result);
+  getinst(51, 6, 8, '7', true);
   EXPECT_TRUE(checked);
 }
 
@@ -135,9 +131,7 @@ TEST(NumberEntry, WidthsBlankTheirColumnsAfterTheFirstKey) {
     script.Then([&] { EXPECT_TRUE(RowReads(51, 6, c.row)); }).Esc();
     StartWorkbench(script);
     WriteAt(51, 6, "ABCDEFGHIJ");
-    std::string text;
-    EntryResult result;
-    getinst(51, 6, c.fieldWidth, '3', false, text, result);
+    getinst(51, 6, c.fieldWidth, '3', false);
   }
 }
 
@@ -281,11 +275,9 @@ TEST(NumberEntry, OtherWidthWithoutHighlightKeepsTheEntryColoursAfterItsMessage)
   StartWorkbench(script);
   SetAndRememberColours(CurrentPalette.WorkArea);
   SetColours(CurrentPalette.OutputPanel);
-  std::string text;
-  EntryResult result;
-  const int16_t value = getinst(51, 6, 3, '1', false, text, result);
-  EXPECT_EQ(result, EntryResult::Accepted);
-  EXPECT_EQ(value, 12);
+  const NumberEntry entry = getinst(51, 6, 3, '1', false);
+  EXPECT_EQ(entry.result, EntryResult::Accepted);
+  EXPECT_EQ(entry.value, 12);
   EXPECT_EQ(CurrentColours(), CurrentPalette.OutputPanel);
 }
 

@@ -1,6 +1,7 @@
 // A running program's input (IND) and output (UD) through the "Skærm:" panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -202,6 +203,32 @@ TEST(Ud, ValuesAreWrittenPaddedToFourteenColumns) {
     EXPECT_EQ(CellColour(28, 15), "7/2");
     EXPECT_EQ(CurrentColours(), CurrentPalette.WorkArea);
   }
+}
+
+TEST(Ind, StoresIntoTheStateItIsGiven) {
+  // A machine of its own, not the program's one: the number goes there and nowhere else.
+  StartWorkbench(KeyScript().Type("42").Enter());
+  MachineState own;
+  own.memory[20] = 5;
+  Machine.memory[20] = 77;
+  EXPECT_TRUE(ReadInputValue(own, 20));
+  EXPECT_EQ(own.memory[20], 42);
+  EXPECT_EQ(Machine.memory[20], 77);
+}
+
+TEST(OutputLog, AppendScrollsAFullLogAndKeepsTheNewestSix) {
+  OutputLog log;
+  for (int i = 1; i <= 8; ++i) {
+    const int line = AppendOutputLine(log, PadOutputLine(std::to_string(i)));
+    EXPECT_EQ(line, std::min(i, kOutputLines)) << i;
+  }
+  EXPECT_EQ(log.next, 7);
+  for (int i = 1; i <= kOutputLines; ++i)
+    EXPECT_EQ(log.lines[i], PadOutputLine(std::to_string(i + 2)));
+  ScrollOutputLog(log);
+  EXPECT_EQ(log.next, 6);
+  EXPECT_EQ(log.lines[1], PadOutputLine("4"));
+  EXPECT_EQ(log.lines[6], std::string(kOutputLineWidth, ' '));
 }
 
 }  // namespace

@@ -50,9 +50,7 @@ void KeepCursorVisible() {
 
 // Shows the item's current value in highlight colours, the text cursor on its first column.
 void HighlightItem(int item) {
-  int column = 0;
-  int row = 0;
-  ItemField(item, column, row);
+  const auto [column, row] = ItemField(item);
   HighlightOn();
   if (item == ItemP) {
     WriteAt(column, row, FormatProgramCounter(Edit.copyP));
@@ -82,16 +80,12 @@ void MoveToRegister(int item) {
 
 // Reads a number into the item under the cursor, starting with the key that opened the field.
 void EnterNumber(uint8_t firstKey) {
-  int column = 0;
-  int row = 0;
-  ItemField(Edit.cursor, column, row);
-  std::string entryText;
-  EntryResult result = EntryResult::Cancelled;
-  const int16_t value =
-      getinst(column, row, Edit.cursor == ItemP ? 4 : 8, firstKey, true, entryText, result);
+  const auto [column, row] = ItemField(Edit.cursor);
+  const NumberEntry entry = getinst(column, row, Edit.cursor == ItemP ? 4 : 8, firstKey, true);
+  const int16_t value = entry.value;
   HighlightOff();
   HideCursor();
-  switch (result) {
+  switch (entry.result) {
     case EntryResult::Accepted:
       if (IsCell(Edit.cursor)) {
         Machine.memory[Edit.cursor] = value;

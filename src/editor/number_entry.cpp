@@ -17,23 +17,20 @@ struct FieldRules {
   int low;
   int high;
   int blanks;
+  bool known;  // false for a width no caller should pass: the rules of a value field then
 };
 
-// The rules for a field width; false for a width no caller should pass.
-bool RulesFor(int fieldWidth, FieldRules& rules) {
+// The rules for a field width.
+FieldRules RulesFor(int fieldWidth) {
   switch (fieldWidth) {
     case 8:
-      rules = {5, -kEntryValueMax, kEntryValueMax, 7};
-      return true;
+      return {5, -kEntryValueMax, kEntryValueMax, 7, true};
     case 4:
-      rules = {2, 0, kEntryCounterMax, 3};
-      return true;
+      return {2, 0, kEntryCounterMax, 3, true};
     case 0:
-      rules = {5, -kEntryValueMax, kEntryValueMax, 0};
-      return true;
+      return {5, -kEntryValueMax, kEntryValueMax, 0, true};
     default:
-      rules = {5, -kEntryValueMax, kEntryValueMax, 7};
-      return false;
+      return {5, -kEntryValueMax, kEntryValueMax, 7, false};
   }
 }
 
@@ -53,16 +50,15 @@ void RemoveLastCharacter(int column, int row, std::string& entryText) {
 
 }  // namespace
 
-// Lets the user type a number in place, from the key that opened the field, and classifies it.
-int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool highlight,
-                std::string& entryText, EntryResult& result) {
-  entryText.clear();
+NumberEntry getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool highlight) {
+  NumberEntry entry;
+  std::string& entryText = entry.text;
   GotoXY(column, row);
   if (highlight) HighlightOn();
   WriteText(std::string(1, static_cast<char>(firstKey)));
 
-  FieldRules rules;
-  if (!RulesFor(fieldWidth, rules)) {
+  const FieldRules rules = RulesFor(fieldWidth);
+  if (!rules.known) {
     const ColourPair fieldColours = CurrentColours();
     ShowInfoMessage("Programmeringsfejl i getinst");
     PressAnyKey(true);
@@ -109,15 +105,15 @@ int16_t getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool high
   }
 
   if (cancelled) {
-    result = EntryResult::Cancelled;
-    return 0;
+    entry.result = EntryResult::Cancelled;
+    return entry;
   }
   const EnteredNumber entered = ClassifyEnteredNumber(entryText, rules.low, rules.high);
-  result = entered.result;
-  return entered.value;
+  entry.value = entered.value;
+  entry.result = entered.result;
+  return entry;
 }
 
-// Appends the key prompt to the message on row 4, waits for any key and blanks the row.
 void PressAnyKey(bool beep) {
   SetColours(CurrentPalette.Normal.bg, CurrentPalette.Normal.fg);
   WriteText(Cp(" - Tryk på en tast "));

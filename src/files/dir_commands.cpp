@@ -20,9 +20,8 @@ void ShowDirectory() {
   ShowStatus("ESC: exit Dir");
   OpenPromptBox("Filmaske:");
   std::string mask = "*.KVR";
-  bool escaped = false;
   SetColours(CurrentPalette.DialogBox);
-  EditLine(6, 6, mask, escaped, 34);
+  const bool escaped = !EditLine(6, 6, mask, 34);
   mask = WithSlashes(mask);
   if (!mask.empty() && mask.back() == '/') mask += "*.KVR";  // a directory alone
   HideCursor();
@@ -51,10 +50,9 @@ void ChangeDirectory() {
   ShowStatus("ESC: exit ChangeDir");
   OpenPromptBox("Ny directory:");
   for (;;) {
-    bool escaped = false;
     ShowCursor();
     SetColours(CurrentPalette.DialogBox);
-    EditLine(6, 6, path, escaped, 34);
+    const bool escaped = !EditLine(6, 6, path, 34);
     HideCursor();
     RestoreColours();
     if (escaped || path.empty()) break;

@@ -137,9 +137,8 @@ bool LoadProgram() {
   bool loaded = false;
   std::unique_ptr<TextFile> file;  // large: kept off the stack
   for (;;) {
-    bool escaped = false;
     SetColours(CurrentPalette.DialogBox);
-    EditLine(6, 6, LoadName, escaped, 34);
+    const bool escaped = !EditLine(6, 6, LoadName, 34);
     NormaliseLoadName(LoadName);
     HideCursor();
     const bool wildcard = LoadName.find_first_of("?*") != std::string::npos;

@@ -45,8 +45,7 @@ void SaveProgram() {
   for (;;) {
     ShowCursor();
     SetColours(CurrentPalette.DialogBox);
-    bool escaped = false;
-    EditLine(6, 6, CurrentFileName, escaped, 34);
+    const bool escaped = !EditLine(6, 6, CurrentFileName, 34);
     CapitaliseAsciiLetters(CurrentFileName);
     HideCursor();
     RestoreColours();

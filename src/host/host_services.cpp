@@ -9,8 +9,8 @@ DisplayKind QueryDisplayKind() {
   return HostDisplayKind;
 }
 
-void ReadGlyph(int code, GlyphPattern& pattern) {
-  pattern = Console.glyphs[code & 0xFF];
+GlyphPattern ReadGlyph(int code) {
+  return Console.glyphs[code & 0xFF];
 }
 
 char32_t StandInForPattern(const GlyphPattern& pattern) {
@@ -63,7 +63,7 @@ GlyphPattern SavedWorkbenchGlyphs[16];  // codes 224..239
 
 void InstallGlyphs() {
   DisplayKind kind = QueryDisplayKind();
-  for (int i = 0; i < 16; ++i) ReadGlyph(224 + i, SavedWorkbenchGlyphs[i]);
+  for (int i = 0; i < 16; ++i) SavedWorkbenchGlyphs[i] = ReadGlyph(224 + i);
   GlyphPattern arrow{};
   if (kind < 2) {
     static constexpr uint16_t v[16] = {0, 120, 96, 80, 72, 4, 2};

@@ -21,7 +21,7 @@ extern int HostCall159Count;
 DisplayKind QueryDisplayKind();
 
 // Reads the glyph pattern of a code.
-void ReadGlyph(int code, GlyphPattern& pattern);
+GlyphPattern ReadGlyph(int code);
 
 // Loads a glyph pattern for a code. standIn is the Unicode character a terminal shows for the
 // new pattern (0: derived from the pattern's bits); writing back the original pattern of a code

@@ -52,9 +52,7 @@ void RedrawField(const Field& field, const std::string& text, bool afterDeletion
 
 }  // namespace
 
-// Edits text in place in the field of columns x..x+w of row y; ESC gives the text back as it
-// was and sets escaped.
-void EditLine(int x, int y, std::string& text, bool& escaped, int w) {
+bool EditLine(int x, int y, std::string& text, int w) {
   Field field;
   field.x = x;
   field.y = y;
@@ -71,7 +69,7 @@ void EditLine(int x, int y, std::string& text, bool& escaped, int w) {
   int position = static_cast<int>(text.size()) + 1;
   bool fresh = true;
   bool done = false;
-  escaped = false;
+  bool escaped = false;
   MoveFieldCursor(field, position);
   ShowCursor();
 
@@ -136,6 +134,7 @@ void EditLine(int x, int y, std::string& text, bool& escaped, int w) {
   }
   RestoreColours();
   FullScreen();
+  return !escaped;
 }
 
 // Whether a character ends a directory part of a path: "/", "\" or a drive's ":".

@@ -5,8 +5,9 @@
 
 namespace kviro {
 
-// Edits text in place in the field of columns x..x+w of row y.
-void EditLine(int x, int y, std::string& text, bool& escaped, int w);
+// Edits text in place in the field of columns x..x+w of row y; true when the user ended with
+// Enter, false for ESC, which gives the text back as it was.
+bool EditLine(int x, int y, std::string& text, int w);
 
 // ".KVR" when the name's last component has no dot and at most 8 characters, else "".
 std::string DefaultExtension(const std::string& name);

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "machine/machine_state.h"
-#include "machine/program_io.h"
+#include "machine/output_log.h"
 #include "machine/value_formats.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
@@ -95,16 +95,22 @@ void DrawOutputPanel() {
   SetWindow(26, 14, 44, 21);
   SetColours(CurrentPalette.OutputBorder);
   ClearWindow();
-  SetWindow(28, 15, 42, 20);
+  SetWindow(kOutputColumn, kOutputRowBase + 1, kOutputColumn + kOutputInnerWidth - 1,
+            kOutputRowBase + kOutputLines);
   SetColours(CurrentPalette.OutputPanel);
   ClearWindow();
-  const int next = std::clamp(ProgramOutput.next, 1, 7);
-  for (int i = 1; i < next; ++i) {
-    GotoXY(1, i);
-    WriteText(ProgramOutput.lines[i]);
-  }
   FullScreen();
+  DrawOutputLines(1, std::clamp(ProgramOutput.next, 1, kOutputLines + 1) - 1);
   RestoreColours();
+}
+
+void DrawOutputLines(int first, int last) {
+  // Only the first 15 characters of a line fall inside the inner area: longer ones are the
+  // all-blank lines of the output reset.
+  for (int i = first; i <= last; ++i) {
+    WriteAt(kOutputColumn, kOutputRowBase + i,
+            std::string_view(ProgramOutput.lines[i]).substr(0, kOutputInnerWidth));
+  }
 }
 
 // Whether a cell is one of the cells the memory panel shows now.
@@ -114,26 +120,18 @@ bool CellVisible(int cell) {
 }
 
 // Where an item's value field starts: the A box, the P box, or a visible cell's field.
-void ItemField(int item, int& column, int& row) {
-  if (item == ItemA) {
-    column = kAccumulatorColumn;
-    row = kAccumulatorRow;
-  } else if (item == ItemP) {
-    column = kCounterColumn;
-    row = kCounterRow;
-  } else {
-    const int d = item - FirstVisibleCell;
-    column = d < kColumnCells ? kLeftValueColumn : kRightValueColumn;
-    row = kPanelTopRow + d % kColumnCells;
-  }
+ScreenPlace ItemField(int item) {
+  if (item == ItemA) return ScreenPlace{kAccumulatorColumn, kAccumulatorRow};
+  if (item == ItemP) return ScreenPlace{kCounterColumn, kCounterRow};
+  const int d = item - FirstVisibleCell;
+  return ScreenPlace{d < kColumnCells ? kLeftValueColumn : kRightValueColumn,
+                     kPanelTopRow + d % kColumnCells};
 }
 
 // Writes a value into a visible cell's value field, whatever the cell holds now.
 void DrawCellValue(int cell, int16_t value) {
   if (!CellVisible(cell)) return;
-  int column = 0;
-  int row = 0;
-  ItemField(cell, column, row);
+  const auto [column, row] = ItemField(cell);
   SetColours(CurrentPalette.WorkArea);
   WriteCellValue(column, row, value);
   RestoreColours();
@@ -142,9 +140,7 @@ void DrawCellValue(int cell, int16_t value) {
 // Writes one character in the separator column (the colon's place) of a visible cell.
 void WriteCellSeparator(int cell, char ch) {
   if (!CellVisible(cell)) return;
-  int column = 0;
-  int row = 0;
-  ItemField(cell, column, row);
+  const auto [column, row] = ItemField(cell);
   SetColours(CurrentPalette.WorkArea);
   WriteAt(column - kSeparatorOffset, row, std::string_view(&ch, 1));
   RestoreColours();

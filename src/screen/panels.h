@@ -18,11 +18,17 @@ constexpr int kLastFirstVisibleCell = 68;
 constexpr int kColumnCells = 16;                 // cells in each of the panel's two columns
 constexpr int kVisibleCells = 2 * kColumnCells;  // cells the panel shows at a time
 
+// A place on the screen, 1-based.
+struct ScreenPlace {
+  int column;
+  int row;
+};
+
 // Whether a cell is one of the cells the memory panel shows now.
 bool CellVisible(int cell);
 
 // Where an item's value field starts: the A box, the P box, or a visible cell's field.
-void ItemField(int item, int& column, int& row);
+ScreenPlace ItemField(int item);
 
 // The 4-character text of P in its box: a blank, two digits, a blank.
 std::string FormatProgramCounter(int p);
@@ -35,6 +41,14 @@ void WriteCellValue(int column, int row, int16_t value);
 
 // Draws a single-line frame around the interior rectangle, in the current colours.
 void DrawSingleBox(int column, int row, int width, int height);
+
+// Output line i stands from column 28 of row 14 + i, 15 columns wide.
+constexpr int kOutputColumn = 28;
+constexpr int kOutputRowBase = 14;
+constexpr int kOutputInnerWidth = 15;
+
+// Writes the output log's lines first..last at their places, in the current colours.
+void DrawOutputLines(int first, int last);
 
 // Draws the A box, the P box or the output panel with what it holds now.
 void DrawAccumulatorBox();

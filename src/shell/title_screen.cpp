@@ -59,7 +59,7 @@ void ShowTitleScreen() {
   GlyphPattern saved[kTitleGlyphCount];
   char32_t savedStandIns[kTitleGlyphCount];
   for (int k = 0; k < kTitleGlyphCount; ++k) {
-    ReadGlyph(kTitleGlyphFirst + k, saved[k]);
+    saved[k] = ReadGlyph(kTitleGlyphFirst + k);
     savedStandIns[k] = Console.glyphStandIn[kTitleGlyphFirst + k];
   }
   const GlyphPattern* set = QueryDisplayKind() >= 2 ? TitleGlyphs.A : TitleGlyphs.B;
