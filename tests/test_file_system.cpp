@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -209,6 +210,151 @@ TEST_F(FileTree, DanishLettersReachTheSystemAsUtf8) {
   const std::vector<DirectoryEntry> found = SearchDirectory("*.KVR");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].name, Cp("FØR.KVR"));
+}
+
+TEST(DecodeUtf8, StrictForms) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+    size_t length;
+    char32_t ch;  // when valid
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "A", true, 1, U'A'},
+      {"two bytes", "\xc3\xa6", true, 2, U'\u00e6'},
+      {"three bytes", "\xe6\x97\xa5", true, 3, U'\u65e5'},
+      {"four bytes", "\xf0\x9f\x98\x80", true, 4, U'\U0001F600'},
+      {"the last code", "\xf4\x8f\xbf\xbf", true, 4, U'\U0010FFFF'},
+      {"a stray continuation byte", "\x80", false, 1, 0},
+      {"Latin-1 before a letter",
+       "\xc6"
+       "B",
+       false, 1, 0},
+      {"an overlong slash", "\xc0\xaf", false, 1, 0},
+      {"an overlong two-byte lead", "\xc1\xbf", false, 1, 0},
+      {"an overlong three-byte form", "\xe0\x80\xaf", false, 1, 0},
+      {"an overlong four-byte form", "\xf0\x80\x80\xaf", false, 1, 0},
+      {"a surrogate", "\xed\xa0\x80", false, 1, 0},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", false, 1, 0},
+      {"an F5 lead", "\xf5\x80\x80\x80", false, 1, 0},
+      {"cut short after its first continuation", "\xe6\x97", false, 2, 0},
+      {"a continuation missing",
+       "\xe6\x97"
+       "A",
+       false, 2, 0},
+      {"the last byte before a surrogate's range", "\xed\x9f\xbf", true, 3, U'\ud7ff'},
+  };
+  for (const Case& c : cases) {
+    const Utf8Char d = DecodeUtf8(c.bytes, 0);
+    EXPECT_EQ(d.valid, c.valid) << c.what;
+    EXPECT_EQ(d.length, c.length) << c.what;
+    if (c.valid) {
+      EXPECT_EQ(static_cast<uint32_t>(d.ch), static_cast<uint32_t>(c.ch)) << c.what;
+    }
+  }
+}
+
+TEST(ProgramName, ExactOnlyWhereEveryCharacterConverts) {
+  struct Case {
+    const char* what;
+    std::string system;
+    std::string name;  // UTF-8 of the program's form
+    bool exact;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "TEST.KVR", "TEST.KVR", true},
+      {"Danish letters", "\xc3\xa6\xc3\xb8\xc3\xa5.KVR", "æøå.KVR", true},
+      {"a box-drawing character", "\xe2\x95\x91", "║", true},
+      {"another script", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.KVR", "???.KVR", false},
+      {"Latin-1 keeps the next letter",
+       "\xc6"
+       "BLE.KVR",
+       "?BLE.KVR", false},
+      {"an overlong slash",
+       "A\xc0\xaf"
+       "B.KVR",
+       "A??B.KVR", false},
+      {"a surrogate", "\xed\xa0\x80.KVR", "???.KVR", false},
+      {"cut short at the end", "AB\xe6\x97", "AB?", false},
+      {"a line feed", "NL\nX", "NL?X", false},
+      {"a bell", "B\aL", "B?L", false},
+      {"an escape", "E\x1b", "E?", false},
+      {"a delete", "D\x7f", "D?", false},
+      {"a C1 control", "C\xc2\x85", "C?", false},
+      {"a glyph the code page keeps below 32", "\xe2\x97\x99", "?", false},  // ◙, code 10
+  };
+  for (const Case& c : cases) {
+    const ProgramNameText converted = ProgramName(c.system);
+    EXPECT_EQ(converted.name, Cp(c.name)) << c.what;
+    EXPECT_EQ(converted.exact, c.exact) << c.what;
+    if (c.exact) {
+      EXPECT_EQ(SystemPath(converted.name), c.system) << c.what;
+    }
+  }
+}
+
+TEST_F(FileTree, TypedNamesMatchOnlyNamesThatConvertExactly) {
+  Write(
+      "\xc3\x86"
+      "BLE.KVR",
+      "ae");  // ÆBLE.KVR
+  Write(
+      "\xc3\x89"
+      ".KVR",
+      "e");                                                       // É.KVR
+  Write("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.KVR", "japanese");  // 日本語.KVR
+  Write(
+      "\xc6"
+      "BLE.TXT",
+      "latin");  // ÆBLE.TXT in Latin-1
+  Write(
+      "A\xc0\xaf"
+      "B.KVR",
+      "overlong");
+  struct Case {
+    std::string typed;     // UTF-8 of the program's form
+    std::string resolved;  // the system path it comes to
+    bool exists;
+  };
+  const std::vector<Case> cases = {
+      {"æble.kvr",
+       "\xc3\x86"
+       "BLE.KVR",
+       true},  // Danish letters fold
+      {"ÆBLE.KVR",
+       "\xc3\x86"
+       "BLE.KVR",
+       true},
+      {"é.kvr", "\xc3\xa9.kvr", false},  // é is no Danish letter: a new name
+      {"???.KVR", "???.KVR", false},     // stand-ins name nothing
+      {"?BLE.TXT", "?BLE.TXT", false},
+      {"A??B.KVR", "A??B.KVR", false},
+      {"A/B.KVR", "A/B.KVR", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvePath(Cp(c.typed)), c.resolved) << c.typed;
+    EXPECT_EQ(EntryExists(Cp(c.typed)), c.exists) << c.typed;
+  }
+  // Every one is listed, each with its own bytes.
+  std::vector<std::string> systemNames;
+  for (const DirectoryEntry& e : SearchDirectory("*.*")) systemNames.push_back(e.systemName);
+  for (const char* name : {"\xc6"
+                           "BLE.TXT",
+                           "A\xc0\xaf"
+                           "B.KVR",
+                           "\xc3\x89"
+                           ".KVR"}) {
+    EXPECT_NE(std::find(systemNames.begin(), systemNames.end(), name), systemNames.end()) << name;
+  }
+  // A stand-in in a mask is a wildcard, so the mask lists what it stands for.
+  const std::vector<DirectoryEntry> found = SearchDirectory("?BLE.TXT");
+  ASSERT_EQ(found.size(), 1u);
+  TextFile file;
+  ASSERT_EQ(OpenSystemTextForReading(SystemPathOfEntry("", found[0].systemName), file),
+            IoResult::Ok);
+  EXPECT_EQ(ReadFileByte(file), 'l');
+  CloseTextFile(file);
 }
 
 TEST_F(FileTree, WritingReplacesTheFileOfAnyCaseOnlyWhenCommitted) {

@@ -76,6 +76,7 @@ uint8_t ReadPickerKey() {
 // Stores a text, cut to the entry length, as entry `index`.
 void SetFileEntry(int index, const std::string& text) {
   FileEntries.entries[index] = text.substr(0, kFileEntryLength);
+  FileEntries.systemNames[index].clear();
 }
 
 // Fills FileEntries from the directory search for a search name.
@@ -88,6 +89,7 @@ void BuildFileEntries(const std::string& searchName, bool withParent) {
     if (entry.name == "." || entry.name == "..") continue;
     ++FileEntries.last;
     SetFileEntry(FileEntries.last, entry.isDirectory ? entry.name + "/" : entry.name);
+    FileEntries.systemNames[FileEntries.last] = entry.systemName;
   }
   if (withParent && CurrentDirectory != "/") SetFileEntry(++FileEntries.last, kParentEntry);
   if (next < found.size()) SetFileEntry(++FileEntries.last, kMoreEntries);

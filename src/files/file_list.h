@@ -16,7 +16,9 @@ constexpr int kPageEntries = 33;      // entries on one page of the grid
 
 // The entries of one directory search; last is the index of the last entry, -1 when empty.
 struct FileEntryList {
-  std::string entries[kMaxFileEntries];
+  std::string entries[kMaxFileEntries];      // as shown (code page 865)
+  std::string systemNames[kMaxFileEntries];  // the name's own bytes for an entry the search
+                                             // found, by which it is opened; "" for the others
   int last = -1;
 };
 
@@ -26,7 +28,7 @@ extern FileEntryList FileEntries;
 inline const std::string kParentEntry = "../";
 inline const std::string kMoreEntries = ">>>>>>";
 
-// Puts a text, cut to the entry length, into entry `index`.
+// Puts a text, cut to the entry length, into entry `index`; it has no system name.
 void SetFileEntry(int index, const std::string& text);
 
 // Fills FileEntries from a directory search: directories get "/", "." and ".." are left out;

@@ -61,31 +61,52 @@ void ReopenPrompt() {
   ShowStatus(kLoadStatus);
 }
 
-// Lists the entries for the search name and lets the user pick one; sets entry 0 (or the
-// entry picked) to the name to open or the directory to enter, and returns the outcome.
-PassOutcome ChooseFromList(const std::string& searchName, int& chosen, TextFile& file) {
+// What the picker's choice came to: the outcome, the entry picked and, for an entry the search
+// found, its system path (opened or entered by its own bytes, never through its shown name).
+struct Choice {
+  PassOutcome outcome = PassOutcome::Cancel;
+  int chosen = 0;
+  std::string systemPath;
+};
+
+// Lists the entries for the search name and lets the user pick one; sets the entry picked to
+// the name to open or the directory to enter, and opens a picked file.
+Choice ChooseFromList(const std::string& searchName, TextFile& file) {
+  Choice choice;
   BuildFileEntries(searchName, true);
   ShowStatus("ESC: exit");
   if (FileEntries.last < 0) {
     ShowMessageBox("", "Ingen filer", Cp(" Tryk på ESC "), "", false);
     WaitForEsc();
     CloseMessageBox();
-    return PassOutcome::Cancel;
+    return choice;
   }
   OpenListBox(searchName);
   const int picked = PickFile();
-  if (picked < 0) return PassOutcome::Cancel;
-  chosen = picked;
-  SetFileEntry(chosen, SplitPath(LoadName).directory + FileEntries.entries[chosen]);
-  const std::string& entry = FileEntries.entries[chosen];
-  if (entry.back() == '/') return PassOutcome::DirectoryChange;
-  return OutcomeOf(OpenTextForReading(entry, file));
+  if (picked < 0) return choice;
+  choice.chosen = picked;
+  const std::string directory = SplitPath(LoadName).directory;
+  const std::string systemName = FileEntries.systemNames[picked];
+  if (!systemName.empty()) choice.systemPath = SystemPathOfEntry(directory, systemName);
+  SetFileEntry(picked, directory + FileEntries.entries[picked]);
+  const std::string& entry = FileEntries.entries[picked];
+  if (entry.back() == '/') {
+    choice.outcome = PassOutcome::DirectoryChange;
+  } else if (!choice.systemPath.empty()) {
+    choice.outcome = OutcomeOf(OpenSystemTextForReading(choice.systemPath, file));
+  } else {
+    choice.outcome = OutcomeOf(OpenTextForReading(entry, file));
+  }
+  return choice;
 }
 
-// Enters the directory an entry ending in "/" names and reports a refusal.
-void EnterDirectoryOf(const std::string& entry) {
+// Enters the directory an entry ending in "/" names (by its system path when it has one) and
+// reports a refusal.
+void EnterDirectoryOf(const std::string& entry, const std::string& systemPath) {
   const std::string path = entry.substr(0, entry.size() - 1);
-  if (!ChangeCurrentDirectory(path)) {
+  const bool entered =
+      systemPath.empty() ? ChangeCurrentDirectory(path) : ChangeToSystemDirectory(systemPath);
+  if (!entered) {
     ClearStatus();
     ShowErrorBox("Kan ikke finde directory");
     CloseListBox();
@@ -145,23 +166,23 @@ bool LoadProgram() {
     if (LoadName.empty() || escaped) break;
     if (LoadName == "/") LoadName += "/";  // "/" alone goes to the root
 
-    int chosen = 0;
-    PassOutcome outcome;
+    Choice choice;
     if (LoadName.back() == '/') {
       SetFileEntry(0, LoadName);
-      outcome = PassOutcome::DirectoryChange;
+      choice.outcome = PassOutcome::DirectoryChange;
     } else {
       const std::string searchName = LoadName + DefaultExtension(LoadName);
       file = std::make_unique<TextFile>();
       if (!wildcard) {
         SetFileEntry(0, searchName);
-        outcome = OutcomeOf(OpenTextForReading(searchName, *file));
+        choice.outcome = OutcomeOf(OpenTextForReading(searchName, *file));
       } else {
-        outcome = ChooseFromList(searchName, chosen, *file);
+        choice = ChooseFromList(searchName, *file);
       }
     }
     FullScreen();
-    const std::string entry = FileEntries.entries[chosen];
+    const PassOutcome outcome = choice.outcome;
+    const std::string entry = FileEntries.entries[choice.chosen];
     if (outcome == PassOutcome::Opened) {
       loaded = ReadOpenedFile(*file, entry);
       break;
@@ -179,7 +200,7 @@ bool LoadProgram() {
         ReopenPrompt();
         break;
       case PassOutcome::DirectoryChange:
-        EnterDirectoryOf(entry);
+        EnterDirectoryOf(entry, choice.systemPath);
         break;
       case PassOutcome::Cancel:
         CloseListBox();

@@ -63,38 +63,56 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+Utf8Char DecodeUtf8(std::string_view text, size_t pos) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(pos);
+  if (lead < 0x80) return {lead, 1, true};
+  // The number of continuation bytes and the range the first of them must lie in, which
+  // rules out overlong forms, surrogates and codes above U+10FFFF.
+  int extra;
+  uint8_t low = 0x80, high = 0xBF;
+  char32_t ch;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1;
+    ch = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2;
+    ch = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3;
+    ch = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {0, 1, false};
+  }
+  size_t length = 1;
+  for (int k = 0; k < extra; ++k) {
+    if (pos + length >= text.size()) return {0, length, false};
+    const uint8_t next = byte(pos + length);
+    if (next < low || next > high) return {0, length, false};
+    ch = (ch << 6) | (next & 0x3F);
+    ++length;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {ch, length, true};
+}
+
 std::string Cp(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    char32_t ch = 0;
-    int extra = 0;
-    if (c < 0x80) {
-      ch = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      ch = c & 0x1F;
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      ch = c & 0x0F;
-      extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      ch = c & 0x07;
-      extra = 3;
-    } else {
+  for (size_t i = 0; i < utf8.size();) {
+    const Utf8Char c = DecodeUtf8(utf8, i);
+    i += c.length;
+    if (!c.valid) {
       out += '?';
-      ++i;
-      continue;
-    }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-      ch = (ch << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    }
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
+    } else if (c.ch < 0x80) {
+      out += static_cast<char>(c.ch);
     } else {
-      int code = UnicodeToCp865(ch);
+      const int code = UnicodeToCp865(c.ch);
       out += static_cast<char>(code < 0 ? '?' : code);
     }
   }

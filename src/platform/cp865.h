@@ -13,8 +13,21 @@ char32_t Cp865ToUnicode(uint8_t code);
 // The code page 865 byte for a Unicode character, or -1 when the code page lacks it.
 int UnicodeToCp865(char32_t ch);
 
-// Converts UTF-8 text (as written in this source) to code page 865 bytes; unknown characters
-// become '?'.
+// One character decoded from UTF-8: its code and the number of bytes it took. Bytes that are
+// not UTF-8 (a stray or missing continuation byte, an overlong form, a surrogate, a code above
+// U+10FFFF) give valid false and take the longest start of a well-formed sequence, at least one
+// byte.
+struct Utf8Char {
+  char32_t ch = 0;
+  size_t length = 1;
+  bool valid = false;
+};
+
+// Decodes the character that starts at byte pos of a UTF-8 text (pos below its size).
+Utf8Char DecodeUtf8(std::string_view text, size_t pos);
+
+// Converts UTF-8 text (as written in this source) to code page 865 bytes; characters the code
+// page lacks and bytes that are not UTF-8 become '?'.
 std::string Cp(std::string_view utf8);
 
 // Converts code page 865 bytes to UTF-8, for dumps and the terminal.

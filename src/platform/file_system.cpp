@@ -17,21 +17,22 @@ namespace kviro {
 
 namespace {
 
-// The ASCII capital of a byte; other bytes stay as they are.
+// Code page 865 bytes of the Danish letters.
+constexpr uint8_t kSmallAe = 0x91, kCapitalAe = 0x92;
+constexpr uint8_t kSmallOe = 0x9B, kCapitalOe = 0x9D;
+constexpr uint8_t kSmallAa = 0x86, kCapitalAa = 0x8F;
+
+// The capital of a letter a..z, æ, ø or å (code page 865); other bytes stay as they are.
 char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  const auto byte = static_cast<uint8_t>(c);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (byte == kSmallAe) return static_cast<char>(kCapitalAe);
+  if (byte == kSmallOe) return static_cast<char>(kCapitalOe);
+  if (byte == kSmallAa) return static_cast<char>(kCapitalAa);
+  return c;
 }
 
-// Whether two names are equal without regard to ASCII letter case.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
-// Orders names without regard to ASCII letter case, then by their bytes.
+// Orders names without regard to letter case, then by their bytes.
 bool NameBefore(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -65,8 +66,8 @@ std::string DirectoryOf(const std::string& systemPath) {
   return p.substr(0, slash);
 }
 
-// The entry of a directory whose program name matches the component without regard to case,
-// or "" when none does. The first in name order wins when several do.
+// The entry of a directory whose name converts exactly to one that matches the component
+// without regard to case, or "" when none does. The first in byte order wins when several do.
 std::string FindIgnoringCase(const std::string& systemDirectory, std::string_view component) {
   DIR* dir = opendir(systemDirectory.empty() ? "." : systemDirectory.c_str());
   if (dir == nullptr) return "";
@@ -74,7 +75,9 @@ std::string FindIgnoringCase(const std::string& systemDirectory, std::string_vie
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (SameNameIgnoringCase(ProgramName(name), component) && (found.empty() || name < found)) {
+    const ProgramNameText converted = ProgramName(name);
+    if (converted.exact && SameNameIgnoringCase(converted.name, component) &&
+        (found.empty() || name < found)) {
       found = name;
     }
   }
@@ -147,28 +150,47 @@ std::string SystemPath(std::string_view path) {
   return out;
 }
 
-std::string ProgramName(std::string_view systemName) {
-  return Cp(systemName);
+ProgramNameText ProgramName(std::string_view systemName) {
+  ProgramNameText out;
+  out.name.reserve(systemName.size());
+  for (size_t i = 0; i < systemName.size();) {
+    const Utf8Char c = DecodeUtf8(systemName, i);
+    i += c.length;
+    const int code = c.valid ? UnicodeToCp865(c.ch) : -1;
+    if (code < 32 || code == 127) {
+      out.name += '?';
+      out.exact = false;
+    } else {
+      out.name += static_cast<char>(code);
+    }
+  }
+  return out;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
 }
 
 std::string ResolvePath(const std::string& path) {
-  const std::string system = SystemPath(path);
   std::string resolved;
   size_t pos = 0;
-  if (!system.empty() && system[0] == '/') {
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) {
     resolved = "/";
     pos = 1;
   }
   bool missing = false;  // once a component is missing, the rest stays as given
-  while (pos <= system.size()) {
-    size_t end = system.find('/', pos);
-    if (end == std::string::npos) end = system.size();
-    const std::string component = system.substr(pos, end - pos);
-    std::string chosen = component;
+  while (pos <= path.size()) {
+    size_t end = path.find_first_of("/\\", pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(pos, end - pos);
+    std::string chosen = SystemPath(component);
     if (!component.empty() && component != "." && component != ".." && !missing) {
-      const std::string candidate = resolved + component;
-      if (!SystemEntryExists(candidate)) {
-        const std::string match = FindIgnoringCase(resolved, ProgramName(component));
+      if (!SystemEntryExists(resolved + chosen)) {
+        const std::string match = FindIgnoringCase(resolved, component);
         if (match.empty()) {
           missing = true;
         } else {
@@ -177,20 +199,31 @@ std::string ResolvePath(const std::string& path) {
       }
     }
     resolved += chosen;
-    if (end < system.size()) resolved += '/';
+    if (end < path.size()) resolved += '/';
     pos = end + 1;
   }
   return resolved;
 }
 
+std::string SystemPathOfEntry(const std::string& directory, const std::string& systemName) {
+  if (directory.empty()) return systemName;
+  std::string resolved = ResolvePath(directory);
+  if (resolved.back() != '/') resolved += '/';
+  return resolved + systemName;
+}
+
 IoResult OpenTextForReading(const std::string& path, TextFile& file) {
+  return OpenSystemTextForReading(ResolvePath(path), file);
+}
+
+IoResult OpenSystemTextForReading(const std::string& systemPath, TextFile& file) {
   file.fd = -1;
   file.forWriting = false;
   file.bufferLength = file.bufferPos = 0;
   file.atEnd = file.failed = false;
   file.tempPath.clear();
-  if (path.empty()) return IoResult::AccessDenied;
-  file.path = ResolvePath(path);
+  if (systemPath.empty()) return IoResult::AccessDenied;
+  file.path = systemPath;
   // Non-blocking, so that a pipe without a writer cannot hold the program up.
   const int fd = open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -345,12 +378,17 @@ std::string GetCurrentDirectoryPath() {
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(std::strlen(buffer.c_str()));
-  return ProgramName(buffer);
+  return ProgramName(buffer).name;
 }
 
 bool ChangeCurrentDirectory(const std::string& path) {
   if (path.empty()) return false;
-  return chdir(ResolvePath(path).c_str()) == 0;
+  return ChangeToSystemDirectory(ResolvePath(path));
+}
+
+bool ChangeToSystemDirectory(const std::string& systemPath) {
+  if (systemPath.empty()) return false;
+  return chdir(systemPath.c_str()) == 0;
 }
 
 bool MatchMask(std::string_view mask, std::string_view name) {
@@ -364,28 +402,29 @@ bool MatchMask(std::string_view mask, std::string_view name) {
 
 std::vector<DirectoryEntry> SearchDirectory(const std::string& searchName) {
   std::vector<DirectoryEntry> entries;
-  const std::string system = SystemPath(searchName);
-  const size_t slash = system.rfind('/');
+  const size_t slash = searchName.find_last_of("/\\");
   std::string directory, mask;
   if (slash == std::string::npos) {
     directory = ".";
     mask = searchName;
   } else {
-    directory = slash == 0 ? "/" : ResolvePath(system.substr(0, slash));
-    mask = ProgramName(system.substr(slash + 1));
+    directory = slash == 0 ? "/" : ResolvePath(searchName.substr(0, slash));
+    mask = searchName.substr(slash + 1);
   }
   if (mask.empty()) return entries;
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return entries;
   while (const dirent* e = readdir(dir)) {
-    const std::string name = ProgramName(e->d_name);
-    if (!MatchMask(mask, name)) continue;
+    const ProgramNameText name = ProgramName(e->d_name);
+    if (!MatchMask(mask, name.name)) continue;
     const std::string full = (directory == "/" ? "/" : directory + "/") + e->d_name;
-    entries.push_back({name, SystemIsDirectory(full)});
+    entries.push_back({name.name, e->d_name, SystemIsDirectory(full)});
   }
   closedir(dir);
+  // Names shown alike (stand-ins) keep the order of their own bytes.
   std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-    return NameBefore(a.name, b.name);
+    if (a.name != b.name) return NameBefore(a.name, b.name);
+    return a.systemName < b.systemName;
   });
   return entries;
 }

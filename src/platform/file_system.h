@@ -35,20 +35,37 @@ struct TextFile {
   bool failed = false;  // a read or write error happened
 };
 
-// Resolves a path component by component: the exact name first, else a case-insensitive match
-// in that directory. Components that match nothing stay as given. The result is the system's
-// form of the path (UTF-8, "/" separators), relative when the path is.
+// Resolves a path component by component: the exact name first, else the name in that
+// directory that converts exactly to the component and matches it without regard to case
+// (SameNameIgnoringCase). Components that match nothing stay as given: a new name. The result
+// is the system's form of the path (UTF-8, "/" separators), relative when the path is.
 std::string ResolvePath(const std::string& path);
 
 // The system's form of a program path: "\" becomes "/", code page 865 letters become UTF-8.
 std::string SystemPath(std::string_view path);
 
-// The program's form (code page 865) of a name the system delivered; characters the code page
-// lacks become "?".
-std::string ProgramName(std::string_view systemName);
+// A name the system delivered, in the program's form.
+struct ProgramNameText {
+  std::string name;   // code page 865, with "?" standing in for what did not convert
+  bool exact = true;  // every character converted, so the name converts back to its bytes
+};
+
+// The program's form of a name the system delivered. Its bytes are decoded as strict UTF-8;
+// only characters the code page has at 32..126 and 128..255 convert, so control characters
+// (which would act on the screen), characters the code page lacks and bytes that are not UTF-8
+// each become a "?". A name that does not convert exactly is shown, never matched by a typed
+// name; it is opened through its own bytes (DirectoryEntry::systemName).
+ProgramNameText ProgramName(std::string_view systemName);
+
+// Whether two program names are equal, taking the letters a..z and the Danish letters æ, ø and
+// å as their capitals; no other character is folded.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 // Opens a file for reading.
 IoResult OpenTextForReading(const std::string& path, TextFile& file);
+
+// Opens a file for reading by its system path (as SystemPathOfEntry gives it).
+IoResult OpenSystemTextForReading(const std::string& systemPath, TextFile& file);
 
 // The next byte of a file open for reading: 0..255, -1 at the end, -2 on a read error.
 int ReadFileByte(TextFile& file);
@@ -81,13 +98,23 @@ std::string GetCurrentDirectoryPath();
 // Changes the current directory (case-insensitive resolution); returns true on success.
 bool ChangeCurrentDirectory(const std::string& path);
 
-// Whether a name matches a mask with "*" and "?", ignoring case; "*.*" matches every name.
+// Changes the current directory to a system path; returns true on success.
+bool ChangeToSystemDirectory(const std::string& systemPath);
+
+// Whether a name matches a mask with "*" and "?", ignoring case as SameNameIgnoringCase does;
+// "*.*" matches every name. A "?" standing in for what did not convert is matched only by the
+// mask's "?" and "*".
 bool MatchMask(std::string_view mask, std::string_view name);
 
 struct DirectoryEntry {
-  std::string name;
+  std::string name;        // the program's form (ProgramName), as shown
+  std::string systemName;  // the name's own bytes, by which it is opened
   bool isDirectory = false;
 };
+
+// The system path of an entry that a search of the directory part of a program path found:
+// the directory part resolved, followed by the entry's own bytes.
+std::string SystemPathOfEntry(const std::string& directory, const std::string& systemName);
 
 // The entries matching the last component of the search name in the directory it names
 // ("." and ".." included when they match), sorted by name without regard to case.
