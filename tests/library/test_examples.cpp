@@ -1,0 +1,67 @@
+// The example programs: each program file is what its source assembles to, each passes its
+// case file, and the faulty one shows every verdict once.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_helpers.h"
+
+namespace kviro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Examples : public CliTest {
+ protected:
+  fs::path Folder() const { return fs::path(std::getenv("KVIRO_SOURCE_DIR")) / "examples"; }
+  // The base names of the sources.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+      if (entry.path().extension() == ".kvs") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(Examples, EachProgramFileIsWhatItsSourceAssemblesTo) {
+  const std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 8u);
+  for (const std::string& name : names) {
+    const fs::path source = Folder() / (name + ".kvs");
+    const Ran ran = Kviro("asm '" + source.string() + "' -o OUT.KVR");
+    ASSERT_EQ(ran.status, 0) << name << "\n" << ran.err;
+    EXPECT_EQ(ReadAll(dir_ / "OUT.KVR"), ReadAll(Folder() / (name + ".KVR"))) << name;
+  }
+}
+
+TEST_F(Examples, EachProgramPassesItsCases) {
+  for (const std::string& name : Names()) {
+    if (name == "wrong") continue;
+    const fs::path base = Folder() / name;
+    const Ran ran = Kviro("test '" + base.string() + ".cases' '" + base.string() + ".KVR'");
+    EXPECT_EQ(ran.status, 0) << name << "\n" << ran.out << ran.err;
+    EXPECT_NE(ran.out.find(" 0 fejlet\n"), std::string::npos) << ran.out;
+  }
+}
+
+TEST_F(Examples, TheFaultyProgramShowsEachVerdictOnce) {
+  fs::copy_file(Folder() / "wrong.KVR", dir_ / "wrong.KVR");
+  fs::copy_file(Folder() / "wrong.cases", dir_ / "wrong.cases");
+  const Ran ran = Kviro("test wrong.cases wrong.KVR");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out,
+            "wrong.KVR: 2 af 7 bestået\n"
+            "  linje 4: forkert output: ventede 7, fik 8\n"
+            "  linje 5: input slap op ved IND i celle 17 (efter 1 tal)\n"
+            "  linje 6: for meget input: 1 tal blev ikke læst\n"
+            "  linje 7: division med 0, som ikke var ventet (output før: intet)\n"
+            "  linje 8: stoppet ved grænsen på 1000 skridt; programmet er i en løkke (samme "
+            "tilstand hvert 1. skridt)\n"
+            "2 bestået, 5 fejlet\n");
+}
+
+}  // namespace
+}  // namespace kviro::test
