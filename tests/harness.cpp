@@ -201,6 +201,10 @@ std::string DumpScreen() {
   return s + tail.str();
 }
 
+std::string DumpScreenCells() {
+  return DumpCells(Console.cells);
+}
+
 ScreenSnapshot Snapshot() {
   ScreenSnapshot s;
   std::copy(&Console.cells[0][0], &Console.cells[0][0] + kScreenRows * kScreenColumns,

@@ -96,6 +96,9 @@ std::string CellColour(int x, int y);
 // The whole screen: 25 text rows with a colour map beside each, cursor and bells.
 std::string DumpScreen();
 
+// The 25 text rows with their colour maps and the colour key, as DumpScreen starts.
+std::string DumpScreenCells();
+
 struct ScreenSnapshot {
   ConsoleCell cells[kScreenRows][kScreenColumns];
 };

@@ -1,5 +1,15 @@
 // The decimal machine: 100 cells of signed four-digit words, the accumulator A and the program
 // counter P, and the execution of one instruction. Knows nothing of screens.
+//
+// How results are reported, here and in the whole tree:
+// - An operation that can fail returns its outcome: no exceptions, no out-parameter flags, no
+//   side variables. A bool (true: it succeeded) where there is one way to fail, otherwise an
+//   enum class whose enumerator Ok means success. An outcome that is not a failure names its
+//   cases (StepOutcome, EntryResult).
+// - A value produced together with an outcome comes back in a small returned struct
+//   ({value, result}), not through out-parameters.
+// - Enumerators are CamelCase with no prefix (Continue, Stopped, Ok, Aborted); constants are
+//   kCamelCase.
 #pragma once
 
 #include <cstdint>

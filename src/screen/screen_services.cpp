@@ -205,13 +205,4 @@ void DrawFrameLines() {
   for (int row = 6; row <= 21; ++row) WriteAt(24, row, std::string_view(&kDoubleVertical, 1));
 }
 
-void DrawWorkbenchFrame() {
-  DrawTitleBar();
-  SetAndRememberColours(CurrentPalette.WorkArea);
-  SetWindow(25, 6, 80, 21);
-  ClearWindow();
-  FullScreen();
-  DrawFrameLines();
-}
-
 }  // namespace kviro

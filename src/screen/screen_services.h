@@ -112,9 +112,6 @@ void ShowInfoLine(std::string_view path);
 // Blanks the menu bar of row 3 and the title.
 void ClearMenuBar();
 
-// The title bar, the blank work area and the frame lines.
-void DrawWorkbenchFrame();
-
 // The frame lines of rows 5 and 22 with their junctions and the separator of rows 6..21.
 void DrawFrameLines();
 

@@ -1,0 +1,100 @@
+// Whole screens against reference files in tests/golden: text and colours of all 80x25 cells
+// in the form the harness prints them. On a difference the rows that differ are printed and the
+// actual screen is kept in the build folder (golden-actual/) for a side-by-side diff; after a
+// reviewed change KVIRO_UPDATE_GOLDEN=1 writes the actual screens as the new references.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "screen/screen_services.h"
+
+namespace kviro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Where the actual screens of failed comparisons are kept: beside the test program.
+fs::path ActualFolder() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return (error ? fs::current_path() : program.parent_path()) / "golden-actual";
+}
+
+// Compares the screen shown now with the reference file of that name.
+::testing::AssertionResult MatchesGolden(const std::string& name) {
+  const char* source = std::getenv("KVIRO_SOURCE_DIR");
+  if (source == nullptr) return ::testing::AssertionFailure() << "KVIRO_SOURCE_DIR is not set";
+  const fs::path golden = fs::path(source) / "tests" / "golden" / (name + ".txt");
+  const std::string actual = DumpScreenCells();
+
+  const char* update = std::getenv("KVIRO_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(golden, std::ios::binary) << actual;
+    return ::testing::AssertionSuccess();
+  }
+
+  const std::string expected = FileContents(golden);
+  if (expected == actual) return ::testing::AssertionSuccess();
+
+  fs::create_directories(ActualFolder());
+  const fs::path kept = ActualFolder() / (name + ".txt");
+  std::ofstream(kept, std::ios::binary) << actual;
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "the screen differs from " << golden.string() << " (actual screen kept in "
+          << kept.string() << "; KVIRO_UPDATE_GOLDEN=1 rewrites the reference)\n";
+  const std::vector<std::string> want = Lines(expected), got = Lines(actual);
+  for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    const std::string w = i < want.size() ? want[i] : "<none>";
+    const std::string g = i < got.size() ? got[i] : "<none>";
+    if (w != g) failure << "expected: " << w << "\n  actual: " << g << "\n";
+  }
+  return failure;
+}
+
+TEST(GoldenScreens, WorkbenchAtStartUp) {
+  RunScript(KeyScript());
+  EXPECT_TRUE(MatchesGolden("workbench"));
+}
+
+TEST(GoldenScreens, HelpPanel) {
+  RunScript(KeyScript().Ext(kScanF1));
+  EXPECT_TRUE(MatchesGolden("help_panel"));
+}
+
+TEST(GoldenScreens, QuitQuestionOverTheHelpPanel) {
+  RunScript(KeyScript().Ext(kScanF1).Esc());
+  EXPECT_TRUE(MatchesGolden("dialog_over_help"));
+}
+
+TEST(GoldenScreens, TitlePage) {
+  RunScriptFromTitle(KeyScript());
+  EXPECT_TRUE(MatchesGolden("title_page"));
+}
+
+// A directory of its own with a few program files, shown under a fixed name.
+class GoldenDirectory : public ScratchDirectoryTest {};
+
+TEST_F(GoldenDirectory, DirectoryList) {
+  for (const char* name : {"ALFA.KVR", "BETA.KVR", "GAMMA.KVR", "NOTER.TXT"}) MakeFile(name, "x");
+  KeyScript script;
+  // The information line shows the directory; a fixed name keeps the screen the same anywhere.
+  script.Then([] { CurrentDirectory = "/home/elev"; });
+  script.Type("F").Type("D").Enter();
+  RunScript(script);
+  EXPECT_TRUE(MatchesGolden("directory_list"));
+}
+
+}  // namespace
+}  // namespace kviro::test
