@@ -206,13 +206,11 @@ bool PlainKey(uint8_t key) {
 
 }  // namespace
 
-// The four arrows and the key summary of the status line.
 std::string EditStatusText() {
   return std::string("\x18\x19\x1A\x1B") +
          Cp(" A og P: flytter markør;   instruktion tastes som tal;   ESC: afslutter Edit");
 }
 
-// Runs Edit until ESC: cursor moves, register switches and number entries.
 void EditMode() {
   ClearMenuBar();
   ShowTitle("EDIT");

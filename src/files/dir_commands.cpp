@@ -13,7 +13,6 @@
 
 namespace kviro {
 
-// Asks for a mask once and lists the matching entries of that directory.
 void ShowDirectory() {
   ClearMenuBar();
   ShowTitle("DIR");
@@ -42,7 +41,6 @@ void ShowDirectory() {
   ShowStatus("ESC: retur til hovedmenu");
 }
 
-// Asks for a directory until the change succeeds or the user leaves the prompt.
 void ChangeDirectory() {
   ClearMenuBar();
   ShowTitle("ChangeDir");

@@ -73,13 +73,11 @@ uint8_t ReadPickerKey() {
 
 }  // namespace
 
-// Stores a text, cut to the entry length, as entry `index`.
 void SetFileEntry(int index, const std::string& text) {
   FileEntries.entries[index] = text.substr(0, kFileEntryLength);
   FileEntries.systemNames[index].clear();
 }
 
-// Fills FileEntries from the directory search for a search name.
 void BuildFileEntries(const std::string& searchName, bool withParent) {
   FileEntries.last = -1;
   const std::vector<DirectoryEntry> found = SearchDirectory(searchName);
@@ -95,7 +93,6 @@ void BuildFileEntries(const std::string& searchName, bool withParent) {
   if (next < found.size()) SetFileEntry(++FileEntries.last, kMoreEntries);
 }
 
-// The text an entry shows in its field, a long name shortened.
 std::string EntryLabel(const std::string& entry) {
   const bool directory = !entry.empty() && entry.back() == '/';
   std::string name = directory ? entry.substr(0, entry.size() - 1) : entry;
@@ -133,7 +130,6 @@ bool TurnToPreviousPage(int& first, int& shown) {
 
 }  // namespace
 
-// Moves a selection over the grid until Enter (the entry's number) or ESC (-1).
 int PickFile() {
   SetAndRememberColours(CurrentPalette.ListBox);
   int first = 0, row = 1, column = 1;
@@ -210,7 +206,6 @@ int PickFile() {
   return key == kKeyEsc ? -1 : first + (row - 1) * 3 + column - 1;
 }
 
-// Shows the grid page by page until Enter or ESC.
 void ShowListing() {
   SetAndRememberColours(CurrentPalette.ListBox);
   int first = 0;

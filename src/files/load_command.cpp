@@ -147,8 +147,6 @@ bool ReadOpenedFile(TextFile& file, const std::string& name) {
 
 }  // namespace
 
-// Runs the Load command until a file has been read or the user leaves the prompt; true when a
-// program replaced the machine state.
 bool LoadProgram() {
   ClearMenuBar();
   ShowTitle("LOAD");

@@ -2,8 +2,6 @@
 
 namespace kviro {
 
-// Splits a name at its last "/" or "\" and the first "." of the last component; a colon is
-// an ordinary character of a name.
 SplitName SplitPath(const std::string& name) {
   SplitName split;
   const size_t separator = name.find_last_of("/\\");
@@ -19,14 +17,12 @@ SplitName SplitPath(const std::string& name) {
   return split;
 }
 
-// Converts the letters a..z to capitals; every other byte stays.
 void CapitaliseAsciiLetters(std::string& text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
 }
 
-// A "\" typed by the user stands for the separator "/".
 std::string WithSlashes(std::string path) {
   for (char& c : path) {
     if (c == '\\') c = '/';
@@ -46,7 +42,6 @@ static bool IsProgramExtension(const std::string& extension) {
   return true;
 }
 
-// The base name of a full name, with its extension unless that is ".KVR" or empty.
 std::string CurrentNameOf(const std::string& fullName) {
   const SplitName split = SplitPath(fullName);
   if (split.extension.empty() || IsProgramExtension(split.extension)) return split.base;

@@ -11,7 +11,8 @@ struct SplitName {
   std::string extension;  // from that "." to the end, the dot included
 };
 
-// Splits a name at its last separator and the first "." of the last component.
+// Splits a name at its last "/" or "\" and the first "." of the last component; a colon is
+// an ordinary character of a name.
 SplitName SplitPath(const std::string& name);
 
 // Converts the letters a..z to capitals; every other byte stays.

@@ -36,7 +36,6 @@ void ShowSaveError(const std::string& line2, const std::string& line3, const std
 
 }  // namespace
 
-// The Save command: asks for a name and writes the machine state as a program file.
 void SaveProgram() {
   ClearMenuBar();
   ShowTitle("SAVE");

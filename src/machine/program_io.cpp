@@ -29,7 +29,6 @@ void ShowNewOutputLine(std::string_view text) {
 
 }  // namespace
 
-// The UD hook: writes a value (or "DIVISION MED 0" for 11111) as a new line.
 void WriteOutputValue(int16_t value) {
   SetColours(CurrentPalette.OutputPanel);
   ShowNewOutputLine(

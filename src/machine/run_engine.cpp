@@ -217,8 +217,6 @@ void RunCycles(RunView& view, RunHooks& hooks) {
 
 }  // namespace
 
-// Runs the program in memory from the current P, continuously or step by step, and returns to
-// the menu with the status line blank, the marker removed and Normal remembered.
 void RunProgram(RunMode mode) {
   const bool steprun = mode == RunMode::Steprun;
   RunView view;

@@ -5,6 +5,8 @@ namespace kviro {
 
 enum class RunMode { Run, Steprun };
 
+// Runs the program in memory from the current P, continuously or step by step, and returns to
+// the menu with the status line blank, the marker removed and Normal remembered.
 void RunProgram(RunMode mode);
 
 }  // namespace kviro

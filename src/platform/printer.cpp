@@ -173,7 +173,6 @@ bool StartCommand() {
 
 }  // namespace
 
-// Tells whether an executable lp is found on PATH.
 bool PrinterSpoolerAvailable() {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return false;
@@ -192,7 +191,6 @@ bool PrinterSpoolerAvailable() {
   }
 }
 
-// Gives the target used when none is chosen.
 std::string PrinterDefaultTarget() {
   if (PrinterSpoolerAvailable()) return "|lp";
   std::string dir;
@@ -204,7 +202,6 @@ std::string PrinterDefaultTarget() {
   return dir + "KVIRO.PRN";
 }
 
-// Chooses a target and forgets the previous one.
 void PrinterChooseTarget(const std::string& target) {
   PrinterAbandonJob();
   ClosePath();
@@ -220,7 +217,6 @@ void PrinterChooseTarget(const std::string& target) {
   }
 }
 
-// Makes the channel ready at start-up.
 void PrinterOpen() {
   // A closed reader, a full disk or the file size limit is a failed write, not the end of the
   // program.
@@ -236,7 +232,6 @@ void PrinterOpen() {
   if (!PrinterChannel.command && PrinterChannel.fd < 0 && !PrinterChannel.byDefault) OpenPath();
 }
 
-// Hands text to the printer, resuming after what an earlier failed try already wrote.
 PrinterOutcome PrinterWrite(std::string_view text, std::size_t& written) {
   if (PrinterChannel.command) {
     if (PrinterChannel.pid < 0 && !StartCommand()) return PrinterOutcome::NotReady;
@@ -263,7 +258,6 @@ PrinterOutcome PrinterWrite(std::string_view text, std::size_t& written) {
   return PrinterOutcome::Ok;
 }
 
-// Finishes a print job.
 PrinterOutcome PrinterEndJob() {
   if (!PrinterChannel.command || PrinterChannel.pid < 0) return PrinterOutcome::Ok;
   close(PrinterChannel.fd);
@@ -282,17 +276,14 @@ PrinterOutcome PrinterEndJob() {
   return succeeded ? PrinterOutcome::Ok : PrinterOutcome::NotReady;
 }
 
-// Gives up the current job.
 void PrinterAbandonJob() {
   if (PrinterChannel.command) EndCommand();
 }
 
-// Sets the hook for waits on the printer.
 void PrinterSetWaitHook(PrinterWait (*hook)()) {
   WaitHook = hook;
 }
 
-// Tells whether a failure repeats the whole job.
 bool PrinterRepeatsJobs() {
   return PrinterChannel.command;
 }

@@ -118,24 +118,20 @@ PrintOutcome PrintJob() {
 
 }  // namespace
 
-// Chooses the printer target for the next start-up.
 void SetPrinterTarget(const std::string& target) {
   PrinterChooseTarget(target);
 }
 
-// Says in a few words where listings go when no printer is chosen.
 std::string DefaultPrinterDescription() {
   if (PrinterSpoolerAvailable()) return "udskriftskøen, \"|lp\"";
   return "filen KVIRO.PRN i mappen, hvor kviro startes";
 }
 
-// Makes the printer channel ready; it stays open for the whole run.
 void OpenPrinterChannel() {
   PrinterOpen();
   PrinterSetWaitHook(WhilePrinterWaits);
 }
 
-// Prints the whole memory as a listing under a header with the current file name.
 void PrintListing() {
   ClearMenuBar();
   ShowTitle("PRINT");

@@ -14,6 +14,7 @@ std::string DefaultPrinterDescription();
 // Opens the printer channel at start-up; it stays open for the whole run.
 void OpenPrinterChannel();
 
+// Prints the whole memory as a listing under a header with the current file name.
 void PrintListing();
 
 }  // namespace kviro

@@ -88,14 +88,12 @@ DialogFrame PromptFrame = SingleFrame(36);
 DialogFrame ListFrame = SingleFrame(40);
 DialogFrame MessageFrame = DoubleFrame(30);
 
-// Prepares the three box styles.
 void BuildDialogFrames() {
   PromptFrame = SingleFrame(36);
   ListFrame = SingleFrame(40);
   MessageFrame = DoubleFrame(30);
 }
 
-// Draws the prompt box (columns 3..42, rows 5..7) with its title on the top line.
 void OpenPromptBox(std::string_view title) {
   title = BoxText(title);
   SetWindow(3, 5, 42, 7);
@@ -107,7 +105,6 @@ void OpenPromptBox(std::string_view title) {
   FullScreen();
 }
 
-// Repairs rows 5..7, columns 3..42: the frame line of row 5, the separator and the A box.
 void ClosePromptBox() {
   ClearCoveredArea(3, 6, 42, 7);
   SetWindow(3, 5, 42, 7);
@@ -120,7 +117,6 @@ void ClosePromptBox() {
   if (HelpShown) ShowHelpPanel();
 }
 
-// Draws the list box (columns 1..44, rows 7..21) with its title, and leaves the window on it.
 void OpenListBox(std::string_view title) {
   // Like every box text the title is cut to 50 characters first; the end of what is left of a
   // long title (a file mask) is what tells it apart, so that part is shown.
@@ -141,8 +137,6 @@ void OpenListBox(std::string_view title) {
   WriteInBox(column + 1 + length, 1, " ", 44);
 }
 
-// Repairs rows 6..21, columns 1..44: help area, separator, both register boxes and the output
-// panel. Row 6 of the separator lies under the prompt box and is left to its close.
 void CloseListBox() {
   ClearCoveredArea(1, 6, 44, 21);
   FullScreen();
@@ -153,7 +147,6 @@ void CloseListBox() {
   if (HelpShown) ShowHelpPanel();
 }
 
-// Draws the message box (columns 6..39, rows 9..12) with four centred texts and beeps.
 void ShowMessageBox(std::string_view line1, std::string_view line2, std::string_view line3,
                     std::string_view line4, bool alarm) {
   SetWindow(6, 9, 39, 12);
@@ -170,7 +163,6 @@ void ShowMessageBox(std::string_view line1, std::string_view line2, std::string_
   Beep();
 }
 
-// Repairs rows 9..12, columns 6..39: help area, separator and the P box.
 void CloseMessageBox() {
   ClearCoveredArea(6, 9, 39, 12);
   FullScreen();
@@ -179,14 +171,12 @@ void CloseMessageBox() {
   if (HelpShown) ShowHelpPanel();
 }
 
-// Reads keys until ESC; extended keys and all other keys are ignored without a sound.
 void WaitForEsc() {
   for (;;) {
     if (IsPlainKey(ReadCommandKey(kNoWorkbenchKeys), kKeyEsc)) return;
   }
 }
 
-// Reads keys until a yes or no letter; every other key, extended keys included, beeps.
 bool AskYesNo() {
   for (;;) {
     const Key pressed = ReadCommandKey(kNoWorkbenchKeys);

@@ -20,22 +20,32 @@ extern DialogFrame MessageFrame;  // 33 columns, double lines
 // The longest list-box title shown; a longer one shows its last characters.
 constexpr int kListTitleShown = 41;
 
+// Prepares the three box styles.
 void BuildDialogFrames();
 
-// Draws the prompt box over rows 5..7, columns 3..42; leaves DialogBox remembered.
+// Draws the prompt box over rows 5..7, columns 3..42, with its title on the top line; leaves
+// DialogBox remembered.
 void OpenPromptBox(std::string_view title);
+
+// Repairs rows 5..7, columns 3..42: the frame line of row 5, the separator and the A box.
 void ClosePromptBox();
 
-// Leaves the output window on the box (columns 1..44, rows 7..21).
+// Draws the list box (columns 1..44, rows 7..21) with its title, and leaves the window on it.
 void OpenListBox(std::string_view title);
+
+// Repairs rows 6..21, columns 1..44: help area, separator, both register boxes and the output
+// panel. Row 6 of the separator lies under the prompt box and is left to its close.
 void CloseListBox();
 
-// Leaves the output window on the box (columns 6..39, rows 9..12); beeps.
+// Draws the message box (columns 6..39, rows 9..12) with four centred texts, in alarm colours
+// when asked; leaves the output window on it and beeps.
 void ShowMessageBox(std::string_view line1, std::string_view line2, std::string_view line3,
                     std::string_view line4, bool alarm);
+
+// Repairs rows 9..12, columns 6..39: help area, separator and the P box.
 void CloseMessageBox();
 
-// Returns when ESC has been read.
+// Reads keys until ESC; extended keys and all other keys are ignored without a sound.
 void WaitForEsc();
 
 // Returns true for J, j, Y, y and false for N, n; beeps at every other key.

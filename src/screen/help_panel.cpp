@@ -50,7 +50,6 @@ void PutCursorBack(CursorSpot spot) {
 
 }  // namespace
 
-// Draws the table of instructions in the help area.
 void ShowHelpPanel() {
   const CursorSpot spot = NoteCursor();
   SetColours(CurrentPalette.HelpBox);
@@ -67,7 +66,6 @@ void ShowHelpPanel() {
   PutCursorBack(spot);
 }
 
-// Blanks the help area in Normal colours.
 void ClearHelpPanel() {
   const CursorSpot spot = NoteCursor();
   SetWindow(kHelpColumn, kHelpTopRow, kHelpAreaRight, kHelpBottomRow);
@@ -79,7 +77,6 @@ void ClearHelpPanel() {
   PutCursorBack(spot);
 }
 
-// Shows the help panel when it is hidden, and takes it away when it is shown.
 void ToggleHelpPanel() {
   if (HelpShown) {
     ClearHelpPanel();

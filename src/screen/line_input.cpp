@@ -142,7 +142,6 @@ static bool IsPathSeparator(char c) {
   return c == '/' || c == '\\' || c == ':';
 }
 
-// ".KVR" when the name's last path component has no dot and at most 8 characters, else "".
 std::string DefaultExtension(const std::string& name) {
   if (name.empty()) return "";
   size_t stop = name.size() - 1;

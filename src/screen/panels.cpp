@@ -44,13 +44,11 @@ void WriteCellNumber(int column, int row, int cell) {
 
 }  // namespace
 
-// Writes the 8-column value field at (column, row) in the current colours.
 void WriteCellValue(int column, int row, int16_t value) {
   ConsoleGotoXY(column, row);
   ConsoleWrite(FormatCellField(value) + ' ');
 }
 
-// Draws a single-line frame around the interior rectangle, in the current colours.
 void DrawSingleBox(int column, int row, int width, int height) {
   const std::string bar(std::max(0, width), kSingleHorizontal);
   WriteAt(column - 1, row - 1, std::string(1, kSingleTopLeft) + bar + kSingleTopRight);
@@ -61,7 +59,6 @@ void DrawSingleBox(int column, int row, int width, int height) {
   WriteAt(column - 1, row + height, std::string(1, kSingleBottomLeft) + bar + kSingleBottomRight);
 }
 
-// Draws the label "A:", the box around the accumulator and its value.
 void DrawAccumulatorBox() {
   SetColours(CurrentPalette.WorkArea);
   WriteAt(26, 7, "A:");
@@ -70,7 +67,6 @@ void DrawAccumulatorBox() {
   RestoreColours();
 }
 
-// The 4-character text of P in its box: a blank, two digits, a blank.
 std::string FormatProgramCounter(int p) {
   std::string text = " ";
   if (p >= 0 && p < 10) text += '0';
@@ -79,7 +75,6 @@ std::string FormatProgramCounter(int p) {
   return text;
 }
 
-// Draws the label "P:", the box around the program counter and P as two digits.
 void DrawProgramCounterBox() {
   SetColours(CurrentPalette.WorkArea);
   WriteAt(26, 10, "P:");
@@ -88,7 +83,6 @@ void DrawProgramCounterBox() {
   RestoreColours();
 }
 
-// Draws the "Skærm:" label, the border and inner area, and replays the stored output lines.
 void DrawOutputPanel() {
   SetColours(CurrentPalette.WorkArea);
   WriteAt(28, 13, Cp("Skærm:"));
@@ -113,13 +107,11 @@ void DrawOutputLines(int first, int last) {
   }
 }
 
-// Whether a cell is one of the cells the memory panel shows now.
 bool CellVisible(int cell) {
   const int d = cell - FirstVisibleCell;
   return cell >= 0 && cell < kMemoryCells && d >= 0 && d < kVisibleCells;
 }
 
-// Where an item's value field starts: the A box, the P box, or a visible cell's field.
 ScreenPlace ItemField(int item) {
   if (item == ItemA) return ScreenPlace{kAccumulatorColumn, kAccumulatorRow};
   if (item == ItemP) return ScreenPlace{kCounterColumn, kCounterRow};
@@ -128,7 +120,6 @@ ScreenPlace ItemField(int item) {
                      kPanelTopRow + d % kColumnCells};
 }
 
-// Writes a value into a visible cell's value field, whatever the cell holds now.
 void DrawCellValue(int cell, int16_t value) {
   if (!CellVisible(cell)) return;
   const auto [column, row] = ItemField(cell);
@@ -137,7 +128,6 @@ void DrawCellValue(int cell, int16_t value) {
   RestoreColours();
 }
 
-// Writes one character in the separator column (the colon's place) of a visible cell.
 void WriteCellSeparator(int cell, char ch) {
   if (!CellVisible(cell)) return;
   const auto [column, row] = ItemField(cell);
@@ -146,7 +136,6 @@ void WriteCellSeparator(int cell, char ch) {
   RestoreColours();
 }
 
-// Redraws one item: a visible cell's value field, the A box or the P box.
 void RedrawItem(int item) {
   if (item >= 0) {
     if (item < kMemoryCells) DrawCellValue(item, Machine.memory[item]);
@@ -157,7 +146,6 @@ void RedrawItem(int item) {
   }
 }
 
-// Moves FirstVisibleCell by delta (clamped to 0..68) and redraws the 16 panel rows.
 void ScrollMemoryPanel(int delta) {
   if (delta == 0) return;
   const int moved = static_cast<int>(FirstVisibleCell) + delta;
@@ -175,7 +163,6 @@ void ScrollMemoryPanel(int delta) {
   RestoreColours();
 }
 
-// The start-up drawing: both register boxes, the output panel and the 32 cells 0..31.
 void DrawWorkbenchPanels() {
   DrawAccumulatorBox();
   DrawProgramCounterBox();

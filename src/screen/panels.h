@@ -50,9 +50,13 @@ constexpr int kOutputInnerWidth = 15;
 // Writes the output log's lines first..last at their places, in the current colours.
 void DrawOutputLines(int first, int last);
 
-// Draws the A box, the P box or the output panel with what it holds now.
+// Draws the label "A:", the box around the accumulator and its value.
 void DrawAccumulatorBox();
+
+// Draws the label "P:", the box around the program counter and P as two digits.
 void DrawProgramCounterBox();
+
+// Draws the "Skærm:" label, the border and inner area, and replays the stored output lines.
 void DrawOutputPanel();
 
 // Redraws one item: a visible cell's value field, the A box or the P box.
@@ -64,7 +68,7 @@ void DrawCellValue(int cell, int16_t value);
 // Moves FirstVisibleCell by delta (clamped to 0..68) and redraws the 16 panel rows.
 void ScrollMemoryPanel(int delta);
 
-// The start-up drawing of all panels.
+// The start-up drawing: both register boxes, the output panel and the 32 cells 0..31.
 void DrawWorkbenchPanels();
 
 }  // namespace kviro

@@ -8,8 +8,6 @@
 
 namespace kviro {
 
-// Asks whether to end KVIRO; on a yes leaves the screen with the closing texts, the start
-// directory current, the cursor shown and the glyphs restored, and returns true.
 bool QuitProgram() {
   ClearMenuBar();
   ShowTitle("AFSLUT");

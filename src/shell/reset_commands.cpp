@@ -11,7 +11,6 @@
 
 namespace kviro {
 
-// Sets A and P to 0 and redraws both register boxes.
 void ResetRegisters() {
   Machine.A = 0;
   Machine.P = 0;
@@ -19,7 +18,6 @@ void ResetRegisters() {
   DrawProgramCounterBox();
 }
 
-// Empties the output panel: six blank lines drawn, then the log counts as empty again.
 void ResetOutputPanel() {
   for (int i = 1; i <= 6; ++i) ProgramOutput.lines[i] = std::string(20, ' ');
   ProgramOutput.next = 7;
@@ -27,7 +25,6 @@ void ResetOutputPanel() {
   ProgramOutput.next = 1;
 }
 
-// Asks, and on a yes clears all 100 cells and shows cells 0..31 in the memory panel.
 void ResetMemory() {
   const ColourPair kept = RememberedColours;
   ShowMessageBox("", Cp("Ønsker du at slette"), Cp("maskinkode i lageret? (j/n)"), "", false);

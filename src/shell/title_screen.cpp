@@ -51,7 +51,6 @@ const LetterRow kNameLetters[] = {
 
 }  // namespace
 
-// Shows the title page with its own glyphs until a key is pressed, then leaves a black screen.
 void ShowTitleScreen() {
   ConsoleSetBackground(kBlue);
 

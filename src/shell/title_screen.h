@@ -3,6 +3,7 @@
 
 namespace kviro {
 
+// Shows the title page with its own glyphs until a key is pressed, then leaves a black screen.
 void ShowTitleScreen();
 
 }  // namespace kviro
