@@ -126,4 +126,80 @@ inline LoopFinding FindLoop(const MachineState& start, uint64_t budget) {
   return {};
 }
 
+// A run that watches for a provable loop on its way: Brent's test runs beside the program and
+// starts again after every input and output. A program found in a loop would only reach the
+// step limit, so the run ends there and then; one that reaches the limit is searched on for
+// `budget` more steps.
+struct WatchedRun {
+  RunResult run;
+  LoopFinding loop;
+};
+
+// Passes the hooks on to an Io and notes input and output.
+template <typename Io>
+struct WatchingHooks {
+  Io& io;
+  bool touched = false;
+  void ProgramCounterChanged(MachineState&) {}
+  void AccumulatorChanged(MachineState&) {}
+  void CellChanged(MachineState& state, int cell) { io.CellChanged(state, cell); }
+  bool ReadInput(MachineState& state, int cell) {
+    touched = true;
+    return io.ReadInput(state, cell);
+  }
+  void WriteOutput(MachineState& state, int16_t value) {
+    touched = true;
+    io.WriteOutput(state, value);
+  }
+  void DivisionByZero(MachineState& state) { io.DivisionByZero(state); }
+};
+
+template <typename Io>
+WatchedRun RunWatchingForLoops(MachineState& state, Io& io, uint64_t maxSteps, uint64_t budget) {
+  WatchingHooks<Io> hooks{io};
+  Stepper<WatchingHooks<Io>> stepper(state, hooks);
+  MachineState tortoise = state;
+  uint64_t power = 1;
+  uint64_t length = 0;
+  WatchedRun watched;
+  RunResult& result = watched.run;
+  while (result.steps < maxSteps) {
+    ++result.steps;
+    switch (stepper.Step()) {
+      case StepOutcome::Continue:
+        break;
+      case StepOutcome::Stopped:
+        result.end = RunEnd::Stopped;
+        return watched;
+      case StepOutcome::DivisionByZero:
+        result.end = RunEnd::DivisionByZero;
+        return watched;
+      case StepOutcome::Aborted:
+        result.end = RunEnd::InputRanOut;
+        return watched;
+    }
+    if (hooks.touched) {
+      hooks.touched = false;
+      tortoise = state;
+      power = 1;
+      length = 0;
+      continue;
+    }
+    ++length;
+    if (state.P == tortoise.P && SameMachineState(state, tortoise)) {
+      result.end = RunEnd::StepLimit;
+      watched.loop = {LoopCheck::Loop, length};
+      return watched;
+    }
+    if (length == power) {
+      tortoise = state;
+      power *= 2;
+      length = 0;
+    }
+  }
+  result.end = RunEnd::StepLimit;
+  watched.loop = FindLoop(state, budget);
+  return watched;
+}
+
 }  // namespace kviro::cli

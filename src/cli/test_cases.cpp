@@ -172,7 +172,8 @@ CaseFile ParseCases(std::string_view text) {
 CaseResult JudgeCase(const MachineState& program, const TestCase& testCase) {
   MachineState state = program;
   CaseIo io(testCase.inputs, testCase.expected.size() + kOutputsBeyondExpected);
-  const RunResult run = RunMachine(state, io, testCase.maxSteps);
+  const WatchedRun watched = RunWatchingForLoops(state, io, testCase.maxSteps, kLoopSearchSteps);
+  const RunResult& run = watched.run;
   CaseResult result;
   result.line = testCase.line;
   result.actual = io.outputs;
@@ -187,9 +188,9 @@ CaseResult JudgeCase(const MachineState& program, const TestCase& testCase) {
       return result;
     case RunEnd::StepLimit: {
       result.verdict = Verdict::StepLimit;
-      const LoopFinding loop = FindLoop(state, kLoopSearchSteps);
-      result.loop = loop.check == LoopCheck::Loop;
-      result.loopPeriod = loop.period;
+      result.loop = watched.loop.check == LoopCheck::Loop;
+      result.loopPeriod = watched.loop.period;
+      result.stepsRun = run.steps;
       return result;
     }
     case RunEnd::DivisionByZero:
@@ -233,11 +234,17 @@ std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
     case Verdict::UnexpectedDivision:
       return "division med 0, som ikke var ventet (output før: " +
              OutputsText(result.actual, false, result.actualCut) + ")";
-    case Verdict::StepLimit:
-      return "stoppet ved grænsen på " + std::to_string(result.maxSteps) + " skridt; " +
-             (result.loop ? "programmet er i en løkke (samme tilstand hvert " +
-                                std::to_string(result.loopPeriod) + ". skridt)"
-                          : "ingen løkke fundet");
+    case Verdict::StepLimit: {
+      const std::string limit = std::to_string(result.maxSteps);
+      if (!result.loop) return "stoppet ved grænsen på " + limit + " skridt; ingen løkke fundet";
+      const std::string loop = "programmet er i en løkke (samme tilstand hvert " +
+                               std::to_string(result.loopPeriod) + ". skridt)";
+      if (result.stepsRun < result.maxSteps) {
+        return "stoppet efter " + std::to_string(result.stepsRun) + " skridt, før grænsen på " +
+               limit + ": " + loop;
+      }
+      return "stoppet ved grænsen på " + limit + " skridt; " + loop;
+    }
   }
   return "";
 }

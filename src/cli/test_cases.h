@@ -49,7 +49,8 @@ struct CaseResult {
   int inputsLeft = 0;
   int inputCell = 0;  // the cell of the IND that found no input
   uint64_t maxSteps = 0;
-  bool loop = false;  // for StepLimit: the program is provably in a loop
+  uint64_t stepsRun = 0;  // for StepLimit: less than maxSteps when the loop was found on the way
+  bool loop = false;      // for StepLimit: the program is provably in a loop
   uint64_t loopPeriod = 0;
 };
 

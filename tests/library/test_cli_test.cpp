@@ -55,8 +55,8 @@ TEST_F(CliTestCommand, EachVerdictWithItsLineInTheCaseFile) {
             "  linje 3: input slap op ved IND i celle 21 (efter 1 tal)\n"
             "  linje 4: for meget input: 1 tal blev ikke læst\n"
             "  linje 5: division med 0, som ikke var ventet (output før: intet)\n"
-            "  linje 6: stoppet ved grænsen på 10000000 skridt; programmet er i en løkke (samme "
-            "tilstand hvert 1. skridt)\n"
+            "  linje 6: stoppet efter 10 skridt, før grænsen på 10000000: programmet er i en "
+            "løkke (samme tilstand hvert 1. skridt)\n"
             "  linje 9: stoppet ved grænsen på 4 skridt; ingen løkke fundet\n"
             "MISSING.KVR: 0 af 8 bestået (filen findes ikke)\n"
             "2 bestået, 14 fejlet\n");
@@ -130,6 +130,39 @@ TEST(CaseFile, ReadsInputsOutputsDivisionAndStepLimits) {
   EXPECT_EQ(file.cases[1].maxSteps, cli::kDefaultCaseSteps);
   EXPECT_EQ(file.cases[2].line, 4);
   EXPECT_EQ(file.cases[2].maxSteps, 0u);
+}
+
+TEST(CaseJudging, ALoopIsFoundOnTheWayOrAfterTheLimit) {
+  struct Case {
+    const char* source;
+    uint64_t maxSteps;
+    bool loop;
+    uint64_t period;
+    uint64_t stepsRun;
+  };
+  const std::vector<Case> cases = {
+      {"HOP 0\n", 1000000, true, 1, 1},
+      {"UD 9\nHOP 0\n", 1000, false, 0, 1000},               // output on every round
+      {"IND 9\nspin: HOP spin\n", 1000000, true, 1, 2},      // the loop after the input
+      {"ADD one\nHOP 0\none: 1\n", 100, true, 20000, 100},   // found after the limit
+      {"ADD one\nHOP 0\none: 1\n", 100000, true, 20000, 0},  // found on the way
+  };
+  for (const Case& c : cases) {
+    const cli::Assembly a = cli::Assemble(c.source);
+    ASSERT_TRUE(a.errors.empty());
+    cli::TestCase t;
+    t.inputs = {5};
+    t.maxSteps = c.maxSteps;
+    const cli::CaseResult r = cli::JudgeCase(a.state, t);
+    EXPECT_EQ(r.verdict, cli::Verdict::StepLimit) << c.source;
+    EXPECT_EQ(r.loop, c.loop) << c.source;
+    EXPECT_EQ(r.loopPeriod, c.period) << c.source;
+    if (c.stepsRun != 0) {
+      EXPECT_EQ(r.stepsRun, c.stepsRun) << c.source;
+    } else {
+      EXPECT_LT(r.stepsRun, c.maxSteps) << c.source;
+    }
+  }
 }
 
 TEST(LoopCheck, FindsRepeatedStatesAndNotCountersOrOutput) {

@@ -58,8 +58,8 @@ TEST_F(Examples, TheFaultyProgramShowsEachVerdictOnce) {
             "  linje 5: input slap op ved IND i celle 17 (efter 1 tal)\n"
             "  linje 6: for meget input: 1 tal blev ikke læst\n"
             "  linje 7: division med 0, som ikke var ventet (output før: intet)\n"
-            "  linje 8: stoppet ved grænsen på 1000 skridt; programmet er i en løkke (samme "
-            "tilstand hvert 1. skridt)\n"
+            "  linje 8: stoppet efter 5 skridt, før grænsen på 1000: programmet er i en løkke "
+            "(samme tilstand hvert 1. skridt)\n"
             "2 bestået, 5 fejlet\n");
 }
 
