@@ -142,31 +142,57 @@ void OnFatalSignal(int sig) {
   std::abort();
 }
 
+// Signals sent to the program whose default action ends it: the handler only notes them, and
+// the main path restores the terminal before the program dies of them. SIGPIPE and SIGXFSZ are
+// not among them: the printer channel ignores them, a failed write being no reason to end. The
+// real-time signals are added by InstallSignalHandlers.
+constexpr int kExitSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// Signals of a fault in the program itself: the terminal is restored in the handler.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// Installs a handler for a signal, unless the signal was ignored when the program started
+// (as nohup does for SIGHUP): an ignored signal stays ignored.
+void CatchSignal(int sig, const struct sigaction& action) {
+  struct sigaction previous;
+  if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+  sigaction(sig, &action, nullptr);
+}
+
 // Installs the signal handlers; before curses starts, so that it keeps its hands off these.
 void InstallSignalHandlers() {
   struct sigaction exitAction;
   std::memset(&exitAction, 0, sizeof exitAction);
   exitAction.sa_handler = OnExitSignal;
   sigemptyset(&exitAction.sa_mask);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &exitAction, nullptr);
+  for (int sig : kExitSignals) CatchSignal(sig, exitAction);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) CatchSignal(sig, exitAction);
 
   struct sigaction fatalAction;
   std::memset(&fatalAction, 0, sizeof fatalAction);
   fatalAction.sa_handler = OnFatalSignal;
   fatalAction.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&fatalAction.sa_mask);
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &fatalAction, nullptr);
+  for (int sig : kFatalSignals) CatchSignal(sig, fatalAction);
 
   std::set_terminate(OnTerminate);
 }
 
-// Ends the program for an exit signal that arrived: terminal restored, exit code 128 + signal.
+// Ends the program for an exit signal that arrived: the terminal restored, then the signal's
+// own default action, so that the parent sees the program end by that signal.
 void LeaveOnPendingSignal() {
   int sig = PendingSignal;
   if (sig == 0) return;
   EndCursesTerminal();
   std::fflush(nullptr);
-  _exit(128 + sig);
+  signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // should the signal's action not have ended the program
 }
 
 // Makes the character type UTF-8, so that the terminal's characters come and go as Unicode.
