@@ -5,6 +5,7 @@
 #include "cli/assembler.h"
 #include "cli/program_load.h"
 #include "cli/subcommands.h"
+#include "platform/file_system.h"
 
 namespace kviro::cli {
 
@@ -51,7 +52,10 @@ int AsmCommand(int argc, char** args) {
     if (source == "-") return UsageError("asm", "kilde fra standard input kræver -o PROGRAM");
     output = ProgramNameFor(source);
   }
-  if (output == source) return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
+  // The names are matched without regard to case: "prog.kvr" would otherwise replace itself.
+  if (source != "-" && ResolvePath(ArgumentPath(output)) == ResolvePath(ArgumentPath(source))) {
+    return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
+  }
 
   const TextRead read = ReadTextArgument(source, kLargestSource);
   if (!read.ok) {
