@@ -58,7 +58,7 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
 
 TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   TextRead read;
-  const std::string shown = argument == "-" ? "standard input" : std::string(argument);
+  const std::string shown = argument == "-" ? "standardinddata" : std::string(argument);
   if (argument == "-") {
     char buffer[65536];
     size_t n;
