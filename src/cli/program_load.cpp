@@ -29,17 +29,9 @@ std::string ArgumentPath(std::string_view argument) {
 
 LoadedProgram LoadProgramArgument(std::string_view argument) {
   LoadedProgram loaded;
-  std::string path = ArgumentPath(argument);
+  const std::string path = ArgumentPath(argument);
   static thread_local TextFile file;
-  IoResult opened = OpenTextForReading(path, file);
-  // As Load does, a name without an extension means a program file.
-  if (opened == IoResult::FileNotFound && SplitPath(path).extension.empty()) {
-    const IoResult withExtension = OpenTextForReading(path + ".KVR", file);
-    if (withExtension == IoResult::Ok) {
-      opened = withExtension;
-      path += ".KVR";
-    }
-  }
+  const IoResult opened = OpenTextForReading(path, file);
   if (opened != IoResult::Ok) {
     loaded.problem = OpenProblem(opened);
     return loaded;
@@ -58,7 +50,7 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
 
 TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   TextRead read;
-  const std::string shown = argument == "-" ? "standardinddata" : std::string(argument);
+  const std::string shown = argument == "-" ? "standard input" : std::string(argument);
   if (argument == "-") {
     char buffer[65536];
     size_t n;

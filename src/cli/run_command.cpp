@@ -136,7 +136,7 @@ int RunCommand(int argc, char** args) {
     }
   }
   if (!io.Finish()) {
-    Complain("run", "fejl ved skrivning på standarduddata");
+    Complain("run", "fejl ved skrivning på standard output");
     return kExitFileProblem;
   }
   int status = ReportRunEnd(result, io, a.maxSteps);

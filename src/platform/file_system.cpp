@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/cp865.h"
 
@@ -85,8 +86,14 @@ std::string FindIgnoringCase(const std::string& systemDirectory, std::string_vie
   return found;
 }
 
-// Writes the buffered bytes of a file being written; false on a system error.
+// Writes the buffered bytes of a file being written (in place: keeps them for the commit);
+// false on a system error.
 bool FlushBuffer(TextFile& file) {
+  if (file.inPlace) {
+    file.newBytes.append(reinterpret_cast<const char*>(file.buffer), file.bufferLength);
+    file.bufferLength = 0;
+    return true;
+  }
   size_t done = 0;
   while (done < file.bufferLength) {
     const ssize_t n = write(file.fd, file.buffer + done, file.bufferLength - done);
@@ -132,6 +139,115 @@ bool GlobIgnoringCase(std::string_view mask, std::string_view name) {
   return m == mask.size();
 }
 
+constexpr int kMaxLinkHops = 40;           // links followed before a chain counts as a loop
+constexpr off_t kMaxKeptBytes = 64 << 20;  // the most old bytes an in-place write keeps
+
+// Where a write through a path lands: the path itself, or the end of the chain of symbolic
+// links that it starts.
+struct WriteTarget {
+  std::string path;
+  bool found = false;  // false for a chain that loops or a link that cannot be read
+};
+
+// Follows the symbolic links a path starts, each relative one from the directory it lies in.
+WriteTarget FollowLinks(std::string path) {
+  std::vector<char> link(PATH_MAX + 1);
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {path, true};
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return {};
+    const std::string next(link.data(), static_cast<size_t>(n));
+    path = next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
+  }
+  return {};
+}
+
+// What became of making the temporary file of a write.
+enum class TemporaryResult { Ok, DirectoryRefused, Failed };
+
+// Makes the temporary file of a write in a directory, with the permission bits given and, for
+// a file that replaces another, that file's owner and group where the system allows them.
+TemporaryResult CreateTemporary(TextFile& file, const std::string& directory, mode_t mode,
+                                const struct stat* replaced) {
+  std::string temp = directory + "/.kviro-save-XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+    return refused ? TemporaryResult::DirectoryRefused : TemporaryResult::Failed;
+  }
+  if (replaced != nullptr && fchown(fd, replaced->st_uid, replaced->st_gid) != 0) {
+    // Not allowed to give the file away: the group alone, when the user is one of it.
+    [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
+  }
+  // After fchown, which clears the set-user-ID and set-group-ID bits.
+  if (fchmod(fd, mode) != 0) {
+    close(fd);
+    unlink(temp.c_str());
+    return TemporaryResult::Failed;
+  }
+  file.fd = fd;
+  file.tempPath = temp;
+  return TemporaryResult::Ok;
+}
+
+// Opens the existing file to be written in place when committed, keeping its bytes to put back
+// should that fail. A file too large to keep is refused.
+IoResult OpenInPlace(TextFile& file, const struct stat& st) {
+  if (st.st_size > kMaxKeptBytes) return IoResult::AccessDenied;
+  const int fd = open(file.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return IoResult::AccessDenied;
+  char block[8192];
+  while (true) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      file.oldBytes.clear();
+      return IoResult::AccessDenied;
+    }
+    if (n == 0) break;
+    file.oldBytes.append(block, static_cast<size_t>(n));
+  }
+  file.fd = fd;
+  file.inPlace = true;
+  return IoResult::Ok;
+}
+
+// Writes bytes at an offset of a file; false on a system error.
+bool WriteAllAt(int fd, const std::string& bytes, off_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Commits a write in place: the new bytes over the old from the start, the file cut to their
+// length and synced. On failure the old bytes are written back and the length restored.
+IoResult CommitInPlace(TextFile& file) {
+  bool ok = !file.failed && FlushBuffer(file);
+  ok = ok && WriteAllAt(file.fd, file.newBytes, 0) &&
+       ftruncate(file.fd, static_cast<off_t>(file.newBytes.size())) == 0 && fsync(file.fd) == 0;
+  if (!ok) {
+    WriteAllAt(file.fd, file.oldBytes, 0);
+    if (ftruncate(file.fd, static_cast<off_t>(file.oldBytes.size())) == 0) fsync(file.fd);
+  }
+  close(file.fd);  // after fsync nothing is left for close to report
+  file.fd = -1;
+  file.inPlace = false;
+  file.oldBytes.clear();
+  file.newBytes.clear();
+  if (!ok) {
+    file.failed = true;
+    return IoResult::WriteFault;
+  }
+  return IoResult::Ok;
+}
 }  // namespace
 
 std::string SystemPath(std::string_view path) {
@@ -271,40 +387,42 @@ IoResult CreateTextForWriting(const std::string& path, TextFile& file) {
   file.fd = -1;
   file.forWriting = true;
   file.bufferLength = file.bufferPos = 0;
-  file.atEnd = file.failed = false;
+  file.atEnd = file.failed = file.inPlace = false;
   file.tempPath.clear();
+  file.oldBytes.clear();
+  file.newBytes.clear();
   if (path.empty()) return IoResult::AccessDenied;
-  file.path = ResolvePath(path);
-  if (file.path.back() == '/') return IoResult::AccessDenied;
+  const std::string resolved = ResolvePath(path);
+  if (resolved.back() == '/') return IoResult::AccessDenied;
 
-  // A symbolic link is written through: the file it points to is replaced.
-  struct stat st;
-  if (lstat(file.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char* real = realpath(file.path.c_str(), nullptr);
-    if (real != nullptr) {
-      file.path = real;
-      free(real);
-    }
-  }
-  mode_t mode = NewFileMode();
-  if (stat(file.path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return IoResult::AccessDenied;
-    if (access(file.path.c_str(), W_OK) != 0) return IoResult::AccessDenied;
-    mode = st.st_mode & 07777;
-  }
+  // A symbolic link is written through: the file at the end of its chain is replaced, or made
+  // when the chain ends in a name that does not exist. A link is never replaced itself.
+  const WriteTarget target = FollowLinks(resolved);
+  if (!target.found) return IoResult::AccessDenied;
+  file.path = target.path;
   const std::string directory = DirectoryOf(file.path);
-  if (!SystemIsDirectory(directory)) return IoResult::PathNotFound;
-  std::string temp = directory + "/.kviro-save-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return IoResult::AccessDenied;
-  if (fchmod(fd, mode) != 0) {
-    close(fd);
-    unlink(temp.c_str());
-    return IoResult::AccessDenied;
+  struct stat st;
+  if (lstat(file.path.c_str(), &st) != 0) {
+    if (!SystemIsDirectory(directory)) return IoResult::PathNotFound;
+    return CreateTemporary(file, directory, NewFileMode(), nullptr) == TemporaryResult::Ok
+               ? IoResult::Ok
+               : IoResult::AccessDenied;
   }
-  file.fd = fd;
-  file.tempPath = temp;
-  return IoResult::Ok;
+  if (!S_ISREG(st.st_mode)) return IoResult::AccessDenied;
+  if (access(file.path.c_str(), W_OK) != 0) return IoResult::AccessDenied;
+  // Every name of a file with more than one sees the new program only when the file itself
+  // is written.
+  if (st.st_nlink > 1) return OpenInPlace(file, st);
+  switch (CreateTemporary(file, directory, st.st_mode & 07777, &st)) {
+    case TemporaryResult::Ok:
+      return IoResult::Ok;
+    case TemporaryResult::DirectoryRefused:
+      // The user may write the file but not its directory: writing the file in place is the
+      // only way to do what was asked.
+      return OpenInPlace(file, st);
+    default:
+      return IoResult::AccessDenied;
+  }
 }
 
 bool WriteTextLine(TextFile& file, std::string_view text) {
@@ -326,6 +444,7 @@ bool WriteTextLine(TextFile& file, std::string_view text) {
 
 IoResult CommitTextFile(TextFile& file) {
   if (file.fd < 0 || !file.forWriting) return IoResult::WriteFault;
+  if (file.inPlace) return CommitInPlace(file);
   bool ok = !file.failed && FlushBuffer(file);
   if (ok && fsync(file.fd) != 0) ok = false;
   if (close(file.fd) != 0) ok = false;
@@ -353,6 +472,9 @@ void DiscardTextFile(TextFile& file) {
   if (!file.tempPath.empty()) unlink(file.tempPath.c_str());
   file.tempPath.clear();
   file.bufferLength = 0;
+  file.inPlace = false;
+  file.oldBytes.clear();
+  file.newBytes.clear();
 }
 
 void CloseTextFile(TextFile& file) {

@@ -21,8 +21,8 @@ enum class IoResult {
   WriteFault = 29,
 };
 
-// A text file open for reading (buffered) or being written (into a temporary file that replaces
-// the target when committed).
+// A text file open for reading (buffered) or being written: into a temporary file that replaces
+// the target when committed, or, where that cannot be, in place when committed.
 struct TextFile {
   int fd = -1;
   bool forWriting = false;
@@ -32,7 +32,10 @@ struct TextFile {
   size_t bufferLength = 0;
   size_t bufferPos = 0;
   bool atEnd = false;
-  bool failed = false;  // a read or write error happened
+  bool failed = false;   // a read or write error happened
+  bool inPlace = false;  // the target itself is written when committed
+  std::string oldBytes;  // in place: the target's bytes before, put back should the write fail
+  std::string newBytes;  // in place: what is written when committed
 };
 
 // Resolves a path component by component: the exact name first, else the name in that
@@ -70,20 +73,24 @@ IoResult OpenSystemTextForReading(const std::string& systemPath, TextFile& file)
 // The next byte of a file open for reading: 0..255, -1 at the end, -2 on a read error.
 int ReadFileByte(TextFile& file);
 
-// Starts writing a file: creates a temporary file in the target's directory; nothing is
-// changed on disk when it fails.
+// Starts writing a file; nothing is changed on disk until it is committed. A symbolic link is
+// written through to the path it names (a dangling one too, when that path's directory exists;
+// a loop of links is refused). The new bytes go to a temporary file in the target's directory
+// that takes the old file's permission bits, owner and group (where the system allows) — or,
+// for a file with more than one name or in a directory that refuses the temporary file, to the
+// existing file itself when committed.
 IoResult CreateTextForWriting(const std::string& path, TextFile& file);
 
 // Writes a text and a CR LF line end through the buffer; returns false when the system reported
 // an error (an error of the last buffered bytes shows only in CommitTextFile).
 bool WriteTextLine(TextFile& file, std::string_view text);
 
-// Finishes a write: flushes, syncs and renames the temporary file over the target (keeping the
-// target's permission bits); on failure the old file is unchanged and the temporary file
-// removed.
+// Finishes a write: flushes, syncs and renames the temporary file over the target, or writes
+// the target in place and syncs it. On failure the old file keeps its bytes (in place they are
+// written back) and the temporary file is removed.
 IoResult CommitTextFile(TextFile& file);
 
-// Gives up a write: removes the temporary file.
+// Gives up a write: removes the temporary file; the target is untouched.
 void DiscardTextFile(TextFile& file);
 
 // Closes a file open for reading (a file being written is discarded).
