@@ -7,6 +7,9 @@ set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
+for program in kviro kviro_bench; do
+  [ -x "$build/$program" ] || { echo "no $build/$program (make bench; cmake --build --preset bench --target kviro)" >&2; exit 1; }
+done
 instructions=100002002 # count.kvr up to and including its STOP
 work=$(mktemp -d "${TMPDIR:-/tmp}/kviro-bench.XXXXXX")
 socket="kviro-bench-$$"
@@ -28,7 +31,7 @@ for i in $(seq "$runs"); do
   tm new-session -d -s b -x 80 -y 25 "cd '$work' && TERM=tmux-256color exec '$build/kviro'"
   tm set -g status off >/dev/null
   tm resize-window -t b -x 80 -y 25 >/dev/null 2>&1 || true
-  sleep 0.3
+  wait_for "TRYK PÅ EN TAST" >/dev/null
   tm send-keys -t b:0.0 Space
   wait_for " HOVEDMENU " >/dev/null
   tm send-keys -t b:0.0 -l F

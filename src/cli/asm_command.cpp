@@ -5,6 +5,7 @@
 #include "cli/assembler.h"
 #include "cli/program_load.h"
 #include "cli/subcommands.h"
+#include "platform/file_system.h"
 
 namespace kviro::cli {
 
@@ -48,10 +49,13 @@ int AsmCommand(int argc, char** args) {
   }
   if (!sourceGiven) return UsageError("asm", "KILDE mangler");
   if (output.empty()) {
-    if (source == "-") return UsageError("asm", "kilde fra standard input kræver -o PROGRAM");
+    if (source == "-") return UsageError("asm", "kilde fra standardinddata kræver -o PROGRAM");
     output = ProgramNameFor(source);
   }
-  if (output == source) return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
+  // The names are matched without regard to case: "prog.kvr" would otherwise replace itself.
+  if (source != "-" && ResolvePath(ArgumentPath(output)) == ResolvePath(ArgumentPath(source))) {
+    return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
+  }
 
   const TextRead read = ReadTextArgument(source, kLargestSource);
   if (!read.ok) {
@@ -95,7 +99,7 @@ int DisCommand(int argc, char** args) {
   }
   const std::string text = Disassemble(loaded.state, "kviro dis " + program);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    Complain("dis", "fejl ved skrivning på standard output");
+    Complain("dis", "fejl ved skrivning på standarduddata");
     return kExitFailed;
   }
   return 0;

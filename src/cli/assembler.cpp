@@ -16,9 +16,9 @@ constexpr int kDisassemblyCommentColumn = 24;  // where the comment of a cell's 
 
 // A token of a source line: a name, a number or one of the characters ":", "=" and "@".
 struct Token {
-  enum Kind { Name, Number, Colon, Equals, At, Bad } kind;
+  enum Kind { Name, Number, Colon, Equals, At, Bad } kind = Bad;
   std::string text;
-  int column;  // 1-based, counted in characters
+  int column = 0;  // 1-based, counted in characters
 };
 
 // The upper-case form of an ASCII name.

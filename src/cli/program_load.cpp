@@ -29,9 +29,17 @@ std::string ArgumentPath(std::string_view argument) {
 
 LoadedProgram LoadProgramArgument(std::string_view argument) {
   LoadedProgram loaded;
-  const std::string path = ArgumentPath(argument);
+  std::string path = ArgumentPath(argument);
   static thread_local TextFile file;
-  const IoResult opened = OpenTextForReading(path, file);
+  IoResult opened = OpenTextForReading(path, file);
+  // As Load does, a name without an extension means a program file.
+  if (opened == IoResult::FileNotFound && SplitPath(path).extension.empty()) {
+    const IoResult withExtension = OpenTextForReading(path + ".KVR", file);
+    if (withExtension == IoResult::Ok) {
+      opened = withExtension;
+      path += ".KVR";
+    }
+  }
   if (opened != IoResult::Ok) {
     loaded.problem = OpenProblem(opened);
     return loaded;
@@ -50,7 +58,7 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
 
 TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   TextRead read;
-  const std::string shown = argument == "-" ? "standard input" : std::string(argument);
+  const std::string shown = argument == "-" ? "standardinddata" : std::string(argument);
   if (argument == "-") {
     char buffer[65536];
     size_t n;

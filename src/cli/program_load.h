@@ -20,7 +20,8 @@ struct LoadedProgram {
 // The file layer's name (code page 865) for a command-line argument (UTF-8).
 std::string ArgumentPath(std::string_view argument);
 
-// Opens and reads a program file as Load does.
+// Opens and reads a program file as Load does (a name without an extension that names no file
+// is tried with ".KVR").
 LoadedProgram LoadProgramArgument(std::string_view argument);
 
 // Reads a whole text file named by a command-line argument ("-" is standard input), at most

@@ -136,7 +136,7 @@ int RunCommand(int argc, char** args) {
     }
   }
   if (!io.Finish()) {
-    Complain("run", "fejl ved skrivning på standard output");
+    Complain("run", "fejl ved skrivning på standarduddata");
     return kExitFileProblem;
   }
   int status = ReportRunEnd(result, io, a.maxSteps);

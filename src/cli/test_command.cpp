@@ -210,7 +210,7 @@ int TestCommand(int argc, char** args) {
                                   : TextReport(reports, file.cases, passed, failed);
   if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
       std::fflush(stdout) != 0) {
-    Complain("test", "fejl ved skrivning på standard output");
+    Complain("test", "fejl ved skrivning på standarduddata");
     return kExitSomeFailed;
   }
   return failed == 0 ? 0 : kExitSomeFailed;

@@ -181,12 +181,14 @@ TEST_F(CliAsm, TheBinaryAssemblesWritesNothingOnErrorsAndRoundTrips) {
       {"asm prog.kvs -o /dev/full", 1, "/dev/full: fejl ved skrivning"},
       {"dis", 2, "PROGRAM mangler"},
       {"dis prog.kvs", 1, "prog.kvs: data ikke brugbare: første linje"},
+      {"asm prog.kvs -o PROG.KVS", 2, "PROGRAM må ikke være KILDE"},
   };
   for (const Usage& u : usages) {
     ran = Kviro(u.args);
     EXPECT_EQ(ran.status, u.status) << u.args;
     EXPECT_NE(ran.err.find(u.errHolds), std::string::npos) << u.args << "\n" << ran.err;
   }
+  EXPECT_EQ(ReadAll(dir_ / "prog.kvs"), "start: IND 50\nUD 50\nHOP start\n");
   Write("huge.kvs", std::string((1 << 20) + 1, ' '));
   ran = Kviro("asm huge.kvs");
   EXPECT_EQ(ran.status, 1);

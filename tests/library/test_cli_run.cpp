@@ -36,6 +36,7 @@ TEST_F(CliRun, ProgramsGiveTheirOutputsAndExitStatuses) {
   const std::vector<Case> cases = {
       {"run SUM.KVR --input 3,4", "", 0, "7\n", ""},
       {"run sum.kvr --input=3,4", "", 0, "7\n", ""},
+      {"run sum --input=3,4", "", 0, "7\n", ""},
       {"run SUM.KVR --input ' -5 , 2 '", "", 0, "-3\n", ""},
       {"run SUM.KVR --input 9999,1", "", 0, "0\n", ""},
       {"run SUM.KVR --input +7,-", "", 0, "7\n", ""},
