@@ -32,11 +32,17 @@ int AsmCommand(int argc, char** args) {
   bool sourceGiven = false;
   for (int i = 1; i < argc;) {
     const std::string_view arg = args[i];
-    if (OptionValue o = TakeOption(argc, args, i, "-o"); o.ok) {
-      if (o.missing) return UsageError("asm", "-o mangler sit PROGRAM");
+    if (const OptionValue o = TakeOption(argc, args, i, "-o");
+        o.result != OptionResult::NotThisOption) {
+      i = o.next;
+      if (o.result == OptionResult::MissingValue)
+        return UsageError("asm", "-o mangler sit PROGRAM");
       output = o.value;
-    } else if (OptionValue o = TakeOption(argc, args, i, "--output"); o.ok) {
-      if (o.missing) return UsageError("asm", "--output mangler sit PROGRAM");
+    } else if (const OptionValue o = TakeOption(argc, args, i, "--output");
+               o.result != OptionResult::NotThisOption) {
+      i = o.next;
+      if (o.result == OptionResult::MissingValue)
+        return UsageError("asm", "--output mangler sit PROGRAM");
       output = o.value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("asm", "ukendt tilvalg: " + std::string(arg));

@@ -45,25 +45,37 @@ ParsedRun ParseRunArguments(int argc, char** args) {
   bool programGiven = false;
   for (int i = 1; i < argc;) {
     const std::string_view arg = args[i];
-    if (OptionValue o = TakeOption(argc, args, i, "--input"); o.ok) {
-      if (o.missing) return {a, UsageError("run", "--input mangler sin LISTE")};
+    if (const OptionValue o = TakeOption(argc, args, i, "--input");
+        o.result != OptionResult::NotThisOption) {
+      i = o.next;
+      if (o.result == OptionResult::MissingValue)
+        return {a, UsageError("run", "--input mangler sin LISTE")};
       const InputList list = ParseInputList(o.value);
       if (!list.ok) return {a, UsageError("run", "--input: " + list.problem)};
       a.inputGiven = true;
       a.inputs = list.values;
-    } else if (OptionValue o = TakeOption(argc, args, i, "--max-steps"); o.ok) {
-      if (o.missing) return {a, UsageError("run", "--max-steps mangler sit antal")};
+    } else if (const OptionValue o = TakeOption(argc, args, i, "--max-steps");
+               o.result != OptionResult::NotThisOption) {
+      i = o.next;
+      if (o.result == OptionResult::MissingValue)
+        return {a, UsageError("run", "--max-steps mangler sit antal")};
       const StepCount count = ParseStepCount(o.value);
       if (!count.ok) {
         return {a, UsageError("run", "--max-steps: \"" + std::string(o.value) +
                                          "\" er ikke et antal skridt (0 eller mere)")};
       }
       a.maxSteps = count.value;
-    } else if (OptionValue o = TakeOption(argc, args, i, "--trace"); o.ok) {
-      if (o.missing) return {a, UsageError("run", "--trace mangler sin FIL")};
+    } else if (const OptionValue o = TakeOption(argc, args, i, "--trace");
+               o.result != OptionResult::NotThisOption) {
+      i = o.next;
+      if (o.result == OptionResult::MissingValue)
+        return {a, UsageError("run", "--trace mangler sin FIL")};
       a.trace = o.value;
-    } else if (OptionValue o = TakeOption(argc, args, i, "--save"); o.ok) {
-      if (o.missing) return {a, UsageError("run", "--save mangler sin FIL")};
+    } else if (const OptionValue o = TakeOption(argc, args, i, "--save");
+               o.result != OptionResult::NotThisOption) {
+      i = o.next;
+      if (o.result == OptionResult::MissingValue)
+        return {a, UsageError("run", "--save mangler sin FIL")};
       a.save = o.value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return {a, UsageError("run", "ukendt tilvalg: " + std::string(arg))};

@@ -21,16 +21,14 @@ bool IsHelpOption(std::string_view arg) {
   return arg == "--help" || arg == "-h";
 }
 
-OptionValue TakeOption(int argc, char** args, int& i, std::string_view name) {
+OptionValue TakeOption(int argc, char** args, int i, std::string_view name) {
   const std::string_view arg = args[i];
   if (arg == name) {
-    if (i + 1 >= argc) return {{}, true, true};
-    i += 2;
-    return {args[i - 1], true, false};
+    if (i + 1 >= argc) return {{}, OptionResult::MissingValue, i + 1};
+    return {args[i + 1], OptionResult::Ok, i + 2};
   }
   if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-    ++i;
-    return {arg.substr(name.size() + 1), true, false};
+    return {arg.substr(name.size() + 1), OptionResult::Ok, i + 1};
   }
   return {};
 }

@@ -36,13 +36,16 @@ int UsageError(std::string_view subcommand, const std::string& message);
 // Whether an argument asks for help.
 bool IsHelpOption(std::string_view arg);
 
-// Takes the value of an option given as "--name VALUE" or "--name=VALUE" at args[i]; advances
-// i past it. Ok false when args[i] is not the option; missing true when it lacks its value.
+enum class OptionResult { Ok, NotThisOption, MissingValue };
+
+// An option's value and the index of the argument after it.
 struct OptionValue {
   std::string_view value;
-  bool ok = false;
-  bool missing = false;
+  OptionResult result = OptionResult::NotThisOption;
+  int next = 0;
 };
-OptionValue TakeOption(int argc, char** args, int& i, std::string_view name);
+
+// Reads args[i] as the option `name` given as "--name VALUE" or "--name=VALUE".
+OptionValue TakeOption(int argc, char** args, int i, std::string_view name);
 
 }  // namespace kviro::cli

@@ -163,8 +163,11 @@ int TestCommand(int argc, char** args) {
     if (arg == "--json") {
       json = true;
       ++i;
-    } else if (OptionValue o = TakeOption(argc, args, i, "--jobs"); o.ok) {
-      if (o.missing) return UsageError("test", "--jobs mangler sit antal");
+    } else if (const OptionValue o = TakeOption(argc, args, i, "--jobs");
+               o.result != OptionResult::NotThisOption) {
+      i = o.next;
+      if (o.result == OptionResult::MissingValue)
+        return UsageError("test", "--jobs mangler sit antal");
       unsigned n = 0;
       bool digits = !o.value.empty() && o.value.size() <= 4;
       for (char c : o.value) {
