@@ -131,6 +131,7 @@ int RunCommand(int argc, char** args) {
   }
 
   RunResult result;
+  bool failed = false;  // the trace or standard output could not be written
   if (a.trace.empty()) {
     result = RunMachine(program.state, io, a.maxSteps);
   } else {
@@ -142,16 +143,17 @@ int RunCommand(int argc, char** args) {
     result = RunTraced(program.state, io, a.maxSteps, trace);
     const std::string problem = CloseTrace(trace);
     if (!problem.empty()) {
-      io.Finish();
       Complain("run", problem);
-      return kExitFileProblem;
+      failed = true;
     }
   }
   if (!io.Finish()) {
     Complain("run", "fejl ved skrivning på standarduddata");
-    return kExitFileProblem;
+    failed = true;
   }
   int status = ReportRunEnd(result, io, a.maxSteps);
+  if (failed) status = kExitFileProblem;
+  // The final state is saved however the run ended.
   if (!a.save.empty()) {
     const std::string problem = SaveProgramArgument(a.save, program.state);
     if (!problem.empty()) {

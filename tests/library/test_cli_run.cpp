@@ -175,13 +175,14 @@ TEST_F(CliRun, SaveWritesTheFinalStateSafely) {
   EXPECT_EQ(full.out, "3\n");
 }
 
-TEST_F(CliRun, AFullStandardOutputIsAFailure) {
+TEST_F(CliRun, AFullStandardOutputIsAFailureAndTheStateIsSavedAllTheSame) {
   Program("DOWN.KVR", kCountDown);
-  const int raw =
-      std::system(("cd '" + dir_.string() +
-                   "' && '" KVIRO_BINARY "' run DOWN.KVR --input 50 >/dev/full 2>/dev/null")
-                      .c_str());
+  const std::string command = "cd '" + dir_.string() +
+                              "' && '" KVIRO_BINARY
+                              "' run DOWN.KVR --input 50 --save OUT.KVR >/dev/full 2>/dev/null";
+  const int raw = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadAll(dir_ / "OUT.KVR").substr(0, 21), "KVIRO DECIMAL\r\n-1 8\r\n");
 }
 
 TEST_F(CliRun, HelpTextsForEverySubcommand) {
