@@ -126,10 +126,7 @@ inline LoopFinding FindLoop(const MachineState& start, uint64_t budget) {
   return {};
 }
 
-// A run that watches for a provable loop on its way: Brent's test runs beside the program and
-// starts again after every input and output. A program found in a loop would only reach the
-// step limit, so the run ends there and then; one that reaches the limit is searched on for
-// `budget` more steps.
+// A run that watched for a loop, and what it found.
 struct WatchedRun {
   RunResult run;
   LoopFinding loop;
@@ -154,6 +151,9 @@ struct WatchingHooks {
   void DivisionByZero(MachineState& state) { io.DivisionByZero(state); }
 };
 
+// Runs as RunMachine does with Brent's test beside the program, started again after every input
+// and output: a program found in a loop would only reach the step limit, so the run ends there
+// and then; one that reaches the limit is searched on for `budget` more steps.
 template <typename Io>
 WatchedRun RunWatchingForLoops(MachineState& state, Io& io, uint64_t maxSteps, uint64_t budget) {
   WatchingHooks<Io> hooks{io};

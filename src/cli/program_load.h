@@ -24,13 +24,15 @@ std::string ArgumentPath(std::string_view argument);
 // is tried with ".KVR").
 LoadedProgram LoadProgramArgument(std::string_view argument);
 
-// Reads a whole text file named by a command-line argument ("-" is standard input), at most
-// `limit` bytes; ok false with a Danish reason when it cannot be read or is longer.
+// A whole text file, or a Danish reason why it could not be read.
 struct TextRead {
   std::string text;
   std::string problem;
   bool ok = false;
 };
+
+// Reads a text file named by a command-line argument ("-" is standard input), at most `limit`
+// bytes.
 TextRead ReadTextArgument(std::string_view argument, size_t limit);
 
 // Saves the state as a program file the safe way; a Danish reason, empty when saved.

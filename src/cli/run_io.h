@@ -38,9 +38,12 @@ StepCount ParseStepCount(std::string_view text);
 class CommandLineIo {
  public:
   explicit CommandLineIo(std::FILE* out) : out_(out) {}
+  // IND takes the values of a list.
   void UseInputList(const std::vector<int16_t>& values) { inputs_ = values; }
+  // IND reads one line of the stream each time.
   void UseInputStream(std::FILE* in) { in_ = in; }
 
+  // Stores the next input into the cell; false when there is none (or it is no number).
   bool ReadInput(MachineState& state, int cell) {
     lastInputCell = cell;
     if (in_ != nullptr) return ReadInputLine(state, cell);
@@ -48,8 +51,11 @@ class CommandLineIo {
     state.memory[cell] = inputs_[next_++];
     return true;
   }
+  // Writes a value as a line of standard output.
   void WriteOutput(MachineState&, int16_t value);
+  // Writes "DIVISION MED 0" as a line of standard output.
   void DivisionByZero(MachineState&);
+  // Nothing to show of a written cell.
   void CellChanged(MachineState&, int) {}
 
   // Writes what is still buffered; false when standard output failed at any time.
