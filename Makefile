@@ -41,7 +41,7 @@ bench:
 fuzz:
 	$(deps) fuzz
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS) --target fuzz_program_file fuzz_assembler
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_program_file fuzz_assembler fuzz_file_names
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
