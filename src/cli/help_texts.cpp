@@ -41,7 +41,8 @@ constexpr const char* kRunHelp =
 constexpr const char* kTestHelp =
     "Brug: kviro test CASES PROGRAM... [--json] [--jobs N]\n"
     "\n"
-    "Kører hvert PROGRAM forfra fra sin fil for hvert testtilfælde i CASES.\n"
+    "Kører hvert PROGRAM forfra fra sin fil for hvert testtilfælde i CASES. En mappe\n"
+    "som PROGRAM står for programfilerne (*.KVR) i den, ordnet efter navn.\n"
     "\n"
     "CASES har et tilfælde pr. linje: input, \"->\", forventet output:\n"
     "  3 4 -> 7\n"

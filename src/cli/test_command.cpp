@@ -11,6 +11,7 @@
 #include "cli/run_io.h"
 #include "cli/subcommands.h"
 #include "cli/test_cases.h"
+#include "platform/file_system.h"
 
 namespace kviro::cli {
 
@@ -18,6 +19,18 @@ namespace {
 
 constexpr size_t kLargestCaseFile = 1 << 22;  // a larger case file is refused unread
 constexpr int kExitSomeFailed = 1;
+
+// The programs an argument names: a folder stands for the program files in it, by name.
+std::vector<std::string> ProgramsOf(const std::string& argument) {
+  std::string folder = argument;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::vector<std::string> names;
+  for (const DirectoryEntry& e : SearchDirectory(ArgumentPath(folder) + "/*.KVR")) {
+    if (!e.isDirectory) names.push_back(folder + "/" + e.systemName);
+  }
+  if (names.empty()) names.push_back(argument);
+  return names;
+}
 
 // What became of one program: its cases' results, or why it could not be read.
 struct ProgramReport {
@@ -200,7 +213,10 @@ int TestCommand(int argc, char** args) {
     }
     return kExitUsage;
   }
-  const std::vector<std::string> programs(positional.begin() + 1, positional.end());
+  std::vector<std::string> programs;
+  for (size_t i = 1; i < positional.size(); ++i) {
+    for (std::string& name : ProgramsOf(positional[i])) programs.push_back(std::move(name));
+  }
   const std::vector<ProgramReport> reports = GradeAll(programs, file.cases, jobs);
 
   int passed = 0;

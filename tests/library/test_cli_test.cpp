@@ -98,6 +98,22 @@ TEST_F(CliTestCommand, ManyProgramsInParallelKeepTheirOrder) {
   }
 }
 
+TEST_F(CliTestCommand, AFolderStandsForItsProgramFilesByName) {
+  std::filesystem::create_directory(dir_ / "class");
+  Program("class/b.kvr", kSum);
+  Program("class/A.KVR", "IND 10\nIND 11\nUD 10\nSTOP\n");
+  Write("class/notes.txt", "not a program");
+  Program("ONE.KVR", kSum);
+  Write("cases.txt", "3 4 -> 7\n");
+  const Ran ran = Kviro("test cases.txt class/ ONE.KVR");
+  EXPECT_EQ(ran.out,
+            "class/A.KVR: 0 af 1 bestået\n"
+            "  linje 1: forkert output: ventede 7, fik 3\n"
+            "class/b.kvr: 1 af 1 bestået\n"
+            "ONE.KVR: 1 af 1 bestået\n"
+            "2 bestået, 1 fejlet\n");
+}
+
 TEST_F(CliTestCommand, ErrorsInTheCaseFileAndTheCommandLine) {
   Program("SUM.KVR", kSum);
   Write("bad.txt", "3 4 7\n3 x -> 7\n1 -> seven\nmax-steps many\n");
