@@ -25,13 +25,13 @@ struct InputList {
 // Reads a comma-separated list of input entries ("3,4,-5"; blanks around an entry are allowed).
 InputList ParseInputList(std::string_view text);
 
-// A step limit given on the command line.
+// A count given on the command line or in a case file (a step limit, a number of jobs).
 struct StepCount {
   uint64_t value = 0;
   bool ok = false;
 };
 
-// Reads a non-negative decimal step count.
+// Reads a non-negative decimal count.
 StepCount ParseStepCount(std::string_view text);
 
 // The Io of `kviro run`.

@@ -1,6 +1,7 @@
 #include "cli/test_cases.h"
 
 #include "cli/machine_runner.h"
+#include "cli/run_io.h"
 #include "editor/entered_number.h"
 #include "machine/value_formats.h"
 
@@ -114,18 +115,13 @@ CaseFile ParseCases(std::string_view text) {
         file.errors.push_back({number, all[0].column, "\"max-steps\" skal følges af ét antal"});
         continue;
       }
-      bool digits = !all[1].text.empty() && all[1].text.size() <= 19;
-      uint64_t value = 0;
-      for (char c : all[1].text) {
-        if (c < '0' || c > '9') digits = false;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-      }
-      if (!digits) {
+      const StepCount count = ParseStepCount(all[1].text);
+      if (!count.ok) {
         file.errors.push_back({number, all[1].column,
                                "\"" + std::string(all[1].text) + "\" er ikke et antal skridt"});
         continue;
       }
-      maxSteps = value;
+      maxSteps = count.value;
       continue;
     }
     const size_t arrow = line.find("->");

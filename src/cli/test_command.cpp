@@ -19,6 +19,7 @@ namespace {
 
 constexpr size_t kLargestCaseFile = 1 << 22;  // a larger case file is refused unread
 constexpr int kExitSomeFailed = 1;
+constexpr uint64_t kMostJobs = 1024;  // threads at most
 
 // The programs an argument names: a folder stands for the program files in it, by name.
 std::vector<std::string> ProgramsOf(const std::string& argument) {
@@ -181,16 +182,11 @@ int TestCommand(int argc, char** args) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
         return UsageError("test", "--jobs mangler sit antal");
-      unsigned n = 0;
-      bool digits = !o.value.empty() && o.value.size() <= 4;
-      for (char c : o.value) {
-        if (c < '0' || c > '9') digits = false;
-        n = n * 10 + static_cast<unsigned>(c - '0');
-      }
-      if (!digits || n == 0) {
+      const StepCount count = ParseStepCount(o.value);
+      if (!count.ok || count.value == 0 || count.value > kMostJobs) {
         return UsageError("test", "--jobs: \"" + std::string(o.value) + "\" er ikke et antal");
       }
-      jobs = n;
+      jobs = static_cast<unsigned>(count.value);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("test", "ukendt tilvalg: " + std::string(arg));
     } else {
