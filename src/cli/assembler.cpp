@@ -201,8 +201,10 @@ struct Assembler {
                (Upper(first.text) == "P" || Upper(first.text) == "A")) {
       const bool isP = Upper(first.text) == "P";
       ++end;
-      if (end >= tokens.size() ||
-          (tokens[end].kind != Token::Number && (isP ? tokens[end].kind != Token::Name : true))) {
+      // P takes a number or a label, A a number.
+      const bool fits = end < tokens.size() && (tokens[end].kind == Token::Number ||
+                                                (isP && tokens[end].kind == Token::Name));
+      if (!fits) {
         Error(
             number, tokens[end - 1].column,
             isP ? "\"P=\" skal følges af et tal eller en etiket" : "\"A=\" skal følges af et tal");

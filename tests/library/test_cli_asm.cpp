@@ -91,6 +91,8 @@ TEST(Assembler, EveryErrorWithItsLineAndColumn) {
       {"# 5\n", {"1:1: ugyldigt tegn \"#\""}},
       {"HENT 5 æ\n", {"1:8: ugyldigt tegn \"æ\""}},
       {"P=1\nP=2\n", {"2:1: P er allerede sat i linje 1"}},
+      {"P=\n", {"1:2: \"P=\" skal følges af et tal eller en etiket"}},
+      {"A=x\n", {"1:2: \"A=\" skal følges af et tal"}},
       {"HNET 1\nHOP y\nHENT 100\n",
        {"1:1: ukendt instruktion \"HNET\"", "2:5: udefineret etiket \"y\"",
         "3:6: adresse uden for 0..99: 100"}},
