@@ -1,6 +1,7 @@
 #include "printing/listing.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
 
 #include "files/current_file.h"
@@ -84,36 +85,38 @@ PrinterWait WhilePrinterWaits() {
   return PrinterWait::Continue;
 }
 
-// Writes one piece as WritePiece does; true when it was taken, else outcome says why not.
-bool Print(std::string_view piece, PrintOutcome& outcome) {
-  outcome = WritePiece(piece);
-  return outcome == PrintOutcome::Done;
+// Writes the pieces one after the other as WritePiece does; Done when all were taken, else
+// the outcome of the first that was not.
+PrintOutcome WritePieces(std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) {
+    const PrintOutcome outcome = WritePiece(piece);
+    if (outcome != PrintOutcome::Done) return outcome;
+  }
+  return PrintOutcome::Done;
 }
 
 // One try of the job: from the printer test to the closing line ends.
 PrintOutcome PrintJob() {
-  PrintOutcome outcome = PrintOutcome::Done;
-  if (!Print(kLineEnd, outcome)) return outcome;
+  PrintOutcome outcome = WritePiece(kLineEnd);
+  if (outcome != PrintOutcome::Done) return outcome;
   WriteAt(1, 3, Cp("Maskinkode udskrives på printer"));
-  if (!Print(HeaderLine() + std::string(kLineEnd), outcome)) return outcome;
-  if (!Print(ListingRuleLine(), outcome)) return outcome;
-  for (int k = 0; k < 4; ++k) {
-    if (!Print(kLineEnd, outcome)) return outcome;
-  }
+  const std::string header = HeaderLine() + std::string(kLineEnd);
+  const std::string rule = ListingRuleLine();
+  outcome = WritePieces({header, rule, kLineEnd, kLineEnd, kLineEnd, kLineEnd});
+  if (outcome != PrintOutcome::Done) return outcome;
   for (int i = 0; i < kListingRows; ++i) {
     const std::string line = ListingCellLine(Machine, i);
     size_t start = 0;
     for (size_t end : kListingPieceEnds) {
-      if (!Print(std::string_view(line).substr(start, end - start), outcome)) return outcome;
+      outcome = WritePiece(std::string_view(line).substr(start, end - start));
+      if (outcome != PrintOutcome::Done) return outcome;
       start = end;
     }
-    if (!Print(kLineEnd, outcome)) return outcome;
+    outcome = WritePiece(kLineEnd);
+    if (outcome != PrintOutcome::Done) return outcome;
     if (StopRequested()) break;
   }
-  for (int k = 0; k < 3; ++k) {
-    if (!Print(kLineEnd, outcome)) return outcome;
-  }
-  return outcome;
+  return WritePieces({kLineEnd, kLineEnd, kLineEnd});
 }
 
 }  // namespace
