@@ -232,30 +232,31 @@ void PrinterOpen() {
   if (!PrinterChannel.command && PrinterChannel.fd < 0 && !PrinterChannel.byDefault) OpenPath();
 }
 
-PrinterOutcome PrinterWrite(std::string_view text, std::size_t& written) {
+PrinterWriteResult PrinterWrite(std::string_view text, std::size_t from) {
+  PrinterWriteResult result{PrinterOutcome::Ok, from};
   if (PrinterChannel.command) {
-    if (PrinterChannel.pid < 0 && !StartCommand()) return PrinterOutcome::NotReady;
+    if (PrinterChannel.pid < 0 && !StartCommand()) result.outcome = PrinterOutcome::NotReady;
   } else if (PrinterChannel.fd < 0) {
     // A printer that was missing may have turned up since: a directory made, a device
     // plugged in, a named pipe given a reader.
     OpenPath();
-    if (PrinterChannel.fd < 0) return PrinterOutcome::NotReady;
+    if (PrinterChannel.fd < 0) result.outcome = PrinterOutcome::NotReady;
   }
-  while (written < text.size()) {
-    ssize_t n = write(PrinterChannel.fd, text.data() + written, text.size() - written);
+  while (result.outcome == PrinterOutcome::Ok && result.written < text.size()) {
+    const ssize_t n =
+        write(PrinterChannel.fd, text.data() + result.written, text.size() - result.written);
     if (n > 0) {
-      written += static_cast<std::size_t>(n);
+      result.written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitUntilWritable() == PrinterWait::Abandon) result.outcome = PrinterOutcome::Abandoned;
+    } else {
+      // The channel stays open: the retry goes to the same device, file or pipe.
+      result.outcome = PrinterOutcome::NotReady;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (WaitUntilWritable() == PrinterWait::Abandon) return PrinterOutcome::Abandoned;
-      continue;
-    }
-    // The channel stays open: the retry goes to the same device, file or pipe.
-    return PrinterOutcome::NotReady;
   }
-  return PrinterOutcome::Ok;
+  return result;
 }
 
 PrinterOutcome PrinterEndJob() {

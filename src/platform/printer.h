@@ -47,9 +47,15 @@ enum class PrinterWait { Continue, Abandon };
 // made by the first listing) is opened again by each write that finds it closed.
 void PrinterOpen();
 
-// Writes text[written..] to the printer and advances written past what was taken. A command
-// target's job is started by its first write.
-PrinterOutcome PrinterWrite(std::string_view text, std::size_t& written);
+// What a write came to, and how much of the text the printer has taken by then.
+struct PrinterWriteResult {
+  PrinterOutcome outcome = PrinterOutcome::Ok;
+  std::size_t written = 0;  // text[0..written) is taken
+};
+
+// Writes text[from..] to the printer (from: what an earlier, failed try already wrote). A
+// command target's job is started by its first write.
+PrinterWriteResult PrinterWrite(std::string_view text, std::size_t from);
 
 // Ends the current print job: for a command target closes its input and waits for it to end;
 // Ok when the command ended successfully (always for a path target or when no job ran). A job

@@ -45,9 +45,10 @@ PrinterCheck CheckPrinter(bool written) {
 PrintOutcome WritePiece(std::string_view piece) {
   std::size_t written = 0;
   while (true) {
-    const PrinterOutcome result = PrinterWrite(piece, written);
-    if (result == PrinterOutcome::Abandoned) return PrintOutcome::Aborted;
-    const PrinterCheck check = CheckPrinter(result == PrinterOutcome::Ok);
+    const PrinterWriteResult result = PrinterWrite(piece, written);
+    written = result.written;
+    if (result.outcome == PrinterOutcome::Abandoned) return PrintOutcome::Aborted;
+    const PrinterCheck check = CheckPrinter(result.outcome == PrinterOutcome::Ok);
     if (check == PrinterCheck::Written) return PrintOutcome::Done;
     if (check == PrinterCheck::Abort) return PrintOutcome::Aborted;
     // A print command that failed takes the whole job again.
