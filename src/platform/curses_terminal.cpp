@@ -43,6 +43,8 @@ constexpr unsigned kMaxPollInterval = 1024;
 constexpr int kWaitMs = 50;      // a blocking key wait wakes this often to look at signals
 constexpr int kEscDelayMs = 15;  // a lone ESC arrives this long after the key press
 constexpr int kOwnKeyCodes = KEY_MAX + 1000;  // clear of the codes curses gives terminfo keys
+constexpr uint8_t kCtrlC = 3;                 // the interrupt key, a plain byte in raw mode
+constexpr short kBlackOnBlackPair = 128;      // clear of the pairs fg * 8 + bg of the others
 
 // DOS colour numbers 0..7 as ANSI colour numbers: blue and red, cyan and brown swap places.
 constexpr short kAnsiForDos[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -66,6 +68,11 @@ struct TerminalState {
   bool shownValid = false;
   bool tooSmall = false;
   bool resized = false;
+  // Where the console's top left cell stands in a larger window: the console is centred.
+  int originX = 0, originY = 0;
+  // Whether pair 0 is the terminal's own colours (for the cells around the console); otherwise
+  // it is light grey on black, where the terminal has too few pairs for one more.
+  bool ownColoursAround = false;
   uint64_t revision = 0;
   uint64_t bells = 0;
   int cursorMode = -1;  // what curs_set was last given
@@ -205,9 +212,12 @@ void ChooseUtf8Locale() {
   }
 }
 
-// The colour pair of a console colour combination; light grey on black is pair 0.
+// The colour pair of a console colour combination: fg * 8 + bg, but pair 0 is taken, either by
+// the terminal's own colours (black on black moves to a pair of its own) or by light grey on
+// black (black on black takes its place).
 short PairFor(int fg, int bg) {
   int n = (State.colours == ColourMode::Eight ? (fg & 7) : fg) * 8 + bg;
+  if (State.ownColoursAround) return n == 0 ? kBlackOnBlackPair : static_cast<short>(n);
   constexpr int kGreyOnBlack = 7 * 8 + 0;
   if (n == kGreyOnBlack) return 0;
   if (n == 0) return kGreyOnBlack;
@@ -229,6 +239,7 @@ short TerminalColour(int colour) {
 // Picks the colour mode the terminal can do and defines its colour pairs.
 void SetUpColours(bool monochrome) {
   State.colours = ColourMode::None;
+  State.ownColoursAround = false;
   if (monochrome || !has_colors() || start_color() != OK) return;
   if (COLORS >= 256 && COLOR_PAIRS >= 128) {
     State.colours = ColourMode::Vga256;
@@ -240,7 +251,8 @@ void SetUpColours(bool monochrome) {
     return;
   }
   int foregrounds = State.colours == ColourMode::Eight ? 8 : 16;
-  assume_default_colors(TerminalColour(7), TerminalColour(0));
+  State.ownColoursAround = COLOR_PAIRS > kBlackOnBlackPair && use_default_colors() == OK;
+  if (!State.ownColoursAround) assume_default_colors(TerminalColour(7), TerminalColour(0));
   for (int fg = 0; fg < foregrounds; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       short pair = PairFor(fg, bg);
@@ -289,35 +301,52 @@ bool TerminalTooSmall() {
   return COLS < kMinColumns || LINES < kMinRows;
 }
 
-// Whether a key came right behind an ESC, taking it: a terminal sends a key pressed with Alt as
-// ESC and the key, both at once, while a lone ESC reaches us after the escape delay.
-bool AltKeyFollows() {
-  timeout(0);
-  wint_t next;
-  int result = get_wch(&next);
-  if (result == ERR) return false;
-  if (result == KEY_CODE_YES && next == KEY_RESIZE) {
-    State.resized = true;
-    return false;
+// Queues a key's bytes, unless the terminal is too small: with nothing to see the key would act
+// blindly. Ctrl+C there ends the program as an interrupt does, the one way out besides a larger
+// window.
+void QueueKey(const KeyBytes& key) {
+  if (TerminalTooSmall()) {
+    if (key.count == 1 && key.bytes[0] == kCtrlC) PendingSignal = SIGINT;
+    return;
   }
-  return true;
+  for (int i = 0; i < key.count; ++i) QueuePush(key.bytes[i]);
 }
 
-// Turns one result of get_wch into key bytes for the queue.
+// Turns one result of get_wch into key bytes for the queue. A key right behind an ESC, both
+// read at once, is a key pressed with Alt (one unknown key), as a lone ESC reaches us only after
+// the escape delay; but an ESC right behind an ESC is a second ESC key, looked at in its turn.
 void TakeInput(int result, wint_t ch) {
-  KeyBytes key;
-  if (result == KEY_CODE_YES) {
-    if (ch == KEY_RESIZE) {
-      State.resized = true;
+  for (;;) {
+    if (result == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        State.resized = true;
+        return;
+      }
+      QueueKey(DosKeyForCode(State.keys, static_cast<int>(ch)));
       return;
     }
-    key = DosKeyForCode(State.keys, static_cast<int>(ch));
-  } else {
-    key = DosKeyForCharacter(static_cast<char32_t>(ch));
-    if (ch == kKeyEsc && AltKeyFollows()) key = ExtendedKey(kScanUnknown);
+    KeyBytes key = DosKeyForCharacter(static_cast<char32_t>(ch));
+    if (ch != kKeyEsc) {
+      QueueKey(key);
+      return;
+    }
+    timeout(0);
+    wint_t next;
+    int nextResult = get_wch(&next);
+    if (nextResult == OK && next == kKeyEsc) {
+      QueueKey(key);
+      result = nextResult;
+      ch = next;
+      continue;
+    }
+    if (nextResult == KEY_CODE_YES && next == KEY_RESIZE) {
+      State.resized = true;
+    } else if (nextResult != ERR) {
+      key = ExtendedKey(kScanUnknown);
+    }
+    QueueKey(key);
+    return;
   }
-  if (TerminalTooSmall()) return;  // nothing to see: the key would act blindly
-  for (int i = 0; i < key.count; ++i) QueuePush(key.bytes[i]);
 }
 
 // Reads every key the terminal has ready, without waiting.
@@ -346,19 +375,34 @@ bool HasCapability(const char* name) {
   return IsCapabilityText(tigetstr(name));
 }
 
-// Replaces the screen by the notice that the terminal is too small.
+// Blanks the whole window in the terminal's own colours.
+void BlankWindow() {
+  cchar_t blank;
+  setcchar(&blank, L" ", A_NORMAL, 0, nullptr);
+  for (int y = 0; y < LINES; ++y) mvhline_set(y, 0, &blank, COLS);
+}
+
+// Replaces the screen by the notice that the terminal is too small and how to go on; the text
+// wraps at the window's edge.
 void ShowSizeNotice() {
   erase();
+  BlankWindow();
   SetCursorMode(0);
   char text[96];
   std::snprintf(text, sizeof text, "KVIRO skal bruge et vindue på mindst %dx%d tegn (nu %dx%d).",
                 kMinColumns, kMinRows, COLS, LINES);
   mvaddstr(0, 0, text);
+  for (const char* line :
+       {"Gør vinduet større for at fortsætte,", "eller tryk Ctrl+C for at afslutte."}) {
+    mvaddstr(getcury(stdscr) + 1, 0, line);
+  }
   refresh();
 }
 
-// Draws one console cell at row y, column x (0-based).
+// Draws one console cell at row y, column x (0-based, of the console).
 void DrawCell(int y, int x, const ConsoleCell& cell, char32_t ch) {
+  y += State.originY;
+  x += State.originX;
   int fg = cell.fg & 15;
   int bg = cell.bg & 7;
   attr_t attrs = A_NORMAL;
@@ -397,13 +441,20 @@ void Render() {
     State.tooSmall = false;
     clear();
   }
+  if (!State.shownValid) {
+    // A larger window shows the console in its middle, the rest blank.
+    State.originX = std::max(0, (COLS - kScreenColumns) / 2);
+    State.originY = std::max(0, (LINES - kScreenRows) / 2);
+    BlankWindow();
+  }
+  // A window of kMinRows rows shows all but the last, blank row.
+  int rows = std::min(LINES - State.originY, kScreenRows);
   bool cursorMoved = Console.cursorX != State.cursorX || Console.cursorY != State.cursorY;
-  bool cursorShown = Console.cursorVisible && Console.cursorY <= LINES;
+  bool cursorShown = Console.cursorVisible && Console.cursorY <= rows;
   if (State.shownValid && Console.revision == State.revision && Console.bellCount == State.bells &&
       !cursorMoved && (cursorShown == (State.cursorMode != 0))) {
     return;
   }
-  int rows = std::min(LINES, kScreenRows);
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < kScreenColumns; ++x) {
       const ConsoleCell& cell = Console.cells[y][x];
@@ -421,7 +472,8 @@ void Render() {
   State.cursorY = Console.cursorY;
   SetCursorMode(cursorShown ? 2 : 0);
   if (cursorShown) {
-    move(Console.cursorY - 1, std::clamp(Console.cursorX, 1, kScreenColumns) - 1);
+    move(State.originY + Console.cursorY - 1,
+         State.originX + std::clamp(Console.cursorX, 1, kScreenColumns) - 1);
   }
   if (Console.bellCount != State.bells) {
     State.bells = Console.bellCount;

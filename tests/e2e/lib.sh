@@ -229,7 +229,8 @@ kv_expect_text() {
 
 # The colours and attributes of the cell at COLUMN, ROW as "fg/bg/attributes": colours as
 # numbers of the 256-colour palette (the basic colours 0..15 as themselves), "d" for the
-# terminal's default; attributes as letters, b bold and r reverse ("-" for none).
+# terminal's default; attributes as letters, b bold and r reverse ("-" for none). A cell past
+# the end of its row's text is one tmux leaves out: blank in the terminal's own colours.
 kv_cell() {
   local col=$1 row=$2
   kv_tmux capture-pane -p -e -N -t "$KV_TARGET" | LC_ALL=C awk -v want_col="$col" \
@@ -269,11 +270,12 @@ kv_cell() {
           n++
           if (NR == want_row && n == want_col) {
             a = (bold ? "b" : "") (rev ? "r" : ""); if (a == "") a = "-"
-            print fg "/" bg "/" a; exit
+            print fg "/" bg "/" a; found = 1; exit
           }
         }
       }
-    }'
+    }
+    END { if (!found) print "d/d/-" }'
 }
 
 # The colours of the cell at COLUMN, ROW as "fg/bg" (see kv_cell).

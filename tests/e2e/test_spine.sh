@@ -80,7 +80,9 @@ check_special_keys() {
   kv_expect_text 6 46 "  0:" "Ctrl+PgUp moves the memory panel to its first page (needs the panels)"
 
   kv_send Home End Insert DC F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 C-Home S-Up
-  kv_send M-f M-Enter M-Escape # Alt keys arrive as ESC and the key: one unknown key, no ESC
+  # Alt keys arrive as ESC and the key: one unknown key, no ESC. (Alt+ESC arrives as ESC ESC,
+  # which is two ESC keys.)
+  kv_send M-f M-Enter M-x M-Space
   kv_send Right
   kv_expect_text 3 1 "$MAIN_BAR" "menu bar after Home, End, Insert, Delete, F2..F12 and Alt keys"
   kv_row 1 | grep -qF " HOVEDMENU " ||
