@@ -183,6 +183,43 @@ TEST_F(DirCommands, ChangeDirLeavesTheDirectoryOnEscOrAnEmptyPath) {
   }
 }
 
+// A current directory whose path is longer than the field's 80 characters: the proposal is "."
+// (the field cannot hold the path), Enter on it stays there and later Saves land there, though
+// the directory that the path's first 80 characters name exists too.
+TEST_F(DirCommands, ChangeDirInADirectoryLongerThanTheFieldStaysOnEnter) {
+  const std::string name(100, 'L');
+  const fs::path deep = dir_ / name;
+  ASSERT_LT(dir_.string().size() + 1, 80u);
+  const fs::path cut = dir_ / name.substr(0, 80 - (dir_.string().size() + 1));
+  ASSERT_EQ(cut.string().size(), 80u);
+  fs::create_directories(deep);
+  fs::create_directories(cut);
+  struct Case {
+    const char* what;
+    const char* typed;  // before Enter; "" for the proposal unchanged
+    fs::path to;
+  };
+  const Case cases[] = {
+      {"Enter on the proposal", "", deep},
+      {"the parent", "..", dir_},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(deep);
+    KeyScript script;
+    script.Type("FC");
+    script.Then([] { EXPECT_EQ(PromptText(), "."); });
+    script.Type(c.typed).Enter();
+    script.Then([] { EXPECT_EQ(StatusText, "ESC: retur til hovedmenu"); });
+    script.Type("S").Type("PROG").Enter();
+    RunScript(script);
+    EXPECT_EQ(fs::current_path(), c.to) << c.what;
+    EXPECT_EQ(fs::path(CurrentDirectory), c.to) << c.what;
+    EXPECT_TRUE(fs::exists(c.to / "PROG.KVR")) << c.what;
+    EXPECT_FALSE(fs::exists(cut / "PROG.KVR")) << c.what;
+    fs::remove(c.to / "PROG.KVR");
+  }
+}
+
 TEST_F(DirCommands, ALaterLoadListsTheNewDirectoryWithItsParent) {
   KeyScript script;
   script.Type("FC").Type("SUB").Enter().Type("L").Enter();

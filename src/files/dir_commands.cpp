@@ -13,6 +13,19 @@
 
 namespace kviro {
 
+namespace {
+
+constexpr size_t kLongestProposal = 80;  // the most the line input field holds
+
+// What ChangeDir proposes: the current directory, or "." (the same directory by another name)
+// when its path is longer than the field holds, so that Enter on the proposal stays where it is
+// and a path cut short never takes the user elsewhere.
+std::string ChangeDirProposal() {
+  return CurrentDirectory.size() <= kLongestProposal ? CurrentDirectory : ".";
+}
+
+}  // namespace
+
 void ShowDirectory() {
   ClearMenuBar();
   ShowTitle("DIR");
@@ -44,7 +57,7 @@ void ShowDirectory() {
 void ChangeDirectory() {
   ClearMenuBar();
   ShowTitle("ChangeDir");
-  std::string path = CurrentDirectory;
+  std::string path = ChangeDirProposal();
   ShowStatus("ESC: exit ChangeDir");
   OpenPromptBox("Ny directory:");
   for (;;) {
