@@ -2,7 +2,6 @@
 
 #include "files/path_names.h"
 #include "files/program_file.h"
-#include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -24,17 +23,23 @@ std::string OpenProblem(IoResult result) {
 }  // namespace
 
 std::string ArgumentPath(std::string_view argument) {
-  return Cp(argument);
+  return ProgramName(argument).name;
 }
 
 LoadedProgram LoadProgramArgument(std::string_view argument) {
   LoadedProgram loaded;
   std::string path = ArgumentPath(argument);
   static thread_local TextFile file;
-  IoResult opened = OpenTextForReading(path, file);
+  // A name the code page cannot hold is opened by its own bytes, never through its stand-ins.
+  const bool exact = ProgramName(argument).exact;
+  const auto open = [&](const std::string& suffix) {
+    return exact ? OpenTextForReading(path + suffix, file)
+                 : OpenSystemTextForReading(std::string(argument) + suffix, file);
+  };
+  IoResult opened = open("");
   // As Load does, a name without an extension means a program file.
   if (opened == IoResult::FileNotFound && SplitPath(path).extension.empty()) {
-    const IoResult withExtension = OpenTextForReading(path + ".KVR", file);
+    const IoResult withExtension = open(".KVR");
     if (withExtension == IoResult::Ok) {
       opened = withExtension;
       path += ".KVR";
@@ -79,7 +84,9 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
     return read;
   }
   static thread_local TextFile file;
-  const IoResult opened = OpenTextForReading(ArgumentPath(argument), file);
+  const IoResult opened = ProgramName(argument).exact
+                              ? OpenTextForReading(ArgumentPath(argument), file)
+                              : OpenSystemTextForReading(std::string(argument), file);
   if (opened != IoResult::Ok) {
     read.problem = shown + ": " + OpenProblem(opened);
     return read;
@@ -105,6 +112,11 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
 }
 
 std::string SaveProgramArgument(std::string_view argument, const MachineState& state) {
+  // Written under its stand-ins, such a name would make or overwrite another file.
+  if (!ProgramName(argument).exact) {
+    return std::string(argument) +
+           ": fejl ved skrivning på fil (navnet har tegn, der ikke kan bruges)";
+  }
   switch (SaveProgramFile(ArgumentPath(argument), state)) {
     case SaveResult::Ok:
       return "";

@@ -17,7 +17,8 @@ struct LoadedProgram {
   bool ok = false;
 };
 
-// The file layer's name (code page 865) for a command-line argument (UTF-8).
+// The file layer's name (code page 865) for a command-line argument (UTF-8); what the code page
+// cannot hold, control characters included, becomes "?".
 std::string ArgumentPath(std::string_view argument);
 
 // Opens and reads a program file as Load does (a name without an extension that names no file

@@ -158,10 +158,12 @@ TEST_F(CliRun, SaveWritesTheFinalStateSafely) {
     text += std::to_string(i) + " " + std::to_string(expected.memory[i]) + "\r\n";
   }
   EXPECT_EQ(ReadAll(dir_ / "OUT.KVR"), text);
-  // A file that cannot be replaced keeps its old bytes; the run's status becomes 1.
+  // A file that cannot be replaced keeps its old bytes; the run's status becomes 1. (A file
+  // the user may write is written in place even in a read-only directory: this one may not.)
   Write("KEEP.KVR", "old");
   std::filesystem::create_directory(dir_ / "ro");
   Write("ro/KEEP.KVR", "old");
+  std::filesystem::permissions(dir_ / "ro/KEEP.KVR", std::filesystem::perms::owner_read);
   std::filesystem::permissions(
       dir_ / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (geteuid() != 0) {  // permissions do not hold back root
