@@ -71,7 +71,7 @@ struct TerminalState {
   // Where the console's top left cell stands in a larger window: the console is centred.
   int originX = 0, originY = 0;
   // Whether pair 0 is the terminal's own colours (for the cells around the console); otherwise
-  // it is light grey on black, where the terminal has too few pairs for one more.
+  // it is light grey on black, where the terminal cannot use its own colours.
   bool ownColoursAround = false;
   uint64_t revision = 0;
   uint64_t bells = 0;
@@ -213,11 +213,15 @@ void ChooseUtf8Locale() {
 }
 
 // The colour pair of a console colour combination: fg * 8 + bg, but pair 0 is taken, either by
-// the terminal's own colours (black on black moves to a pair of its own) or by light grey on
-// black (black on black takes its place).
+// the terminal's own colours (black on black moves to a pair of its own, or gets 0 where the
+// terminal has no room for one more: DrawCell stands in for it) or by light grey on black
+// (black on black takes its place).
 short PairFor(int fg, int bg) {
   int n = (State.colours == ColourMode::Eight ? (fg & 7) : fg) * 8 + bg;
-  if (State.ownColoursAround) return n == 0 ? kBlackOnBlackPair : static_cast<short>(n);
+  if (State.ownColoursAround) {
+    if (n != 0) return static_cast<short>(n);
+    return COLOR_PAIRS > kBlackOnBlackPair ? kBlackOnBlackPair : 0;
+  }
   constexpr int kGreyOnBlack = 7 * 8 + 0;
   if (n == kGreyOnBlack) return 0;
   if (n == 0) return kGreyOnBlack;
@@ -251,7 +255,7 @@ void SetUpColours(bool monochrome) {
     return;
   }
   int foregrounds = State.colours == ColourMode::Eight ? 8 : 16;
-  State.ownColoursAround = COLOR_PAIRS > kBlackOnBlackPair && use_default_colors() == OK;
+  State.ownColoursAround = use_default_colors() == OK;
   if (!State.ownColoursAround) assume_default_colors(TerminalColour(7), TerminalColour(0));
   for (int fg = 0; fg < foregrounds; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
@@ -414,6 +418,13 @@ void DrawCell(int y, int x, const ConsoleCell& cell, char32_t ch) {
   } else {
     pair = PairFor(fg, bg);
     if (State.colours == ColourMode::Eight && fg >= 8) attrs |= A_BOLD;
+    if (pair == 0 && State.ownColoursAround) {
+      // Black on black without a pair of its own: a blank on black, and dark grey text (bold
+      // black with eight colours) as dim light grey.
+      pair = PairFor(7, 0);
+      if (fg == 0) ch = U' ';
+      attrs = fg == 0 ? A_NORMAL : A_DIM;
+    }
   }
   wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
   cchar_t out;

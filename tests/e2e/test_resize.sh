@@ -97,6 +97,17 @@ kv_send Escape
 kv_wait_for "(j/n)"
 kv_type n
 
+echo "== a larger terminal with eight colours (TERM=screen: 64 colour pairs)"
+kv_start screen 100 30
+kv_expect_text 5 11 "$MAIN_BAR" "TERM=screen at 100x30: menu bar"
+kv_expect_colour 15 10 "7/0" "TERM=screen at 100x30: a blank of the screen, light grey on black"
+kv_expect_colour 10 10 "d/d" "TERM=screen at 100x30: left of the screen"
+kv_expect_colour 91 10 "d/d" "TERM=screen at 100x30: right of the screen"
+kv_expect_colour 50 2 "d/d" "TERM=screen at 100x30: above the screen"
+kv_expect_colour 50 28 "d/d" "TERM=screen at 100x30: below the screen"
+kv_quit
+kv_start tmux-256color 80 25
+
 echo "== the cursor in a larger terminal"
 kv_type E # Edit: the cursor on the value of cell 0
 kv_wait_for " EDIT "
