@@ -259,15 +259,19 @@ const TitleGlyphSets TitleGlyphs = {
     },
 };
 
+// The diagonal halves (164..167) stand in as three quadrants of the cell, the one on the far
+// side of the diagonal left out: block elements fill their cells in the usual monospace fonts,
+// so neighbouring strokes join up, where the triangles U+25E2..U+25E5 fall apart into loose
+// small shapes (DejaVu Sans Mono, xterm's fixed font).
 const char32_t TitleGlyphStandIns[kTitleGlyphCount] = {
     U'\u259F',  // 160
     U'\u2599',  // 161
     U'\u259C',  // 162
     U'\u259B',  // 163
-    U'\u25E2',  // 164
-    U'\u25E3',  // 165
-    U'\u25E4',  // 166
-    U'\u25E5',  // 167
+    U'\u259F',  // 164, the lower right half
+    U'\u2599',  // 165, the lower left half
+    U'\u259B',  // 166, the upper left half
+    U'\u259C',  // 167, the upper right half
     U'\u258C',  // 168
     U'\u2590',  // 169
     U'\u2596',  // 170

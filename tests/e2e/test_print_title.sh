@@ -15,9 +15,9 @@ kv_wait_for "TRYK PÅ EN TAST"
 kv_expect_text 24 64 "TRYK PÅ EN TAST" "the prompt in the bottom right corner"
 kv_expect_text 8 22 "D E C I M A L    M A S K I N E" "the subtitle"
 # The block letters K V I R O, as a terminal shows their glyphs.
-kv_expect_text 4 23 "█◢◤  ◥◣  ◢◤  █  █▀▀▙  ▟▀▀▀▙" "block letters, first row"
-kv_expect_text 5 23 "█▌    ◥◣◢◤   █  █▄▄▛  █   █" "block letters, second row"
-kv_expect_text 6 23 "█◥◣    ◥◤    █  █ ◥◣  ▜▄▄▄▛" "block letters, third row"
+kv_expect_text 4 23 "█▟▛  ▜▙  ▟▛  █  █▀▀▙  ▟▀▀▀▙" "block letters, first row"
+kv_expect_text 5 23 "█▌    ▜▙▟▛   █  █▄▄▛  █   █" "block letters, second row"
+kv_expect_text 6 23 "█▜▙    ▜▛    █  █ ▜▙  ▜▄▄▄▛" "block letters, third row"
 # The emblem: a tape-drive cabinet with two reels and lamps.
 kv_expect_text 3 70 "┏━━┓" "emblem, top"
 kv_expect_text 4 70 "┃◖◗┃" "emblem, first reel"
@@ -36,7 +36,9 @@ kv_send Space
 kv_wait_for " HOVEDMENU "
 kv_expect_text 5 1 "═══════════════════════╦═══" "frame line after the title page"
 kv_expect_text 7 24 "║ A:│   0000 │" "accumulator box after the title page"
-kv_shows "◢" && kv_check_failed "a title glyph is still shown on the workbench"
+for glyph in ▟ ▙ ▛ ▜ ◖; do
+  kv_shows "$glyph" && kv_check_failed "a title glyph ($glyph) is still shown on the workbench"
+done
 
 # --- A listing into a file ------------------------------------------------------------------
 
