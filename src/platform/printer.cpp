@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +123,7 @@ bool StartCommand() {
     close(data[1]);
     return false;
   }
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(data[0]);
@@ -129,6 +133,13 @@ bool StartCommand() {
     return false;
   }
   if (pid == 0) {
+#ifdef __linux__
+    // Should the program end during the job (a signal), the job is ended with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+#else
+    (void)parent;
+#endif
     // The command: the listing on its input, its own output out of the way of the screen.
     dup2(data[0], 0);
     int null = open("/dev/null", O_WRONLY);

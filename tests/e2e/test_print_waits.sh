@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys typed while the printer keeps the program waiting, in a real terminal: ESC asks whether
 # to stop and gives the job up, other keys do nothing afterwards, and a print command that never
-# ends is ended by its process id.
+# ends is ended by its process id, or with the program when a signal ends that.
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -72,5 +72,15 @@ kv_type j
 kv_wait_for " HOVEDMENU "
 kv_eventually "$KV_PATIENCE" gone "$second" || kv_check_failed "sleep $second still runs"
 kv_quit
+
+echo "== the program ended by a signal while the command runs"
+kv_start xterm-256color 80 25 --printer "|sleep 1000"
+kv_type P
+kv_wait_for "Maskinkode udskrives på printer"
+job=$(print_command)
+kill -s TERM "$(kv_program_pid)"
+status=$(kv_wait_exit)
+[ "$status" = 143 ] || kv_check_failed "SIGTERM during the wait: exit status should be 143, is $status"
+kv_eventually "$KV_PATIENCE" gone "$job" || kv_check_failed "sleep $job outlived the program"
 
 kv_finish
