@@ -4,10 +4,13 @@
 // Properties: a conversion that is exact goes back to the same bytes; a name that does not
 // convert exactly is matched only by its own bytes; no converted name holds a control
 // character; the split keeps every character; a mask matches itself and ignores case.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,13 +83,26 @@ void CheckMask(std::string_view mask, std::string_view name) {
   }
 }
 
-// The scratch directory the resolution is tried in, made once.
+// The scratch directory the resolution is tried in, made once per process as
+// /tmp/kviro-fuzz-names-PID. libFuzzer ends without running exit handlers, so each run first
+// removes the (empty) directories of runs whose process is gone.
 const std::string& ScratchDirectory() {
   static const std::string directory = [] {
-    char pattern[] = "/tmp/kviro-fuzz-names-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    std::atexit([] { rmdir(ScratchDirectory().c_str()); });
-    return std::string(pattern);
+    const std::string prefix = "kviro-fuzz-names-";
+    if (DIR* tmp = opendir("/tmp")) {
+      while (const dirent* e = readdir(tmp)) {
+        const std::string name = e->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+          rmdir(("/tmp/" + name).c_str());
+        }
+      }
+      closedir(tmp);
+    }
+    const std::string path = "/tmp/" + prefix + std::to_string(getpid());
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) abort();
+    return path;
   }();
   return directory;
 }
