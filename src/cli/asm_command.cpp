@@ -14,13 +14,24 @@ namespace {
 constexpr size_t kLargestSource = 1 << 20;  // a larger source is refused unread
 constexpr int kExitFailed = 1;
 
+// Whether two names are equal with the letters a..z taken as their capitals.
+bool SameAsciiNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // The program file named after a source: its extension replaced by ".KVR".
 std::string ProgramNameFor(const std::string& source) {
   const size_t slash = source.find_last_of('/');
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = source.find('.', start);
+  const size_t dot = source.rfind('.');
   // A leading dot (a hidden file) is part of the name, not the start of an extension.
-  if (dot == std::string::npos || dot == start) return source + ".KVR";
+  if (dot == std::string::npos || dot <= start) return source + ".KVR";
   return source.substr(0, dot) + ".KVR";
 }
 
@@ -58,21 +69,23 @@ int AsmCommand(int argc, char** args) {
     if (source == "-") return UsageError("asm", "kilde fra standardinddata kræver -o PROGRAM");
     output = ProgramNameFor(source);
   }
-  // The names are matched without regard to case: "prog.kvr" would otherwise replace itself.
-  if (source != "-" && ResolvePath(ArgumentPath(output)) == ResolvePath(ArgumentPath(source))) {
-    return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
-  }
-
   const TextRead read = ReadTextArgument(source, kLargestSource);
   if (!read.ok) {
     Complain("asm", read.problem);
     return kExitFailed;
   }
+  // The output must not be the source under any name: another spelling of its path, a link
+  // to it, or another name of the same file. A name that differs from the source's only in
+  // letter case is refused too: on a file system that ignores case it is the same file.
+  if (source != "-" && (SameFile(SystemFileIdentity(read.systemPath), SystemFileIdentity(output)) ||
+                        SameAsciiNameIgnoringCase(source, output))) {
+    return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
+  }
   const Assembly assembly = Assemble(read.text);
   if (!assembly.errors.empty()) {
     const std::string shown = source == "-" ? "<stdin>" : source;
     for (const SourceError& e : assembly.errors) {
-      std::fprintf(stderr, "%s\n", ErrorLine(shown, e).c_str());
+      std::fprintf(stderr, "%s\n", Shown(ErrorLine(shown, e)).c_str());
     }
     std::fprintf(stderr, "kviro asm: %zu fejl; intet skrevet\n", assembly.errors.size());
     return kExitFailed;
@@ -103,7 +116,8 @@ int DisCommand(int argc, char** args) {
     Complain("dis", program + ": " + loaded.problem);
     return kExitFailed;
   }
-  const std::string text = Disassemble(loaded.state, "kviro dis " + program);
+  // The title is a comment line: a name with a line end in it would end the comment.
+  const std::string text = Disassemble(loaded.state, Shown("kviro dis " + program));
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     Complain("dis", "fejl ved skrivning på standarduddata");
     return kExitFailed;

@@ -2,6 +2,7 @@
 
 #include "files/path_names.h"
 #include "files/program_file.h"
+#include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -20,6 +21,28 @@ std::string OpenProblem(IoResult result) {
   }
 }
 
+// An argument opened for reading, and the system path of the file it led to.
+struct OpenedArgument {
+  IoResult result = IoResult::FileNotFound;
+  std::string systemPath;
+};
+
+// Opens the file an argument names: by its own bytes, else (when they name nothing and the
+// name converts exactly, with no "\" that Load would take for "/") as Load finds it.
+OpenedArgument OpenArgument(const std::string& argument, TextFile& file) {
+  const IoResult byBytes = OpenSystemTextForReading(argument, file);
+  if (byBytes == IoResult::Ok) return {byBytes, argument};
+  const bool missing = byBytes == IoResult::FileNotFound || byBytes == IoResult::PathNotFound;
+  const ProgramNameText name = ProgramName(argument);
+  if (missing && name.exact && argument.find('\\') == std::string::npos) {
+    const std::string resolved = ResolvePath(name.name);
+    if (resolved != argument && OpenSystemTextForReading(resolved, file) == IoResult::Ok) {
+      return {IoResult::Ok, resolved};
+    }
+  }
+  return {byBytes, argument};
+}
+
 }  // namespace
 
 std::string ArgumentPath(std::string_view argument) {
@@ -28,35 +51,30 @@ std::string ArgumentPath(std::string_view argument) {
 
 LoadedProgram LoadProgramArgument(std::string_view argument) {
   LoadedProgram loaded;
-  std::string path = ArgumentPath(argument);
+  std::string name(argument);
   static thread_local TextFile file;
-  // A name the code page cannot hold is opened by its own bytes, never through its stand-ins.
-  const bool exact = ProgramName(argument).exact;
-  const auto open = [&](const std::string& suffix) {
-    return exact ? OpenTextForReading(path + suffix, file)
-                 : OpenSystemTextForReading(std::string(argument) + suffix, file);
-  };
-  IoResult opened = open("");
+  OpenedArgument opened = OpenArgument(name, file);
   // As Load does, a name without an extension means a program file.
-  if (opened == IoResult::FileNotFound && SplitPath(path).extension.empty()) {
-    const IoResult withExtension = open(".KVR");
-    if (withExtension == IoResult::Ok) {
+  if (opened.result == IoResult::FileNotFound && SplitPath(name).extension.empty()) {
+    const OpenedArgument withExtension = OpenArgument(name + ".KVR", file);
+    if (withExtension.result == IoResult::Ok) {
       opened = withExtension;
-      path += ".KVR";
+      name += ".KVR";
     }
   }
-  if (opened != IoResult::Ok) {
-    loaded.problem = OpenProblem(opened);
+  if (opened.result != IoResult::Ok) {
+    loaded.problem = OpenProblem(opened.result);
     return loaded;
   }
+  loaded.systemPath = opened.systemPath;
   const ProgramFileRead read = ReadProgramFile(file, loaded.state);
   if (read.result != ProgramFileResult::Ok) {
     loaded.problem = "data ikke brugbare: " + ProgramFileProblem(read);
     return loaded;
   }
-  std::string name = path;
-  CapitaliseAsciiLetters(name);
-  loaded.currentFileName = CurrentNameOf(name);
+  std::string shown = ArgumentPath(name);
+  CapitaliseAsciiLetters(shown);
+  loaded.currentFileName = CurrentNameOf(shown);
   loaded.ok = true;
   return loaded;
 }
@@ -84,13 +102,12 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
     return read;
   }
   static thread_local TextFile file;
-  const IoResult opened = ProgramName(argument).exact
-                              ? OpenTextForReading(ArgumentPath(argument), file)
-                              : OpenSystemTextForReading(std::string(argument), file);
-  if (opened != IoResult::Ok) {
-    read.problem = shown + ": " + OpenProblem(opened);
+  const OpenedArgument opened = OpenArgument(std::string(argument), file);
+  if (opened.result != IoResult::Ok) {
+    read.problem = shown + ": " + OpenProblem(opened.result);
     return read;
   }
+  read.systemPath = opened.systemPath;
   for (int c = ReadFileByte(file); c >= 0; c = ReadFileByte(file)) {
     if (read.text.size() >= limit) {
       CloseTextFile(file);
@@ -112,12 +129,7 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
 }
 
 std::string SaveProgramArgument(std::string_view argument, const MachineState& state) {
-  // Written under its stand-ins, such a name would make or overwrite another file.
-  if (!ProgramName(argument).exact) {
-    return std::string(argument) +
-           ": fejl ved skrivning på fil (navnet har tegn, der ikke kan bruges)";
-  }
-  switch (SaveProgramFile(ArgumentPath(argument), state)) {
+  switch (SaveProgramSystemFile(std::string(argument), state)) {
     case SaveResult::Ok:
       return "";
     case SaveResult::CannotCreate:
@@ -128,12 +140,33 @@ std::string SaveProgramArgument(std::string_view argument, const MachineState& s
   return "";
 }
 
+std::string Shown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, i);
+    const bool control = c.ch < 0x20 || (c.ch >= 0x7F && c.ch < 0xA0);
+    if (c.valid && !control) {
+      out.append(text.substr(i, c.length));
+    } else {
+      for (size_t k = 0; k < (c.valid ? c.length : 1); ++k) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[i + k]));
+        out += escaped;
+      }
+    }
+    i += c.valid ? c.length : 1;
+  }
+  return out;
+}
+
 void Complain(std::string_view subcommand, const std::string& message) {
+  const std::string shown = Shown(message);
   if (subcommand.empty()) {
-    std::fprintf(stderr, "kviro: %s\n", message.c_str());
+    std::fprintf(stderr, "kviro: %s\n", shown.c_str());
   } else {
     std::fprintf(stderr, "kviro %.*s: %s\n", static_cast<int>(subcommand.size()), subcommand.data(),
-                 message.c_str());
+                 shown.c_str());
   }
 }
 

@@ -9,16 +9,22 @@
 
 namespace kviro::cli {
 
+// A command-line argument is a path in the system's own bytes: a file is opened and written
+// under exactly those bytes. Only where they name nothing is a name that the code page holds
+// exactly looked up as Load looks it up, without regard to letter case.
+
 // A program file read from a command-line argument.
 struct LoadedProgram {
   MachineState state;
   std::string currentFileName;  // as Load would set CurrentFileName
+  std::string systemPath;       // the file that was read
   std::string problem;          // why it could not be read (Danish, without the name)
   bool ok = false;
 };
 
-// The file layer's name (code page 865) for a command-line argument (UTF-8); what the code page
-// cannot hold, control characters included, becomes "?".
+// The program's form (code page 865) of a command-line argument, for showing it as the
+// workbench shows a name: what the code page cannot hold, control characters included, becomes
+// "?". Never used to open or write a file.
 std::string ArgumentPath(std::string_view argument);
 
 // Opens and reads a program file as Load does (a name without an extension that names no file
@@ -28,6 +34,7 @@ LoadedProgram LoadProgramArgument(std::string_view argument);
 // A whole text file, or a Danish reason why it could not be read.
 struct TextRead {
   std::string text;
+  std::string systemPath;  // the file that was read; empty for standard input
   std::string problem;
   bool ok = false;
 };
@@ -39,8 +46,12 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit);
 // Saves the state as a program file the safe way; a Danish reason, empty when saved.
 std::string SaveProgramArgument(std::string_view argument, const MachineState& state);
 
+// A text as it may reach a terminal: control characters (C0, DEL, C1) and bytes that are not
+// UTF-8 are written as "\xNN", so no name or line from a file can act on the terminal.
+std::string Shown(std::string_view text);
+
 // Writes a message line on standard error: "kviro SUBCOMMAND: message" ("kviro: message" when
-// the subcommand is empty).
+// the subcommand is empty), shown safely.
 void Complain(std::string_view subcommand, const std::string& message);
 
 }  // namespace kviro::cli

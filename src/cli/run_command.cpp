@@ -9,6 +9,7 @@
 #include "cli/run_io.h"
 #include "cli/subcommands.h"
 #include "machine/value_formats.h"
+#include "platform/file_system.h"
 
 namespace kviro::cli {
 
@@ -122,6 +123,16 @@ int RunCommand(int argc, char** args) {
   if (!program.ok) {
     Complain("run", a.program + ": " + program.problem);
     return kExitFileProblem;
+  }
+  // The trace replaces the file it names: never the program being run or the state saved.
+  if (!a.trace.empty() && a.trace != "-") {
+    const FileIdentity trace = SystemFileIdentity(a.trace);
+    if (SameFile(trace, SystemFileIdentity(program.systemPath))) {
+      return UsageError("run", "--trace må ikke være PROGRAM: " + a.trace);
+    }
+    if (!a.save.empty() && (a.trace == a.save || SameFile(trace, SystemFileIdentity(a.save)))) {
+      return UsageError("run", "--trace og --save må ikke være samme fil: " + a.trace);
+    }
   }
   CommandLineIo io(stdout);
   if (a.inputGiven) {

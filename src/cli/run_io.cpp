@@ -102,24 +102,49 @@ TraceFile OpenTrace(std::string_view argument) {
   TraceFile trace;
   trace.name = argument;
   if (argument == "-") {
-    trace.file = stderr;
+    trace.stream = stderr;
     trace.ok = true;
     return trace;
   }
-  trace.file = std::fopen(std::string(argument).c_str(), "w");
-  if (trace.file == nullptr) {
-    trace.problem = std::string(argument) + ": sporfilen kan ikke oprettes";
+  const std::string path(argument);
+  const FileIdentity existing = SystemFileIdentity(path);
+  if (existing.exists && !existing.regular) {
+    // A device or a pipe has no old bytes to keep.
+    trace.stream = std::fopen(path.c_str(), "w");
+    trace.ownStream = trace.stream != nullptr;
+    trace.safe = false;
+  } else {
+    trace.safe = CreateSystemTextForWriting(path, trace.file) == IoResult::Ok;
+  }
+  if (!trace.safe && trace.stream == nullptr) {
+    trace.problem = path + ": sporfilen kan ikke oprettes";
     return trace;
   }
-  trace.ownFile = true;
   trace.ok = true;
   return trace;
 }
 
+void WriteTrace(TraceFile& trace, std::string_view bytes) {
+  if (trace.safe) {
+    WriteFileBytes(trace.file, bytes);
+  } else {
+    std::fwrite(bytes.data(), 1, bytes.size(), trace.stream);
+  }
+}
+
 std::string CloseTrace(TraceFile& trace) {
-  bool failed = std::fflush(trace.file) != 0 || std::ferror(trace.file);
-  if (trace.ownFile && std::fclose(trace.file) != 0) failed = true;
-  trace.file = nullptr;
+  if (trace.safe) {
+    trace.safe = false;
+    if (CommitTextFile(trace.file) != IoResult::Ok) {
+      return trace.name +
+             ": fejl under skrivning af sporfilen (intet skrevet; en tidligere fil af det navn er "
+             "uændret)";
+    }
+    return "";
+  }
+  bool failed = std::fflush(trace.stream) != 0 || std::ferror(trace.stream);
+  if (trace.ownStream && std::fclose(trace.stream) != 0) failed = true;
+  trace.stream = nullptr;
   if (failed) return trace.name + ": fejl under skrivning af sporfilen";
   return "";
 }
@@ -173,7 +198,7 @@ RunResult RunTraced(MachineState& state, CommandLineIo& io, uint64_t maxSteps, T
     const RunResult one = RunMachine(state, tracing, 1);
     ++result.steps;
     const std::string line = TraceLine(result.steps, p, word, state.A, tracing.written) + "\n";
-    std::fwrite(line.data(), 1, line.size(), trace.file);
+    WriteTrace(trace, line);
     if (one.end != RunEnd::StepLimit) {
       result.end = one.end;
       return result;

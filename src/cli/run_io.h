@@ -10,6 +10,7 @@
 
 #include "cli/machine_runner.h"
 #include "machine/machine_state.h"
+#include "platform/file_system.h"
 
 namespace kviro::cli {
 
@@ -79,10 +80,13 @@ class CommandLineIo {
   bool failed_ = false;
 };
 
-// The trace file of a run.
+// The trace of a run: a plain file written the safe way (the old file is replaced only when the
+// whole trace is written), or a stream (standard error, a device, a pipe) written as it goes.
 struct TraceFile {
-  std::FILE* file = nullptr;
-  bool ownFile = false;
+  TextFile file;
+  bool safe = false;            // written through `file`
+  std::FILE* stream = nullptr;  // else written here
+  bool ownStream = false;
   std::string name;
   std::string problem;
   bool ok = false;
@@ -90,6 +94,9 @@ struct TraceFile {
 
 // Opens the trace file ("-" is standard error).
 TraceFile OpenTrace(std::string_view argument);
+
+// Writes bytes to the trace (an error shows when it is closed).
+void WriteTrace(TraceFile& trace, std::string_view bytes);
 
 // Closes the trace file; a Danish reason when writing it failed, else empty.
 std::string CloseTrace(TraceFile& trace);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/program_load.h"
+#include "platform/file_system.h"
+
 namespace kviro::cli {
 
 bool IsSubcommand(std::string_view name) {
@@ -10,8 +13,7 @@ bool IsSubcommand(std::string_view name) {
 }
 
 int UsageError(std::string_view subcommand, const std::string& message) {
-  std::fprintf(stderr, "kviro %.*s: %s\n", static_cast<int>(subcommand.size()), subcommand.data(),
-               message.c_str());
+  Complain(subcommand, message);
   std::fprintf(stderr, "Se: kviro help %.*s\n", static_cast<int>(subcommand.size()),
                subcommand.data());
   return 2;
@@ -46,6 +48,9 @@ int HelpCommand(int argc, char** args) {
 }
 
 int RunSubcommand(int argc, char** args) {
+  // A write beyond the file size limit fails like any write: the message is given and the
+  // temporary file removed, the old file kept.
+  IgnoreFileSizeSignal();
   const std::string_view name = args[0];
   if (name == "help") return HelpCommand(argc, args);
   for (int i = 1; i < argc; ++i) {

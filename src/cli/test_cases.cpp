@@ -145,16 +145,32 @@ CaseFile ParseCases(std::string_view text) {
       c.inputs.push_back(in.value);
     }
     std::vector<Word> out = Words(line.substr(arrow + 2), static_cast<int>(arrow) + 3);
-    if (out.size() >= 3 && out[out.size() - 3].text == "DIVISION" &&
-        out[out.size() - 2].text == "MED" && out[out.size() - 1].text == "0") {
-      c.divisionExpected = true;
-      out.resize(out.size() - 3);
+    // A division by zero ends the program: nothing can be expected after it.
+    for (size_t i = 0; i + 2 < out.size(); ++i) {
+      if (out[i].text != "DIVISION" || out[i + 1].text != "MED" || out[i + 2].text != "0") continue;
+      if (i + 3 == out.size()) {
+        c.divisionExpected = true;
+        out.resize(i);
+      } else {
+        file.errors.push_back(
+            {number, out[i].column, "\"DIVISION MED 0\" skal stå sidst blandt de ventede output"});
+        bad = true;
+        out.clear();
+      }
+      break;
     }
     for (const Word& w : out) {
       const ExpectedValue v = ParseExpected(w.text);
       if (!v.ok) {
         file.errors.push_back(
             {number, w.column, "forventet output \"" + std::string(w.text) + "\" er ikke et tal"});
+        bad = true;
+        continue;
+      }
+      if (v.value < -kWordMax || v.value > kWordMax) {
+        file.errors.push_back({number, w.column,
+                               "forventet output \"" + std::string(w.text) +
+                                   "\" ligger uden for -9999..9999 og kan aldrig komme"});
         bad = true;
         continue;
       }

@@ -11,6 +11,7 @@
 #include "cli/run_io.h"
 #include "cli/subcommands.h"
 #include "cli/test_cases.h"
+#include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -26,7 +27,7 @@ std::vector<std::string> ProgramsOf(const std::string& argument) {
   std::string folder = argument;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::vector<std::string> names;
-  for (const DirectoryEntry& e : SearchDirectory(ArgumentPath(folder) + "/*.KVR")) {
+  for (const DirectoryEntry& e : SearchSystemDirectory(folder, "*.KVR")) {
     if (!e.isDirectory) names.push_back(folder + "/" + e.systemName);
   }
   if (names.empty()) names.push_back(argument);
@@ -75,12 +76,22 @@ std::vector<ProgramReport> GradeAll(const std::vector<std::string>& programs,
   return reports;
 }
 
-// A text as a JSON string.
+// A text as a JSON string. Bytes that are not UTF-8 (a file name may hold any) become U+FFFD,
+// so the report is always valid JSON.
 std::string Json(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (byte >= 0x80) {
+      const Utf8Char u = DecodeUtf8(text, i);
+      if (u.valid) {
+        out.append(text.substr(i, u.length));
+        i += u.length - 1;
+      } else {
+        out += "\\ufffd";
+      }
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (c == '\n') {
@@ -112,11 +123,12 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
                        const std::vector<TestCase>& cases, int passed, int failed) {
   std::string out;
   for (const ProgramReport& r : reports) {
+    const std::string name = Shown(r.name);
     if (!r.problem.empty()) {
-      out += r.name + ": 0 af " + std::to_string(cases.size()) + " bestået (" + r.problem + ")\n";
+      out += name + ": 0 af " + std::to_string(cases.size()) + " bestået (" + r.problem + ")\n";
       continue;
     }
-    out += r.name + ": " + std::to_string(r.passed) + " af " + std::to_string(cases.size()) +
+    out += name + ": " + std::to_string(r.passed) + " af " + std::to_string(cases.size()) +
            " bestået\n";
     for (size_t i = 0; i < r.results.size(); ++i) {
       if (r.results[i].verdict == Verdict::Passed) continue;
@@ -205,8 +217,13 @@ int TestCommand(int argc, char** args) {
   const CaseFile file = ParseCases(read.text);
   if (!file.errors.empty()) {
     for (const SourceError& e : file.errors) {
-      std::fprintf(stderr, "%s\n", ErrorLine(positional[0], e).c_str());
+      std::fprintf(stderr, "%s\n", Shown(ErrorLine(positional[0], e)).c_str());
     }
+    return kExitUsage;
+  }
+  // A case file without cases would grade every program as passed.
+  if (file.cases.empty()) {
+    Complain("test", positional[0] + ": ingen testtilfælde (kun tomme linjer og kommentarer)");
     return kExitUsage;
   }
   std::vector<std::string> programs;

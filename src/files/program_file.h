@@ -44,4 +44,7 @@ enum class SaveResult { Ok, CannotCreate, WriteFailed };
 // new one has reached the disk.
 SaveResult SaveProgramFile(const std::string& path, const MachineState& state);
 
+// The same safe save to a file named by its system path, its bytes taken as they are.
+SaveResult SaveProgramSystemFile(const std::string& systemPath, const MachineState& state);
+
 }  // namespace kviro

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -384,6 +385,10 @@ int ReadFileByte(TextFile& file) {
 }
 
 IoResult CreateTextForWriting(const std::string& path, TextFile& file) {
+  return CreateSystemTextForWriting(path.empty() ? std::string() : ResolvePath(path), file);
+}
+
+IoResult CreateSystemTextForWriting(const std::string& resolved, TextFile& file) {
   file.fd = -1;
   file.forWriting = true;
   file.bufferLength = file.bufferPos = 0;
@@ -391,9 +396,7 @@ IoResult CreateTextForWriting(const std::string& path, TextFile& file) {
   file.tempPath.clear();
   file.oldBytes.clear();
   file.newBytes.clear();
-  if (path.empty()) return IoResult::AccessDenied;
-  const std::string resolved = ResolvePath(path);
-  if (resolved.back() == '/') return IoResult::AccessDenied;
+  if (resolved.empty() || resolved.back() == '/') return IoResult::AccessDenied;
 
   // A symbolic link is written through: the file at the end of its chain is replaced, or made
   // when the chain ends in a name that does not exist. A link is never replaced itself.
@@ -426,10 +429,14 @@ IoResult CreateTextForWriting(const std::string& path, TextFile& file) {
 }
 
 bool WriteTextLine(TextFile& file, std::string_view text) {
-  if (file.fd < 0 || !file.forWriting) file.failed = true;
-  if (file.failed) return false;
   std::string line(text);
   line += "\r\n";
+  return WriteFileBytes(file, line);
+}
+
+bool WriteFileBytes(TextFile& file, std::string_view line) {
+  if (file.fd < 0 || !file.forWriting) file.failed = true;
+  if (file.failed) return false;
   size_t pos = 0;
   while (pos < line.size()) {
     if (file.bufferLength == sizeof file.buffer && !FlushBuffer(file)) return false;
@@ -488,6 +495,21 @@ void CloseTextFile(TextFile& file) {
   file.atEnd = true;
 }
 
+FileIdentity SystemFileIdentity(const std::string& systemPath) {
+  struct stat st;
+  if (systemPath.empty() || stat(systemPath.c_str(), &st) != 0) return {};
+  return {true, S_ISREG(st.st_mode), static_cast<uint64_t>(st.st_dev),
+          static_cast<uint64_t>(st.st_ino)};
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+void IgnoreFileSizeSignal() {
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 bool EntryExists(const std::string& path) {
   if (path.empty()) return false;
   return SystemEntryExists(ResolvePath(path));
@@ -523,7 +545,6 @@ bool MatchMask(std::string_view mask, std::string_view name) {
 }
 
 std::vector<DirectoryEntry> SearchDirectory(const std::string& searchName) {
-  std::vector<DirectoryEntry> entries;
   const size_t slash = searchName.find_last_of("/\\");
   std::string directory, mask;
   if (slash == std::string::npos) {
@@ -533,6 +554,12 @@ std::vector<DirectoryEntry> SearchDirectory(const std::string& searchName) {
     directory = slash == 0 ? "/" : ResolvePath(searchName.substr(0, slash));
     mask = searchName.substr(slash + 1);
   }
+  return SearchSystemDirectory(directory, mask);
+}
+
+std::vector<DirectoryEntry> SearchSystemDirectory(const std::string& directory,
+                                                  std::string_view mask) {
+  std::vector<DirectoryEntry> entries;
   if (mask.empty()) return entries;
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return entries;

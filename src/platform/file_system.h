@@ -81,9 +81,15 @@ int ReadFileByte(TextFile& file);
 // existing file itself when committed.
 IoResult CreateTextForWriting(const std::string& path, TextFile& file);
 
+// Starts writing a file named by its system path (no resolution), as CreateTextForWriting does.
+IoResult CreateSystemTextForWriting(const std::string& systemPath, TextFile& file);
+
 // Writes a text and a CR LF line end through the buffer; returns false when the system reported
 // an error (an error of the last buffered bytes shows only in CommitTextFile).
 bool WriteTextLine(TextFile& file, std::string_view text);
+
+// Writes bytes as they are through the buffer, as WriteTextLine does without the line end.
+bool WriteFileBytes(TextFile& file, std::string_view bytes);
 
 // Finishes a write: flushes, syncs and renames the temporary file over the target, or writes
 // the target in place and syncs it. On failure the old file keeps its bytes (in place they are
@@ -95,6 +101,23 @@ void DiscardTextFile(TextFile& file);
 
 // Closes a file open for reading (a file being written is discarded).
 void CloseTextFile(TextFile& file);
+
+// Which file a system path leads to (symbolic links followed).
+struct FileIdentity {
+  bool exists = false;
+  bool regular = false;  // a plain file, not a device, a pipe or a directory
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// The identity of the file at a system path; two paths with equal identities name one file.
+FileIdentity SystemFileIdentity(const std::string& systemPath);
+
+// Whether two identities are of one existing file.
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+// Makes a write beyond the file size limit fail as a write error instead of ending the program.
+void IgnoreFileSizeSignal();
 
 // Whether an entry of any kind exists under the (resolved) name.
 bool EntryExists(const std::string& path);
@@ -126,5 +149,10 @@ std::string SystemPathOfEntry(const std::string& directory, const std::string& s
 // The entries matching the last component of the search name in the directory it names
 // ("." and ".." included when they match), sorted by name without regard to case.
 std::vector<DirectoryEntry> SearchDirectory(const std::string& searchName);
+
+// The entries of a directory named by its system path that match a mask, as SearchDirectory
+// gives them.
+std::vector<DirectoryEntry> SearchSystemDirectory(const std::string& systemDirectory,
+                                                  std::string_view mask);
 
 }  // namespace kviro

@@ -65,11 +65,21 @@ class CliTest : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
 
-  // Assembles a source in process and saves it as a program file in the directory.
+  // Assembles a source in process and saves it as a program file in the directory, under the
+  // name's own bytes.
   void Program(const std::string& name, const std::string& source) const {
     const cli::Assembly a = cli::Assemble(source);
     ASSERT_TRUE(a.errors.empty()) << source << "\n" << a.errors[0].message;
-    ASSERT_EQ(SaveProgramFile((dir_ / name).string(), a.state), SaveResult::Ok);
+    ASSERT_EQ(SaveProgramSystemFile((dir_ / name).string(), a.state), SaveResult::Ok);
+  }
+
+  // Runs a shell command in the directory; its standard output and error together, and the
+  // exit status of the last command in it as the line "status N".
+  std::string Shell(const std::string& command) const {
+    const std::string line = "cd '" + dir_.string() + "' && { " + command +
+                             "; echo \"status $?\"; } 2>&1 </dev/null | cat >.shell";
+    std::system(line.c_str());
+    return ReadAll(dir_ / ".shell");
   }
 
   std::filesystem::path dir_;

@@ -34,11 +34,11 @@ TEST_F(CliNames, AProgramIsReadThroughItsOwnBytes) {
 TEST_F(CliNames, ANameTheCodePageCannotHoldIsNotSavedUnderItsStandIns) {
   Program("ONE.KVR", "UD 10\nSTOP\n@ 10\n1\n");
   Write("?X.KVR", "keep");
+  // Saved under the name's own bytes, as the command line gave them.
   const Ran ran = Kviro("run ONE.KVR --save '" + kLatinAe + "X.KVR'");
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_NE(ran.err.find("fejl ved skrivning"), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ReadAll(dir_ / "?X.KVR"), "keep");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / (kLatinAe + "X.KVR")));
+  EXPECT_EQ(ReadAll(dir_ / (kLatinAe + "X.KVR")).substr(0, 20), "KVIRO DECIMAL\r\n0 2\r\n");
 }
 
 TEST(ArgumentPath, ControlCharactersNeverReachTheScreen) {

@@ -114,6 +114,47 @@ TEST_F(CliTestCommand, AFolderStandsForItsProgramFilesByName) {
             "2 bestået, 1 fejlet\n");
 }
 
+TEST_F(CliTestCommand, ACaseFileWithoutCasesIsAnError) {
+  Program("SUM.KVR", kSum);
+  for (const char* text : {"", "\n\n", "# only a comment\n   # and another\n", "max-steps 5\n"}) {
+    Write("empty.txt", text);
+    const Ran ran = Kviro("test empty.txt SUM.KVR");
+    EXPECT_EQ(ran.status, 2) << text;
+    EXPECT_EQ(ran.err,
+              "kviro test: empty.txt: ingen testtilfælde (kun tomme linjer og kommentarer)\n")
+        << text;
+    EXPECT_EQ(ran.out, "") << text;
+  }
+}
+
+TEST(CaseFile, DivisionComesLastAndOnlyValuesAProgramCanWriteAreExpected) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> errors;  // "line:column: message"
+  };
+  const std::vector<Case> cases = {
+      {"3 4 -> DIVISION MED 0 7\n",
+       {"1:8: \"DIVISION MED 0\" skal stå sidst blandt de ventede output"}},
+      {"-> 1 DIVISION MED 0 DIVISION MED 0\n",
+       {"1:6: \"DIVISION MED 0\" skal stå sidst blandt de ventede output"}},
+      {"3 4 -> 99999\n",
+       {"1:8: forventet output \"99999\" ligger uden for -9999..9999 og kan aldrig komme"}},
+      {"-> 1 -10000 +10000\n",
+       {"1:6: forventet output \"-10000\" ligger uden for -9999..9999 og kan aldrig komme",
+        "1:13: forventet output \"+10000\" ligger uden for -9999..9999 og kan aldrig komme"}},
+      {"-> 9999 -9999 DIVISION MED 0\n", {}},
+  };
+  for (const Case& c : cases) {
+    const cli::CaseFile file = cli::ParseCases(c.text);
+    std::vector<std::string> errors;
+    for (const cli::SourceError& e : file.errors) {
+      errors.push_back(std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message);
+    }
+    EXPECT_EQ(errors, c.errors) << c.text;
+    EXPECT_EQ(file.cases.size(), c.errors.empty() ? 1u : 0u) << c.text;
+  }
+}
+
 TEST_F(CliTestCommand, ErrorsInTheCaseFileAndTheCommandLine) {
   Program("SUM.KVR", kSum);
   Write("bad.txt", "3 4 7\n3 x -> 7\n1 -> seven\nmax-steps many\n");
