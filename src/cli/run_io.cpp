@@ -115,6 +115,8 @@ TraceFile OpenTrace(std::string_view argument) {
     trace.safe = false;
   } else {
     trace.safe = CreateSystemTextForWriting(path, trace.file) == IoResult::Ok;
+    // A run may be long: one ended by a signal leaves no half trace behind.
+    if (trace.safe) RemoveTemporaryOnSignal(trace.file);
   }
   if (!trace.safe && trace.stream == nullptr) {
     trace.problem = path + ": sporfilen kan ikke oprettes";
@@ -135,7 +137,9 @@ void WriteTrace(TraceFile& trace, std::string_view bytes) {
 std::string CloseTrace(TraceFile& trace) {
   if (trace.safe) {
     trace.safe = false;
-    if (CommitTextFile(trace.file) != IoResult::Ok) {
+    const IoResult committed = CommitTextFile(trace.file);
+    ForgetTemporaryOnSignal();
+    if (committed != IoResult::Ok) {
       return trace.name +
              ": fejl under skrivning af sporfilen (intet skrevet; en tidligere fil af det navn er "
              "uændret)";

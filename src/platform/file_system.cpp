@@ -510,6 +510,48 @@ void IgnoreFileSizeSignal() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+
+constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+char TemporaryOnSignal[PATH_MAX + 1];  // the file a signal removes; "" for none
+
+// Removes the temporary file and ends the program by the signal, its handler reset.
+void RemoveTemporaryAndEnd(int sig) {
+  if (TemporaryOnSignal[0] != '\0') unlink(TemporaryOnSignal);
+  raise(sig);
+}
+
+// Sets the file a signal removes, with the signals held back while it changes.
+void SetTemporaryOnSignal(const std::string& path) {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  const size_t n = std::min(path.size(), sizeof TemporaryOnSignal - 1);
+  std::memcpy(TemporaryOnSignal, path.data(), n);
+  TemporaryOnSignal[n] = '\0';
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+void RemoveTemporaryOnSignal(const TextFile& file) {
+  if (file.tempPath.empty() || file.tempPath.size() >= sizeof TemporaryOnSignal) return;
+  SetTemporaryOnSignal(file.tempPath);
+  for (int sig : kCleanupSignals) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction cleanup {};
+    cleanup.sa_handler = RemoveTemporaryAndEnd;
+    sigemptyset(&cleanup.sa_mask);
+    cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(sig, &cleanup, nullptr);
+  }
+}
+
+void ForgetTemporaryOnSignal() {
+  SetTemporaryOnSignal("");
+}
+
 bool EntryExists(const std::string& path) {
   if (path.empty()) return false;
   return SystemEntryExists(ResolvePath(path));

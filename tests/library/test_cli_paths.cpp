@@ -142,6 +142,20 @@ TEST_F(CliPaths, WritesBeyondTheFileSizeLimitFailWithTheMessageAndKeepTheOldFile
   }
 }
 
+TEST_F(CliPaths, ARunEndedByASignalLeavesNoHalfTraceBehind) {
+  Program("LOOP.KVR", "HOP 0\n");
+  Write("T.TXT", "old trace");
+  // Waits (at most 10 s) for the trace's temporary file, then ends the run.
+  const std::string shell =
+      Shell("'" KVIRO_BINARY
+            "' run LOOP.KVR --max-steps 10000000000 --trace T.TXT & pid=$!; n=0; "
+            "while [ -z \"$(ls -A | grep kviro-save)\" ] && [ $n -lt 1000 ]; do sleep 0.01; "
+            "n=$((n+1)); done; kill -TERM $pid; wait $pid");
+  EXPECT_NE(shell.find("status 143\n"), std::string::npos) << shell;
+  EXPECT_EQ(ReadAll(dir_ / "T.TXT"), "old trace");
+  EXPECT_EQ(LeftTemporaries(), std::vector<std::string>());
+}
+
 TEST_F(CliPaths, NamesAreTakenByTheirOwnBytes) {
   Program("SUM.KVR", kSum);
   const std::string program = ReadAll(dir_ / "SUM.KVR");
