@@ -87,10 +87,17 @@ std::string FindIgnoringCase(const std::string& systemDirectory, std::string_vie
   return found;
 }
 
-// Writes the buffered bytes of a file being written (in place: keeps them for the commit);
-// false on a system error.
+constexpr size_t kMaxNewBytesInPlace = 64 << 20;  // the most an in-place write holds for its commit
+
+// Writes the buffered bytes of a file being written (in place: keeps them for the commit, up to
+// kMaxNewBytesInPlace); false on a system error or when an in-place write grows beyond that.
 bool FlushBuffer(TextFile& file) {
   if (file.inPlace) {
+    if (file.newBytes.size() + file.bufferLength > kMaxNewBytesInPlace) {
+      file.failed = true;
+      file.bufferLength = 0;
+      return false;
+    }
     file.newBytes.append(reinterpret_cast<const char*>(file.buffer), file.bufferLength);
     file.bufferLength = 0;
     return true;

@@ -156,6 +156,22 @@ TEST_F(CliPaths, ARunEndedByASignalLeavesNoHalfTraceBehind) {
   EXPECT_EQ(LeftTemporaries(), std::vector<std::string>());
 }
 
+TEST_F(CliPaths, ATraceWrittenInPlaceIsHeldToABound) {
+  // A file with two names is written in place, its new bytes held until the commit: a trace
+  // of millions of steps is refused there rather than held whole in memory.
+  Program("LOOP.KVR", "HOP 0\n");
+  Write("T.TXT", "old trace");
+  fs::create_hard_link(dir_ / "T.TXT", dir_ / "ALSO.TXT");
+  const Ran ran = Kviro("run LOOP.KVR --max-steps 3000000 --trace T.TXT");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("T.TXT: fejl under skrivning af sporfilen"), std::string::npos) << ran.err;
+  EXPECT_EQ(ReadAll(dir_ / "T.TXT"), "old trace");
+  EXPECT_EQ(ReadAll(dir_ / "ALSO.TXT"), "old trace");
+  // A short one is written through both names.
+  EXPECT_EQ(Kviro("run LOOP.KVR --max-steps 1 --trace T.TXT").status, 5);
+  EXPECT_EQ(ReadAll(dir_ / "ALSO.TXT"), "1 00  1000 HOP  00  0000\n");
+}
+
 TEST_F(CliPaths, NamesAreTakenByTheirOwnBytes) {
   Program("SUM.KVR", kSum);
   const std::string program = ReadAll(dir_ / "SUM.KVR");
