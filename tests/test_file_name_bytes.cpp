@@ -11,6 +11,7 @@
 #include "machine/machine_state.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
+#include "shell/app.h"
 #include "shell/menu_loop.h"
 
 namespace kviro::test {
@@ -38,6 +39,91 @@ TEST_F(FileNameBytes, SavingStandInsMakesANewFileAndLeavesTheUnconvertibleOneAlo
   EXPECT_FALSE(asked) << DumpScreen();
   EXPECT_EQ(FileContents(dir_ / japanese), ProgramText(5, 0));
   EXPECT_EQ(FileContents(dir_ / "???.KVR").substr(0, 20), "KVIRO DECIMAL\r\n9 0\r\n");
+}
+
+// Saves with Enter on the proposal after the script so far, answering the overwrite question
+// with `answer`; records whether the question came.
+void SaveOnTheProposal(KeyScript& script, bool& asked, const char* answer) {
+  script.Then([] { Machine.A = 9; });
+  script.Type("fs").Enter().Then(
+      [&] { asked = ScreenRow(10).find("Filen eksisterer allerede") != std::string::npos; });
+  script.Type(answer);
+}
+
+TEST_F(FileNameBytes, TheUnchangedProposalOfALoadedStandInNameSavesToThatFile) {
+  struct Case {
+    const char* label;
+    std::string systemName;
+    std::string standIn;  // the file the stand-in names, which must not be made
+  };
+  const Case cases[] = {
+      {"other script", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.KVR", "???.KVR"},
+      {"Latin-1 byte",
+       "\xc6"
+       "BLE.KVR",
+       "?BLE.KVR"},
+      {"backslash", "A\\B.KVR", "B.KVR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MakeFile(c.systemName, ProgramText(5, 0));
+    bool asked = false;
+    std::string infoLine;
+    KeyScript script;
+    script.Type("fl").Enter().Enter();  // the proposed mask, then the one entry
+    SaveOnTheProposal(script, asked, "j");
+    script.Type("f").Then([&] { infoLine = ScreenRow(4); });
+    RunScript(script);
+    EXPECT_TRUE(asked) << DumpScreen();
+    EXPECT_EQ(FileContents(dir_ / c.systemName).substr(0, 20), "KVIRO DECIMAL\r\n9 0\r\n");
+    EXPECT_FALSE(fs::exists(dir_ / c.standIn));
+    // The information line keeps the stand-in.
+    const std::string shown = c.standIn.substr(0, c.standIn.size() - 4);
+    EXPECT_NE(infoLine.find("/" + shown + ".KVR "), std::string::npos) << infoLine;
+    fs::remove(dir_ / c.systemName);
+  }
+}
+
+TEST_F(FileNameBytes, DecliningTheOverwriteOfALoadedStandInNameWritesNothing) {
+  const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.KVR";
+  MakeFile(japanese, ProgramText(5, 0));
+  bool asked = false;
+  KeyScript script;
+  script.Type("fl").Enter().Enter();
+  SaveOnTheProposal(script, asked, "n");
+  script.Esc();
+  RunScript(script);
+  EXPECT_TRUE(asked) << DumpScreen();
+  EXPECT_EQ(FileContents(dir_ / japanese), ProgramText(5, 0));
+  EXPECT_FALSE(fs::exists(dir_ / "???.KVR"));
+}
+
+TEST_F(FileNameBytes, ANameTypedAfterLoadingAStandInNameIsANewName) {
+  const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.KVR";
+  MakeFile(japanese, ProgramText(5, 0));
+  KeyScript script;
+  script.Type("fl").Enter().Enter();
+  script.Then([] { Machine.A = 9; });
+  // "???" typed over its own stand-ins is a new file, the loaded one stays.
+  script.Type("fs").Type("???").Enter();
+  RunScript(script);
+  EXPECT_EQ(FileContents(dir_ / japanese), ProgramText(5, 0));
+  EXPECT_EQ(FileContents(dir_ / "???.KVR").substr(0, 20), "KVIRO DECIMAL\r\n9 0\r\n");
+}
+
+TEST_F(FileNameBytes, AStartingProgramWithAStandInNameIsSavedToItsFile) {
+  const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.KVR";
+  MakeFile(japanese, ProgramText(5, 0));
+  MachineState state;
+  state.A = 5;
+  SetStartingProgram(state, "???", japanese);
+  bool asked = false;
+  KeyScript script;
+  SaveOnTheProposal(script, asked, "j");
+  RunScript(script);
+  EXPECT_TRUE(asked) << DumpScreen();
+  EXPECT_EQ(FileContents(dir_ / japanese).substr(0, 20), "KVIRO DECIMAL\r\n9 0\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / "???.KVR"));
 }
 
 TEST_F(FileNameBytes, LatinOneTwinsAreListedAlikeAndEachOpensItself) {

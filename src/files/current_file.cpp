@@ -1,5 +1,6 @@
 #include "files/current_file.h"
 
+#include "platform/file_system.h"
 #include "screen/line_input.h"
 #include "screen/screen_services.h"
 
@@ -7,6 +8,17 @@ namespace kviro {
 
 std::string CurrentFileName;
 std::string LoadName;
+std::string CurrentFileSystemName;
+
+void SetCurrentFile(const std::string& currentName, std::string_view systemPath) {
+  CurrentFileName = currentName;
+  const size_t slash = systemPath.rfind('/');
+  const std::string_view last =
+      slash == std::string_view::npos ? systemPath : systemPath.substr(slash + 1);
+  // A "\" would be read back as a separator, so such a name does not lead back either.
+  const bool standsIn = !ProgramName(last).exact || last.find('\\') != std::string_view::npos;
+  CurrentFileSystemName = standsIn ? std::string(last) : std::string();
+}
 
 std::string FileMenuInfoText() {
   std::string dir = CurrentDirectory;

@@ -119,8 +119,9 @@ void EnterDirectoryOf(const std::string& entry, const std::string& systemPath) {
   LoadName = kProposedMask;
 }
 
-// Reads the opened file into the machine and shows the result; true when it was loaded.
-bool ReadOpenedFile(TextFile& file, const std::string& name) {
+// Reads the opened file into the machine and shows the result; true when it was loaded. The
+// system path is the picked entry's (empty for a typed name).
+bool ReadOpenedFile(TextFile& file, const std::string& name, const std::string& systemPath) {
   CloseListBox();
   ClosePromptBox();
   SetAndRememberColours(CurrentPalette.Normal);
@@ -128,7 +129,7 @@ bool ReadOpenedFile(TextFile& file, const std::string& name) {
   ConsoleClearEol();
   WriteText("Loading");
   if (ReadProgramFile(file, Machine).result == ProgramFileResult::Ok) {
-    CurrentFileName = CurrentNameOf(name);
+    SetCurrentFile(CurrentNameOf(name), systemPath);
     DrawAccumulatorBox();
     DrawProgramCounterBox();
     for (int cell = 0; cell < kMemoryCells; ++cell) RedrawItem(cell);
@@ -182,7 +183,7 @@ bool LoadProgram() {
     const PassOutcome outcome = choice.outcome;
     const std::string entry = FileEntries.entries[choice.chosen];
     if (outcome == PassOutcome::Opened) {
-      loaded = ReadOpenedFile(*file, entry);
+      loaded = ReadOpenedFile(*file, entry, choice.systemPath);
       break;
     }
     switch (outcome) {

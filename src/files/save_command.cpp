@@ -44,21 +44,33 @@ void SaveProgram() {
   for (;;) {
     ShowCursor();
     SetColours(CurrentPalette.DialogBox);
-    const bool escaped = !EditLine(6, 6, CurrentFileName, 34);
+    const LineEdit edit = EditLineTracked(6, 6, CurrentFileName, 34);
+    const bool escaped = !edit.entered;
     CapitaliseAsciiLetters(CurrentFileName);
     HideCursor();
     RestoreColours();
+    // The remembered bytes belong to the loaded file's proposal only: a typed name, even one
+    // reading as its stand-ins, is a name of its own.
+    if (edit.edited) CurrentFileSystemName.clear();
     if (escaped || CurrentFileName.empty()) break;
 
+    // The unchanged proposal of a file whose name the code page cannot hold is that file,
+    // reached by its own bytes; the stand-ins would name another one.
+    const std::string& systemName = CurrentFileSystemName;
     const std::string fullName = CurrentFileName + DefaultExtension(CurrentFileName);
     ClearStatus();
-    if (EntryExists(fullName) && !ConfirmOverwrite()) continue;
+    const bool exists = systemName.empty() ? EntryExists(fullName) : SystemEntryExists(systemName);
+    if (exists && !ConfirmOverwrite()) continue;
 
     // A name ending in a separator names a directory, not a file: it would only make a hidden
     // ".KVR" there, which the user never asked for.
     const char last = CurrentFileName.back();
     TextFile file;
-    if (last == '/' || last == '\\' || CreateTextForWriting(fullName, file) != IoResult::Ok) {
+    const bool refused =
+        last == '/' || last == '\\' ||
+        (systemName.empty() ? CreateTextForWriting(fullName, file)
+                            : CreateSystemTextForWriting(systemName, file)) != IoResult::Ok;
+    if (refused) {
       ShowSaveError(Cp("Fejl ved skrivning på fil"), Cp(" Tryk på ESC "), "");
       continue;
     }

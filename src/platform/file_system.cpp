@@ -46,11 +46,14 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-// Whether a system path names an existing entry of any kind (symbolic links not followed).
+}  // namespace
+
 bool SystemEntryExists(const std::string& systemPath) {
   struct stat st;
   return lstat(systemPath.c_str(), &st) == 0;
 }
+
+namespace {
 
 // Whether a system path names a directory (symbolic links followed).
 bool SystemIsDirectory(const std::string& systemPath) {

@@ -130,6 +130,9 @@ void ForgetTemporaryOnSignal();
 // Whether an entry of any kind exists under the (resolved) name.
 bool EntryExists(const std::string& path);
 
+// Whether an entry of any kind exists under a system path (a link is an entry itself).
+bool SystemEntryExists(const std::string& systemPath);
+
 // The absolute path of the current directory.
 std::string GetCurrentDirectoryPath();
 

@@ -53,6 +53,10 @@ void RedrawField(const Field& field, const std::string& text, bool afterDeletion
 }  // namespace
 
 bool EditLine(int x, int y, std::string& text, int w) {
+  return EditLineTracked(x, y, text, w).entered;
+}
+
+LineEdit EditLineTracked(int x, int y, std::string& text, int w) {
   Field field;
   field.x = x;
   field.y = y;
@@ -70,6 +74,7 @@ bool EditLine(int x, int y, std::string& text, int w) {
   bool fresh = true;
   bool done = false;
   bool escaped = false;
+  bool edited = false;
   MoveFieldCursor(field, position);
   ShowCursor();
 
@@ -90,6 +95,7 @@ bool EditLine(int x, int y, std::string& text, int w) {
         if (text.size() > kMaxText) text.resize(kMaxText);
         ++position;
         RedrawField(field, text, false, position);
+        edited = true;
       } else {
         Beep();
       }
@@ -100,6 +106,7 @@ bool EditLine(int x, int y, std::string& text, int w) {
         --position;
         RedrawField(field, text, true, position);
         fresh = false;
+        edited = true;
       }
     } else if (key == kKeyEnter) {
       done = true;
@@ -124,6 +131,7 @@ bool EditLine(int x, int y, std::string& text, int w) {
         if (position <= length) {
           text.erase(static_cast<size_t>(position - 1), 1);
           RedrawField(field, text, true, position);
+          edited = true;
         }
       } else {
         Beep();
@@ -134,7 +142,7 @@ bool EditLine(int x, int y, std::string& text, int w) {
   }
   RestoreColours();
   FullScreen();
-  return !escaped;
+  return {!escaped, edited && !escaped};
 }
 
 // Whether a character ends a directory part of a path: "/", "\" or a drive's ":".

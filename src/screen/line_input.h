@@ -9,6 +9,16 @@ namespace kviro {
 // Enter, false for ESC, which gives the text back as it was.
 bool EditLine(int x, int y, std::string& text, int w);
 
+// How an edit of a line ended: with Enter (else ESC), and whether any key changed the text —
+// typing the text that stood there again counts as a change.
+struct LineEdit {
+  bool entered = false;
+  bool edited = false;
+};
+
+// Edits text in place as EditLine does, telling also whether any key changed it.
+LineEdit EditLineTracked(int x, int y, std::string& text, int w);
+
 // ".KVR" when the name's last component has no dot and at most 8 characters, else "".
 std::string DefaultExtension(const std::string& name);
 

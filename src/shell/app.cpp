@@ -21,13 +21,15 @@ struct StartingProgram {
   bool given = false;
   MachineState state;
   std::string currentFileName;
+  std::string systemPath;
 };
 StartingProgram Starting;
 
 }  // namespace
 
-void SetStartingProgram(const MachineState& state, const std::string& currentFileName) {
-  Starting = {true, state, currentFileName};
+void SetStartingProgram(const MachineState& state, const std::string& currentFileName,
+                        const std::string& systemPath) {
+  Starting = {true, state, currentFileName, systemPath};
 }
 
 void DrawWorkbench() {
@@ -67,7 +69,7 @@ int RunKviro() {
   const bool programGiven = Starting.given;
   if (programGiven) {
     Machine = Starting.state;
-    CurrentFileName = Starting.currentFileName;
+    SetCurrentFile(Starting.currentFileName, Starting.systemPath);
     Starting = {};
   }
 

@@ -11,8 +11,10 @@ namespace kviro {
 // frame lines and information line.
 void DrawWorkbench();
 
-// Makes the next start-up begin with this program loaded, as a successful Load leaves it.
-void SetStartingProgram(const MachineState& state, const std::string& currentFileName);
+// Makes the next start-up begin with this program loaded, as a successful Load leaves it (the
+// system path is the file it was read from; empty when it came from no file).
+void SetStartingProgram(const MachineState& state, const std::string& currentFileName,
+                        const std::string& systemPath = {});
 
 // Runs the whole program from start-up to quit and returns its exit code.
 int RunKviro();

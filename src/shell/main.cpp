@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
       kviro::cli::Complain("", options.program + ": " + program.problem);
       return 1;
     }
-    kviro::SetStartingProgram(program.state, program.currentFileName);
+    kviro::SetStartingProgram(program.state, program.currentFileName, program.systemPath);
   }
 
   bool monochrome = options.mono || NoColourRequested();

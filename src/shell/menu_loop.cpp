@@ -160,6 +160,7 @@ void InitialiseState() {
   HelpShown = false;
   FirstVisibleCell = 0;
   CurrentFileName.clear();
+  CurrentFileSystemName.clear();
   LoadName.clear();
   CurrentTitle.clear();
   StatusText.clear();
