@@ -90,9 +90,9 @@ int AsmCommand(int argc, char** args) {
     std::fprintf(stderr, "kviro asm: %zu fejl; intet skrevet\n", assembly.errors.size());
     return kExitFailed;
   }
-  const std::string problem = SaveProgramArgument(output, assembly.state);
-  if (!problem.empty()) {
-    Complain("asm", problem);
+  const SaveResult saved = SaveProgramArgument(output, assembly.state);
+  if (saved != SaveResult::Ok) {
+    Complain("asm", SaveProblem(output, saved));
     return kExitFailed;
   }
   return 0;

@@ -128,8 +128,12 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   return read;
 }
 
-std::string SaveProgramArgument(std::string_view argument, const MachineState& state) {
-  switch (SaveProgramSystemFile(std::string(argument), state)) {
+SaveResult SaveProgramArgument(std::string_view argument, const MachineState& state) {
+  return SaveProgramSystemFile(std::string(argument), state);
+}
+
+std::string SaveProblem(std::string_view argument, SaveResult result) {
+  switch (result) {
     case SaveResult::Ok:
       return "";
     case SaveResult::CannotCreate:

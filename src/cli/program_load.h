@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/program_file.h"
 #include "machine/machine_state.h"
 
 namespace kviro::cli {
@@ -43,8 +44,11 @@ struct TextRead {
 // bytes.
 TextRead ReadTextArgument(std::string_view argument, size_t limit);
 
-// Saves the state as a program file the safe way; a Danish reason, empty when saved.
-std::string SaveProgramArgument(std::string_view argument, const MachineState& state);
+// Saves the state as a program file the safe way.
+SaveResult SaveProgramArgument(std::string_view argument, const MachineState& state);
+
+// The Danish message for a save that failed ("" for Ok).
+std::string SaveProblem(std::string_view argument, SaveResult result);
 
 // A text as it may reach a terminal: control characters (C0, DEL, C1) and bytes that are not
 // UTF-8 are written as "\xNN", so no name or line from a file can act on the terminal.

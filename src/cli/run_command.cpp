@@ -98,13 +98,15 @@ int ReportRunEnd(const RunResult& result, const CommandLineIo& io, uint64_t maxS
       return kExitStopped;
     case RunEnd::DivisionByZero:
       return kExitDivisionByZero;
-    case RunEnd::InputRanOut:
-      if (io.inputRefused) {
-        Complain("run", "input \"" + io.badInput + "\" er ikke et helt tal -9999..9999");
+    case RunEnd::InputRanOut: {
+      const InputOutcome& input = io.LastInput();
+      if (input.result == InputResult::NotANumber) {
+        Complain("run", "input \"" + input.text + "\" er ikke et helt tal -9999..9999");
         return kExitUsage;
       }
-      Complain("run", "ikke mere input ved IND i celle " + std::to_string(io.lastInputCell));
+      Complain("run", "ikke mere input ved IND i celle " + std::to_string(input.cell));
       return kExitInputRanOut;
+    }
     case RunEnd::StepLimit:
       Complain("run", "stoppet efter " + std::to_string(maxSteps) + " skridt (--max-steps)");
       return kExitStepLimit;
@@ -148,13 +150,15 @@ int RunCommand(int argc, char** args) {
   } else {
     TraceFile trace = OpenTrace(a.trace);
     if (!trace.ok) {
-      Complain("run", trace.problem);
+      Complain("run", a.trace + ": sporfilen kan ikke oprettes");
       return kExitFileProblem;
     }
     result = RunTraced(program.state, io, a.maxSteps, trace);
-    const std::string problem = CloseTrace(trace);
-    if (!problem.empty()) {
-      Complain("run", problem);
+    const bool safe = trace.safe;
+    if (!CloseTrace(trace)) {
+      Complain("run",
+               a.trace + ": fejl under skrivning af sporfilen" +
+                   (safe ? " (intet skrevet; en tidligere fil af det navn er uændret)" : ""));
       failed = true;
     }
   }
@@ -166,9 +170,9 @@ int RunCommand(int argc, char** args) {
   if (failed) status = kExitFileProblem;
   // The final state is saved however the run ended.
   if (!a.save.empty()) {
-    const std::string problem = SaveProgramArgument(a.save, program.state);
-    if (!problem.empty()) {
-      Complain("run", problem);
+    const SaveResult saved = SaveProgramArgument(a.save, program.state);
+    if (saved != SaveResult::Ok) {
+      Complain("run", SaveProblem(a.save, saved));
       status = kExitFileProblem;
     }
   }

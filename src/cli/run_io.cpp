@@ -86,12 +86,15 @@ bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
   while ((c = std::getc(in_)) != EOF && c != '\n') {
     if (line.size() <= kLongestInputLine) line += static_cast<char>(c);
   }
-  if (c == EOF && line.empty()) return false;
+  if (c == EOF && line.empty()) {
+    last_.result = InputResult::RanOut;
+    return false;
+  }
   const std::string_view entry = Trimmed(line);
   const ProgramInput in = ProgramInputValue(entry);
   if (!in.ok || line.size() > kLongestInputLine) {
-    inputRefused = true;
-    badInput = line.size() > kLongestInputLine ? line.substr(0, 20) + "..." : std::string(entry);
+    last_.result = InputResult::NotANumber;
+    last_.text = line.size() > kLongestInputLine ? line.substr(0, 20) + "..." : std::string(entry);
     return false;
   }
   state.memory[cell] = in.value;
@@ -100,7 +103,6 @@ bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
 
 TraceFile OpenTrace(std::string_view argument) {
   TraceFile trace;
-  trace.name = argument;
   if (argument == "-") {
     trace.stream = stderr;
     trace.ok = true;
@@ -118,11 +120,7 @@ TraceFile OpenTrace(std::string_view argument) {
     // A run may be long: one ended by a signal leaves no half trace behind.
     if (trace.safe) RemoveTemporaryOnSignal(trace.file);
   }
-  if (!trace.safe && trace.stream == nullptr) {
-    trace.problem = path + ": sporfilen kan ikke oprettes";
-    return trace;
-  }
-  trace.ok = true;
+  trace.ok = trace.safe || trace.stream != nullptr;
   return trace;
 }
 
@@ -134,23 +132,16 @@ void WriteTrace(TraceFile& trace, std::string_view bytes) {
   }
 }
 
-std::string CloseTrace(TraceFile& trace) {
+bool CloseTrace(TraceFile& trace) {
   if (trace.safe) {
-    trace.safe = false;
     const IoResult committed = CommitTextFile(trace.file);
     ForgetTemporaryOnSignal();
-    if (committed != IoResult::Ok) {
-      return trace.name +
-             ": fejl under skrivning af sporfilen (intet skrevet; en tidligere fil af det navn er "
-             "uændret)";
-    }
-    return "";
+    return committed == IoResult::Ok;
   }
-  bool failed = std::fflush(trace.stream) != 0 || std::ferror(trace.stream);
-  if (trace.ownStream && std::fclose(trace.stream) != 0) failed = true;
+  bool written = std::fflush(trace.stream) == 0 && !std::ferror(trace.stream);
+  if (trace.ownStream && std::fclose(trace.stream) != 0) written = false;
   trace.stream = nullptr;
-  if (failed) return trace.name + ": fejl under skrivning af sporfilen";
-  return "";
+  return written;
 }
 
 std::string TraceLine(uint64_t step, int p, int16_t word, int32_t a, int written) {

@@ -35,6 +35,16 @@ struct StepCount {
 // Reads a non-negative decimal count.
 StepCount ParseStepCount(std::string_view text);
 
+// What the last IND found.
+enum class InputResult { Ok, RanOut, NotANumber };
+
+// The outcome of the last IND, with its cell and, for NotANumber, the text it found.
+struct InputOutcome {
+  InputResult result = InputResult::Ok;
+  int cell = 0;
+  std::string text;
+};
+
 // The Io of `kviro run`.
 class CommandLineIo {
  public:
@@ -44,14 +54,20 @@ class CommandLineIo {
   // IND reads one line of the stream each time.
   void UseInputStream(std::FILE* in) { in_ = in; }
 
-  // Stores the next input into the cell; false when there is none (or it is no number).
+  // Stores the next input into the cell; false when there is none or it is no number
+  // (LastInput tells which).
   bool ReadInput(MachineState& state, int cell) {
-    lastInputCell = cell;
+    last_.cell = cell;
     if (in_ != nullptr) return ReadInputLine(state, cell);
-    if (next_ >= inputs_.size()) return false;
+    if (next_ >= inputs_.size()) {
+      last_.result = InputResult::RanOut;
+      return false;
+    }
     state.memory[cell] = inputs_[next_++];
     return true;
   }
+  // What the last IND found.
+  const InputOutcome& LastInput() const { return last_; }
   // Writes a value as a line of standard output.
   void WriteOutput(MachineState&, int16_t value);
   // Writes "DIVISION MED 0" as a line of standard output.
@@ -61,10 +77,6 @@ class CommandLineIo {
 
   // Writes what is still buffered; false when standard output failed at any time.
   bool Finish();
-
-  bool inputRefused = false;  // a line that was not a number ended the run
-  std::string badInput;       // that line
-  int lastInputCell = 0;      // the cell of the last IND
 
  private:
   // Reads one line from the stream into the cell; false at its end or for a bad line.
@@ -76,6 +88,7 @@ class CommandLineIo {
   std::FILE* in_ = nullptr;
   std::vector<int16_t> inputs_;
   size_t next_ = 0;
+  InputOutcome last_;
   std::string buffer_;
   bool failed_ = false;
 };
@@ -87,9 +100,7 @@ struct TraceFile {
   bool safe = false;            // written through `file`
   std::FILE* stream = nullptr;  // else written here
   bool ownStream = false;
-  std::string name;
-  std::string problem;
-  bool ok = false;
+  bool ok = false;  // opened
 };
 
 // Opens the trace file ("-" is standard error).
@@ -98,8 +109,9 @@ TraceFile OpenTrace(std::string_view argument);
 // Writes bytes to the trace (an error shows when it is closed).
 void WriteTrace(TraceFile& trace, std::string_view bytes);
 
-// Closes the trace file; a Danish reason when writing it failed, else empty.
-std::string CloseTrace(TraceFile& trace);
+// Closes the trace file; true when every line was written (a safe trace replaced the old file;
+// otherwise that file keeps its bytes).
+bool CloseTrace(TraceFile& trace);
 
 // Runs as RunMachine does and writes one trace line per instruction: the step number, P, the
 // word, its mnemonic and address, A after it, and the cell written ("-" for standard output).
