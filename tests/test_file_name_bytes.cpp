@@ -126,6 +126,21 @@ TEST_F(FileNameBytes, AStartingProgramWithAStandInNameIsSavedToItsFile) {
   EXPECT_FALSE(fs::exists(dir_ / "???.KVR"));
 }
 
+TEST_F(FileNameBytes, ALoadedNameLongerThanEightLettersIsSavedBackToItsFile) {
+  MakeFile("factorial.KVR", ProgramText(5, 0));
+  bool asked = false;
+  std::string infoLine;
+  KeyScript script;
+  script.Type("fl").Enter().Enter();
+  SaveOnTheProposal(script, asked, "j");
+  script.Type("f").Then([&] { infoLine = ScreenRow(4); });
+  RunScript(script);
+  EXPECT_TRUE(asked) << DumpScreen();
+  EXPECT_EQ(FileContents(dir_ / "factorial.KVR").substr(0, 20), "KVIRO DECIMAL\r\n9 0\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / "FACTORIAL"));
+  EXPECT_NE(infoLine.find("/FACTORIAL.KVR "), std::string::npos) << infoLine;
+}
+
 TEST_F(FileNameBytes, LatinOneTwinsAreListedAlikeAndEachOpensItself) {
   MakeFile(
       "\xc6"

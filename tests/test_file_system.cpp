@@ -447,6 +447,12 @@ TEST(SplitPath, DirectoryBaseAndExtension) {
       {"SUB.DIR/TEST", "SUB.DIR/", "TEST", "", "TEST"},
       {"test.kvr", "", "test", ".kvr", "test"},
       {"X.KVRX", "", "X", ".KVRX", "X.KVRX"},
+      // A base longer than 8 characters gets no default extension, so it keeps its own.
+      {"ABCDEFGH.KVR", "", "ABCDEFGH", ".KVR", "ABCDEFGH"},
+      {"factorial.KVR", "", "factorial", ".KVR", "factorial.KVR"},
+      {"SUB/countdown.kvr", "SUB/", "countdown", ".kvr", "countdown.kvr"},
+      {"A:LONGNAME1.KVR", "", "A:LONGNAME1", ".KVR", "A:LONGNAME1.KVR"},
+      {"LONGNAME1:X.KVR", "", "LONGNAME1:X", ".KVR", "LONGNAME1:X"},
       {"/", "/", "", "", ""},
   };
   for (const Case& c : cases) {

@@ -44,7 +44,13 @@ static bool IsProgramExtension(const std::string& extension) {
 
 std::string CurrentNameOf(const std::string& fullName) {
   const SplitName split = SplitPath(fullName);
-  if (split.extension.empty() || IsProgramExtension(split.extension)) return split.base;
+  if (split.extension.empty()) return split.base;
+  // ".KVR" is left out only where the default extension gives it back: a base whose last part
+  // (behind a ":") is longer than 8 characters keeps it, or the name would lead to another file.
+  const size_t colon = split.base.rfind(':');
+  const size_t lastPart =
+      colon == std::string::npos ? split.base.size() : split.base.size() - colon - 1;
+  if (IsProgramExtension(split.extension) && lastPart <= 8) return split.base;
   return split.base + split.extension;
 }
 

@@ -21,8 +21,8 @@ void CapitaliseAsciiLetters(std::string& text);
 // A "\" typed by the user stands for the separator "/".
 std::string WithSlashes(std::string path);
 
-// The name as CurrentFileName keeps it: base name, plus the extension unless it is ".KVR" or
-// empty.
+// The name as CurrentFileName keeps it: base name, plus the extension unless it is empty or
+// ".KVR" that the default extension gives back (a base of at most 8 characters behind any ":").
 std::string CurrentNameOf(const std::string& fullName);
 
 }  // namespace kviro
