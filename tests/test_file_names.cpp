@@ -53,8 +53,9 @@ TEST_F(FileNames, LongNamesPickedFromTheListAreOpenedInFull) {
     std::string current;
   };
   const Case cases[] = {
-      {"a long name", "l*", 61, longName},
-      {"a name behind a long directory part", deep + "/o*", 62, "OPGAVE-NUMMER-1"},
+      // A base longer than 8 characters keeps its ".KVR": without it the name leads elsewhere.
+      {"a long name", "l*", 61, longName + ".KVR"},
+      {"a name behind a long directory part", deep + "/o*", 62, "OPGAVE-NUMMER-1.KVR"},
   };
   for (const Case& c : cases) {
     Machine.A = 0;
