@@ -23,7 +23,8 @@ struct RunResult {
   uint64_t steps = 0;  // instructions executed, the last one included
 };
 
-// The hooks of one step for an Io record. Io provides:
+// The hooks of one step for an Io record, noting whether the step read input or wrote output.
+// Io provides:
 //   bool ReadInput(MachineState&, int cell)       stores the next input; false when none is left
 //   void WriteOutput(MachineState&, int16_t value)
 //   void DivisionByZero(MachineState&)
@@ -31,46 +32,47 @@ struct RunResult {
 template <typename Io>
 struct RunnerHooks {
   Io& io;
+  bool touched = false;  // input was read or output written since it was last cleared
   void ProgramCounterChanged(MachineState&) {}
   void AccumulatorChanged(MachineState&) {}
   void CellChanged(MachineState& state, int cell) { io.CellChanged(state, cell); }
-  bool ReadInput(MachineState& state, int cell) { return io.ReadInput(state, cell); }
-  void WriteOutput(MachineState& state, int16_t value) { io.WriteOutput(state, value); }
+  bool ReadInput(MachineState& state, int cell) {
+    touched = true;
+    return io.ReadInput(state, cell);
+  }
+  void WriteOutput(MachineState& state, int16_t value) {
+    touched = true;
+    io.WriteOutput(state, value);
+  }
   void DivisionByZero(MachineState& state) { io.DivisionByZero(state); }
 };
 
-// Executes one instruction with the hooks: the one place that knows how ExecuteStep takes them.
-template <typename Hooks>
-class Stepper {
- public:
-  Stepper(MachineState& state, Hooks& hooks) : state_(state), hooks_(hooks) {}
-  StepOutcome Step() { return ExecuteStep(state_, hooks_); }
-
- private:
-  MachineState& state_;
-  Hooks& hooks_;
-};
+// How a run ends at a step's outcome other than Continue.
+inline RunEnd EndOf(StepOutcome outcome) {
+  switch (outcome) {
+    case StepOutcome::Stopped:
+      return RunEnd::Stopped;
+    case StepOutcome::DivisionByZero:
+      return RunEnd::DivisionByZero;
+    case StepOutcome::Aborted:
+      return RunEnd::InputRanOut;
+    case StepOutcome::Continue:
+      break;
+  }
+  return RunEnd::StepLimit;
+}
 
 // Runs the program from its P for at most maxSteps instructions.
 template <typename Io>
 RunResult RunMachine(MachineState& state, Io& io, uint64_t maxSteps) {
   RunnerHooks<Io> hooks{io};
-  Stepper<RunnerHooks<Io>> stepper(state, hooks);
   RunResult result;
   while (result.steps < maxSteps) {
     ++result.steps;
-    switch (stepper.Step()) {
-      case StepOutcome::Continue:
-        continue;
-      case StepOutcome::Stopped:
-        result.end = RunEnd::Stopped;
-        return result;
-      case StepOutcome::DivisionByZero:
-        result.end = RunEnd::DivisionByZero;
-        return result;
-      case StepOutcome::Aborted:
-        result.end = RunEnd::InputRanOut;
-        return result;
+    const StepOutcome outcome = ExecuteStep(state, hooks);
+    if (outcome != StepOutcome::Continue) {
+      result.end = EndOf(outcome);
+      return result;
     }
   }
   result.end = RunEnd::StepLimit;
@@ -86,15 +88,11 @@ struct LoopFinding {
   uint64_t period = 0;  // instructions per round of the loop, for Loop
 };
 
-// Io for the loop check: any input, output or end stops the search.
+// Io for the loop check after the limit: no input (IND ends the search), output unseen.
 struct SilentIo {
-  bool touched = false;
-  bool ReadInput(MachineState&, int) {
-    touched = true;
-    return false;
-  }
-  void WriteOutput(MachineState&, int16_t) { touched = true; }
-  void DivisionByZero(MachineState&) { touched = true; }
+  bool ReadInput(MachineState&, int) { return false; }
+  void WriteOutput(MachineState&, int16_t) {}
+  void DivisionByZero(MachineState&) {}
   void CellChanged(MachineState&, int) {}
 };
 
@@ -103,25 +101,48 @@ inline bool SameMachineState(const MachineState& a, const MachineState& b) {
   return a.A == b.A && a.P == b.P && std::memcmp(a.memory, b.memory, sizeof a.memory) == 0;
 }
 
-// Brent's test from the state given: the hare runs ahead, the tortoise jumps to it at powers
-// of two; they meet once the hare has gone round the loop.
+// Brent's test over the states of a run: the tortoise waits at a state while the hare (the run)
+// goes on, and jumps to the hare at powers of two; the hare meets it once it has gone round
+// the loop.
+class BrentWatch {
+ public:
+  explicit BrentWatch(const MachineState& start) : tortoise_(start) {}
+  // Starts the test again from this state (after input or output).
+  void Restart(const MachineState& state) {
+    tortoise_ = state;
+    power_ = 1;
+    length_ = 0;
+  }
+  // Takes the state after one more step; true when it is the tortoise's (Period() then holds
+  // the loop's length).
+  bool Repeats(const MachineState& state) {
+    ++length_;
+    if (state.P == tortoise_.P && SameMachineState(state, tortoise_)) return true;
+    if (length_ == power_) {
+      tortoise_ = state;
+      power_ *= 2;
+      length_ = 0;
+    }
+    return false;
+  }
+  // The steps per round of the loop found.
+  uint64_t Period() const { return length_; }
+
+ private:
+  MachineState tortoise_;
+  uint64_t power_ = 1;
+  uint64_t length_ = 0;
+};
+
+// Brent's test from the state given, for at most `budget` steps.
 inline LoopFinding FindLoop(const MachineState& start, uint64_t budget) {
-  MachineState tortoise = start;
   MachineState hare = start;
   SilentIo io;
   RunnerHooks<SilentIo> hooks{io};
-  Stepper<RunnerHooks<SilentIo>> stepper(hare, hooks);
-  uint64_t power = 1;
-  uint64_t length = 0;
+  BrentWatch watch(start);
   for (uint64_t steps = 0; steps < budget; ++steps) {
-    if (stepper.Step() != StepOutcome::Continue || io.touched) return {};
-    ++length;
-    if (SameMachineState(tortoise, hare)) return {LoopCheck::Loop, length};
-    if (length == power) {
-      tortoise = hare;
-      power *= 2;
-      length = 0;
-    }
+    if (ExecuteStep(hare, hooks) != StepOutcome::Continue || hooks.touched) return {};
+    if (watch.Repeats(hare)) return {LoopCheck::Loop, watch.Period()};
   }
   return {};
 }
@@ -132,69 +153,29 @@ struct WatchedRun {
   LoopFinding loop;
 };
 
-// Passes the hooks on to an Io and notes input and output.
-template <typename Io>
-struct WatchingHooks {
-  Io& io;
-  bool touched = false;
-  void ProgramCounterChanged(MachineState&) {}
-  void AccumulatorChanged(MachineState&) {}
-  void CellChanged(MachineState& state, int cell) { io.CellChanged(state, cell); }
-  bool ReadInput(MachineState& state, int cell) {
-    touched = true;
-    return io.ReadInput(state, cell);
-  }
-  void WriteOutput(MachineState& state, int16_t value) {
-    touched = true;
-    io.WriteOutput(state, value);
-  }
-  void DivisionByZero(MachineState& state) { io.DivisionByZero(state); }
-};
-
 // Runs as RunMachine does with Brent's test beside the program, started again after every input
 // and output: a program found in a loop would only reach the step limit, so the run ends there
 // and then; one that reaches the limit is searched on for `budget` more steps.
 template <typename Io>
 WatchedRun RunWatchingForLoops(MachineState& state, Io& io, uint64_t maxSteps, uint64_t budget) {
-  WatchingHooks<Io> hooks{io};
-  Stepper<WatchingHooks<Io>> stepper(state, hooks);
-  MachineState tortoise = state;
-  uint64_t power = 1;
-  uint64_t length = 0;
+  RunnerHooks<Io> hooks{io};
+  BrentWatch watch(state);
   WatchedRun watched;
   RunResult& result = watched.run;
   while (result.steps < maxSteps) {
     ++result.steps;
-    switch (stepper.Step()) {
-      case StepOutcome::Continue:
-        break;
-      case StepOutcome::Stopped:
-        result.end = RunEnd::Stopped;
-        return watched;
-      case StepOutcome::DivisionByZero:
-        result.end = RunEnd::DivisionByZero;
-        return watched;
-      case StepOutcome::Aborted:
-        result.end = RunEnd::InputRanOut;
-        return watched;
+    const StepOutcome outcome = ExecuteStep(state, hooks);
+    if (outcome != StepOutcome::Continue) {
+      result.end = EndOf(outcome);
+      return watched;
     }
     if (hooks.touched) {
       hooks.touched = false;
-      tortoise = state;
-      power = 1;
-      length = 0;
-      continue;
-    }
-    ++length;
-    if (state.P == tortoise.P && SameMachineState(state, tortoise)) {
+      watch.Restart(state);
+    } else if (watch.Repeats(state)) {
       result.end = RunEnd::StepLimit;
-      watched.loop = {LoopCheck::Loop, length};
+      watched.loop = {LoopCheck::Loop, watch.Period()};
       return watched;
-    }
-    if (length == power) {
-      tortoise = state;
-      power *= 2;
-      length = 0;
     }
   }
   result.end = RunEnd::StepLimit;
