@@ -151,7 +151,8 @@ void OnFatalSignal(int sig) {
 
 // Signals sent to the program whose default action ends it: the handler only notes them, and
 // the main path restores the terminal before the program dies of them. SIGPIPE and SIGXFSZ are
-// not among them: the printer channel ignores them, a failed write being no reason to end. The
+// not among them: start-up (SIGXFSZ) and the printer channel (both) ignore them, a failed write
+// being no reason to end. The
 // real-time signals are added by InstallSignalHandlers.
 constexpr int kExitSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
                                 SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};

@@ -47,6 +47,8 @@ void DrawWorkbench() {
 
 int RunKviro() {
   ConsoleReset();
+  // Save sees a write beyond the file size limit as a write error and keeps the old file.
+  IgnoreFileSizeSignal();
   OpenPrinterChannel();
   HostCall159();
   ShowTitleScreen();
