@@ -90,8 +90,8 @@ int AsmCommand(int argc, char** args) {
     std::fprintf(stderr, "kviro asm: %zu fejl; intet skrevet\n", assembly.errors.size());
     return kExitFailed;
   }
-  const SaveResult saved = SaveProgramArgument(output, assembly.state);
-  if (saved != SaveResult::Ok) {
+  const ArgumentSave saved = SaveProgramArgument(output, assembly.state);
+  if (saved.result != SaveResult::Ok) {
     Complain("asm", SaveProblem(output, saved));
     return kExitFailed;
   }

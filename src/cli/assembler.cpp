@@ -316,7 +316,7 @@ struct Assembler {
 Assembly Assemble(std::string_view source) {
   Assembler a;
   int number = 1;
-  size_t start = 0;
+  size_t start = SkipByteOrderMark(source);
   while (start < source.size()) {
     size_t end = source.find('\n', start);
     if (end == std::string_view::npos) end = source.size();

@@ -22,7 +22,12 @@ struct Assembly {
   std::vector<SourceError> errors;  // in source order; the state means nothing unless empty
 };
 
-// Assembles a whole source.
+// The length of the UTF-8 byte order mark a text starts with (as some editors write), else 0.
+inline size_t SkipByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+// Assembles a whole source (a leading byte order mark is skipped).
 Assembly Assemble(std::string_view source);
 
 // The source that Assemble turns back into the state: A and P first, then every cell in order,

@@ -128,18 +128,21 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   return read;
 }
 
-SaveResult SaveProgramArgument(std::string_view argument, const MachineState& state) {
-  return SaveProgramSystemFile(std::string(argument), state);
+ArgumentSave SaveProgramArgument(std::string_view argument, const MachineState& state) {
+  const std::string path(argument);
+  const bool replacing = SystemFileIdentity(path).exists;
+  return {SaveProgramSystemFile(path, state), replacing};
 }
 
-std::string SaveProblem(std::string_view argument, SaveResult result) {
-  switch (result) {
+std::string SaveProblem(std::string_view argument, const ArgumentSave& save) {
+  switch (save.result) {
     case SaveResult::Ok:
       return "";
     case SaveResult::CannotCreate:
       return std::string(argument) + ": fejl ved skrivning på fil (kan ikke oprettes)";
     case SaveResult::WriteFailed:
-      return std::string(argument) + ": fejl under skrivning på fil (den gamle fil er uændret)";
+      return std::string(argument) + ": fejl under skrivning på fil" +
+             (save.replacing ? " (den gamle fil er uændret)" : " (intet skrevet)");
   }
   return "";
 }

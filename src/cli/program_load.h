@@ -44,11 +44,17 @@ struct TextRead {
 // bytes.
 TextRead ReadTextArgument(std::string_view argument, size_t limit);
 
+// A save of a program file, and whether a file was there before it.
+struct ArgumentSave {
+  SaveResult result = SaveResult::Ok;
+  bool replacing = false;  // a file of that name existed
+};
+
 // Saves the state as a program file the safe way.
-SaveResult SaveProgramArgument(std::string_view argument, const MachineState& state);
+ArgumentSave SaveProgramArgument(std::string_view argument, const MachineState& state);
 
 // The Danish message for a save that failed ("" for Ok).
-std::string SaveProblem(std::string_view argument, SaveResult result);
+std::string SaveProblem(std::string_view argument, const ArgumentSave& save);
 
 // A text as it may reach a terminal: control characters (C0, DEL, C1) and bytes that are not
 // UTF-8 are written as "\xNN", so no name or line from a file can act on the terminal.

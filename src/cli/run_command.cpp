@@ -170,8 +170,8 @@ int RunCommand(int argc, char** args) {
   if (failed) status = kExitFileProblem;
   // The final state is saved however the run ended.
   if (!a.save.empty()) {
-    const SaveResult saved = SaveProgramArgument(a.save, program.state);
-    if (saved != SaveResult::Ok) {
+    const ArgumentSave saved = SaveProgramArgument(a.save, program.state);
+    if (saved.result != SaveResult::Ok) {
       Complain("run", SaveProblem(a.save, saved));
       status = kExitFileProblem;
     }

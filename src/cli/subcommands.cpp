@@ -35,16 +35,20 @@ OptionValue TakeOption(int argc, char** args, int i, std::string_view name) {
   return {};
 }
 
+int WriteHelp(std::string_view subcommand, const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Complain(subcommand, "fejl ved skrivning på standarduddata");
+    return 1;
+  }
+  return 0;
+}
+
 // `kviro help [SUBCOMMAND]`.
 int HelpCommand(int argc, char** args) {
-  if (argc < 2) {
-    std::fputs(SubcommandOverview(), stdout);
-    return 0;
-  }
+  if (argc < 2) return WriteHelp("help", SubcommandOverview());
   const char* text = SubcommandHelp(args[1]);
   if (text == nullptr) return UsageError("help", "ukendt underkommando: " + std::string(args[1]));
-  std::fputs(text, stdout);
-  return 0;
+  return WriteHelp("help", text);
 }
 
 int RunSubcommand(int argc, char** args) {
@@ -55,10 +59,7 @@ int RunSubcommand(int argc, char** args) {
   if (name == "help") return HelpCommand(argc, args);
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(args[i]) == "--") break;
-    if (IsHelpOption(args[i])) {
-      std::fputs(SubcommandHelp(name), stdout);
-      return 0;
-    }
+    if (IsHelpOption(args[i])) return WriteHelp(name, SubcommandHelp(name));
   }
   if (name == "run") return RunCommand(argc, args);
   if (name == "test") return TestCommand(argc, args);

@@ -33,6 +33,10 @@ const char* SubcommandHelp(std::string_view name);
 // Reports a command-line error of a subcommand on standard error; returns the exit status 2.
 int UsageError(std::string_view subcommand, const std::string& message);
 
+// Writes a help text on standard output; the exit status: 0, or 1 with a message on standard
+// error when it could not be written.
+int WriteHelp(std::string_view subcommand, const char* text);
+
 // Whether an argument asks for help.
 bool IsHelpOption(std::string_view arg);
 

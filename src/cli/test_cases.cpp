@@ -99,7 +99,7 @@ CaseFile ParseCases(std::string_view text) {
   CaseFile file;
   uint64_t maxSteps = kDefaultCaseSteps;
   int number = 0;
-  size_t start = 0;
+  size_t start = SkipByteOrderMark(text);
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();

@@ -27,7 +27,7 @@ struct CaseFile {
   std::vector<SourceError> errors;  // lines that are not cases, comments or max-steps
 };
 
-// Reads a case file's text.
+// Reads a case file's text (a leading byte order mark is skipped).
 CaseFile ParseCases(std::string_view text);
 
 // How a case went.

@@ -104,12 +104,17 @@ int main(int argc, char** argv) {
   }
   Options options;
   if (int error = ParseOptions(argc, argv, options); error != 0) return error;
-  if (options.help) {
-    PrintUsage(stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("kviro " KVIRO_VERSION "\n");
+  if (options.help || options.version) {
+    if (options.help) {
+      PrintUsage(stdout);
+    } else {
+      std::printf("kviro " KVIRO_VERSION "\n");
+    }
+    // A text that could not be written is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      kviro::cli::Complain("", "fejl ved skrivning på standarduddata");
+      return 1;
+    }
     return 0;
   }
   if (options.printerGiven) kviro::SetPrinterTarget(options.printer);

@@ -1,10 +1,12 @@
 // The assembler and the disassembler: sources and the program files they give, every error with
 // its line and column, and dis then asm giving the same file back, also from the built binary.
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "cli/assembler.h"
+#include "cli/test_cases.h"
 #include "cli_helpers.h"
 
 namespace kviro::test {
@@ -103,6 +105,22 @@ TEST(Assembler, EveryErrorWithItsLineAndColumn) {
     for (const cli::SourceError& e : a.errors) got.push_back(cli::ErrorLine("", e).substr(1));
     EXPECT_EQ(got, c.errors) << c.source;
   }
+}
+
+TEST(Assembler, AByteOrderMarkAtTheStartIsSkipped) {
+  const cli::Assembly plain = Assemble("STOP\nUD 5\nA=3\n");
+  const cli::Assembly marked = Assemble("\xEF\xBB\xBFSTOP\nUD 5\nA=3\n");
+  ASSERT_TRUE(marked.errors.empty()) << marked.errors[0].message;
+  EXPECT_EQ(marked.state.A, plain.state.A);
+  EXPECT_EQ(std::memcmp(plain.state.memory, marked.state.memory, sizeof plain.state.memory), 0);
+  // Elsewhere it is a character like any other that has no place in a source.
+  EXPECT_FALSE(Assemble("STOP\n\xEF\xBB\xBFUD 5\n").errors.empty());
+  const cli::CaseFile cases = cli::ParseCases(
+      "\xEF\xBB\xBF"
+      "3 4 -> 7\n");
+  EXPECT_TRUE(cases.errors.empty());
+  ASSERT_EQ(cases.cases.size(), 1u);
+  EXPECT_EQ(cases.cases[0].expected, std::vector<int32_t>{7});
 }
 
 TEST(Assembler, HugeAndOverlongSourcesAreHandled) {

@@ -126,10 +126,12 @@ TEST_F(CliPaths, WritesBeyondTheFileSizeLimitFailWithTheMessageAndKeepTheOldFile
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"asm s.kvs -o OLD.KVR", "kviro asm: OLD.KVR: fejl under skrivning på fil"},
+      {"asm s.kvs -o OLD.KVR",
+       "kviro asm: OLD.KVR: fejl under skrivning på fil (den gamle fil er uændret)\n"},
       {"run SUM.KVR --input 1,2 --save OLD.KVR", "kviro run: OLD.KVR: fejl under skrivning"},
       {"run SUM.KVR --input 1,2 --trace T.TXT", "kviro run: T.TXT: fejl under skrivning"},
       {"run SUM.KVR --input 1,2 --trace NEW.TXT", "kviro run: NEW.TXT: fejl under skrivning"},
+      {"asm s.kvs -o NEW.KVR", "kviro asm: NEW.KVR: fejl under skrivning på fil (intet skrevet)\n"},
   };
   for (const Case& c : cases) {
     const std::string shell = Shell("(ulimit -f 0; exec " + kviro + " " + c.args + ")");
@@ -138,6 +140,7 @@ TEST_F(CliPaths, WritesBeyondTheFileSizeLimitFailWithTheMessageAndKeepTheOldFile
     EXPECT_EQ(ReadAll(dir_ / "OLD.KVR"), "old program") << c.args;
     EXPECT_EQ(ReadAll(dir_ / "T.TXT"), "old trace") << c.args;
     EXPECT_FALSE(fs::exists(dir_ / "NEW.TXT")) << c.args;
+    EXPECT_FALSE(fs::exists(dir_ / "NEW.KVR")) << c.args;
     EXPECT_EQ(LeftTemporaries(), std::vector<std::string>()) << c.args;
   }
 }
@@ -170,6 +173,16 @@ TEST_F(CliPaths, ATraceWrittenInPlaceIsHeldToABound) {
   // A short one is written through both names.
   EXPECT_EQ(Kviro("run LOOP.KVR --max-steps 1 --trace T.TXT").status, 5);
   EXPECT_EQ(ReadAll(dir_ / "ALSO.TXT"), "1 00  1000 HOP  00  0000\n");
+}
+
+TEST_F(CliPaths, AHelpTextThatCannotBeWrittenIsAFailure) {
+  for (const char* args : {"--help", "--version", "help", "help run", "run --help", "asm -h"}) {
+    const std::string shell = Shell("'" KVIRO_BINARY "' " + std::string(args) + " >/dev/full");
+    EXPECT_NE(shell.find("fejl ved skrivning på standarduddata\n"), std::string::npos)
+        << args << "\n"
+        << shell;
+    EXPECT_NE(shell.find("status 1\n"), std::string::npos) << args << "\n" << shell;
+  }
 }
 
 TEST_F(CliPaths, NamesAreTakenByTheirOwnBytes) {
