@@ -17,6 +17,7 @@
 #include "host/host_services.h"
 #include "machine/machine_state.h"
 #include "printing/listing.h"
+#include "printing/listing_lines.h"
 #include "screen/panels.h"
 #include "screen/screen_services.h"
 #include "shell/app.h"
@@ -127,6 +128,18 @@ TEST_F(ListingTest, WholeListingByteForByte) {
     RunScript(script);
     EXPECT_TRUE(sawPrinting);
   }
+}
+
+TEST_F(ListingTest, PrintWritesTheLinesOfTheListingFunction) {
+  // Print and the subcommands' idea of the listing are one: ListingLines, each line ended.
+  KeyScript script;
+  script.Then(Prepare("PROG")).Type("P");
+  script.AfterPolls(1000).Then([&] {
+    std::string expected;
+    for (const std::string& line : ListingLines(Machine, "PROG")) expected += line + "\r\n";
+    EXPECT_EQ(FileContents(printer_), expected);
+  });
+  RunScript(script);
 }
 
 TEST_F(ListingTest, EdgeValuesInTheirColumns) {

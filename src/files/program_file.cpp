@@ -210,30 +210,15 @@ std::string ProgramFileProblem(const ProgramFileRead& read) {
   return "";
 }
 
-namespace {
-
-// Writes the state into a file just created for writing and commits it.
-SaveResult SaveIntoCreated(TextFile& file, const MachineState& state) {
+SaveResult SaveProgramSystemFile(const std::string& systemPath, const MachineState& state) {
+  TextFile file;
+  if (CreateSystemTextForWriting(systemPath, file) != IoResult::Ok) return SaveResult::CannotCreate;
   if (!WriteProgramFile(file, state)) {
     DiscardTextFile(file);
     return SaveResult::WriteFailed;
   }
   if (CommitTextFile(file) != IoResult::Ok) return SaveResult::WriteFailed;
   return SaveResult::Ok;
-}
-
-}  // namespace
-
-SaveResult SaveProgramFile(const std::string& path, const MachineState& state) {
-  TextFile file;
-  if (CreateTextForWriting(path, file) != IoResult::Ok) return SaveResult::CannotCreate;
-  return SaveIntoCreated(file, state);
-}
-
-SaveResult SaveProgramSystemFile(const std::string& systemPath, const MachineState& state) {
-  TextFile file;
-  if (CreateSystemTextForWriting(systemPath, file) != IoResult::Ok) return SaveResult::CannotCreate;
-  return SaveIntoCreated(file, state);
 }
 
 }  // namespace kviro

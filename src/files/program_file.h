@@ -40,11 +40,8 @@ std::string ProgramFileProblem(const ProgramFileRead& read);
 
 enum class SaveResult { Ok, CannotCreate, WriteFailed };
 
-// Saves the state as a program file the safe way: the old file is replaced only when the whole
-// new one has reached the disk.
-SaveResult SaveProgramFile(const std::string& path, const MachineState& state);
-
-// The same safe save to a file named by its system path, its bytes taken as they are.
+// Saves the state as a program file the safe way to a file named by its system path, its bytes
+// taken as they are: the old file is replaced only when the whole new one has reached the disk.
 SaveResult SaveProgramSystemFile(const std::string& systemPath, const MachineState& state);
 
 }  // namespace kviro

@@ -1,8 +1,8 @@
 #include "printing/listing.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "files/current_file.h"
 #include "host/host_services.h"
@@ -56,11 +56,6 @@ PrintOutcome WritePiece(std::string_view piece) {
   }
 }
 
-// The header line; the name is kept in the screen's code page, the printer here reads UTF-8.
-std::string HeaderLine() {
-  return Utf8FromCp865(ListingHeaderLine(CurrentFileName));
-}
-
 // Asks whether the listing is to stop after ESC; true for yes.
 bool AskStop() {
   ShowMessageBox("", Cp("Ønskes printeroutput"), Cp("stoppet (j/n)?"), "", false);
@@ -86,38 +81,38 @@ PrinterWait WhilePrinterWaits() {
   return PrinterWait::Continue;
 }
 
-// Writes the pieces one after the other as WritePiece does; Done when all were taken, else
-// the outcome of the first that was not.
-PrintOutcome WritePieces(std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) {
-    const PrintOutcome outcome = WritePiece(piece);
-    if (outcome != PrintOutcome::Done) return outcome;
-  }
-  return PrintOutcome::Done;
-}
-
-// One try of the job: from the printer test to the closing line ends.
-PrintOutcome PrintJob() {
-  PrintOutcome outcome = WritePiece(kLineEnd);
-  if (outcome != PrintOutcome::Done) return outcome;
-  WriteAt(1, 3, Cp("Maskinkode udskrives på printer"));
-  const std::string header = HeaderLine() + std::string(kLineEnd);
-  const std::string rule = ListingRuleLine();
-  outcome = WritePieces({header, rule, kLineEnd, kLineEnd, kLineEnd, kLineEnd});
-  if (outcome != PrintOutcome::Done) return outcome;
-  for (int i = 0; i < kListingRows; ++i) {
-    const std::string line = ListingCellLine(Machine, i);
+// Writes one line of the listing and its line end: a cell line in the pieces of
+// kListingPieceEnds, any other line whole.
+PrintOutcome WriteListingLine(std::string_view line, bool cellLine) {
+  if (cellLine) {
     size_t start = 0;
     for (size_t end : kListingPieceEnds) {
-      outcome = WritePiece(std::string_view(line).substr(start, end - start));
+      const PrintOutcome outcome = WritePiece(line.substr(start, end - start));
       if (outcome != PrintOutcome::Done) return outcome;
       start = end;
     }
-    outcome = WritePiece(kLineEnd);
+  } else if (!line.empty()) {
+    const PrintOutcome outcome = WritePiece(line);
     if (outcome != PrintOutcome::Done) return outcome;
-    if (StopRequested()) break;
   }
-  return WritePieces({kLineEnd, kLineEnd, kLineEnd});
+  return WritePiece(kLineEnd);
+}
+
+// One try of the job: the lines of ListingLines, the first (empty) one testing the printer;
+// ESC after a cell line may end the cells early, the closing lines still follow.
+PrintOutcome PrintJob() {
+  const std::vector<std::string> lines = ListingLines(Machine, CurrentFileName);
+  const size_t cellsEnd = kListingFirstCellIndex + kListingRows;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool cellLine = i >= kListingFirstCellIndex && i < cellsEnd;
+    // The name is kept in the screen's code page; the printer here reads UTF-8.
+    const std::string line = i == kListingHeaderIndex ? Utf8FromCp865(lines[i]) : lines[i];
+    const PrintOutcome outcome = WriteListingLine(line, cellLine);
+    if (outcome != PrintOutcome::Done) return outcome;
+    if (i == 0) WriteAt(1, 3, Cp("Maskinkode udskrives på printer"));
+    if (cellLine && StopRequested()) i = cellsEnd - 1;
+  }
+  return PrintOutcome::Done;
 }
 
 }  // namespace

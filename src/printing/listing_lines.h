@@ -12,6 +12,8 @@ namespace kviro {
 constexpr int kListingRows = kMemoryCells / 2;  // cell lines: cells i and i + 50 side by side
 constexpr int kListingLeadingBlankLines = 3;    // after the rule line
 constexpr int kListingClosingBlankLines = 3;
+constexpr size_t kListingHeaderIndex = 1;     // the header among ListingLines
+constexpr size_t kListingFirstCellIndex = 6;  // the first cell line among ListingLines
 
 // Where a cell line is cut into the pieces the printer is given one at a time: the left number,
 // the left value, the right number and the right value (each end is the next piece's start).

@@ -223,7 +223,7 @@ TEST_F(CliAsm, DisPipedIntoAsmGivesTheFileByteForByte) {
     s.A = word(rng);
     s.P = static_cast<int16_t>(pc(rng));
     for (int16_t& cell : s.memory) cell = static_cast<int16_t>(word(rng) % (round + 2) * 13);
-    ASSERT_EQ(SaveProgramFile((dir_ / "P.KVR").string(), s), SaveResult::Ok);
+    ASSERT_EQ(SaveProgramSystemFile((dir_ / "P.KVR").string(), s), SaveResult::Ok);
     const int raw =
         std::system(("cd '" + dir_.string() +
                      "' && '" KVIRO_BINARY "' dis P.KVR | '" KVIRO_BINARY "' asm - -o Q.KVR")

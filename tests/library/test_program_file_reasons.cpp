@@ -89,13 +89,13 @@ TEST(ProgramFileReasons, SaveReplacesTheFileOnlyWhenWholeAndRefusesWhatItCannotC
   s.A = -5;
   s.P = 99;
   s.memory[99] = -9999;
-  EXPECT_EQ(SaveProgramFile(dir + "/A.KVR", s), SaveResult::Ok);
+  EXPECT_EQ(SaveProgramSystemFile(dir + "/A.KVR", s), SaveResult::Ok);
   std::ifstream in(dir + "/A.KVR", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), FileText(s));
-  EXPECT_EQ(SaveProgramFile(dir + "/missing/A.KVR", s), SaveResult::CannotCreate);
-  EXPECT_EQ(SaveProgramFile("/dev/full", s), SaveResult::CannotCreate);
+  EXPECT_EQ(SaveProgramSystemFile(dir + "/missing/A.KVR", s), SaveResult::CannotCreate);
+  EXPECT_EQ(SaveProgramSystemFile("/dev/full", s), SaveResult::CannotCreate);
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
