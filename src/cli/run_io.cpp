@@ -110,6 +110,18 @@ TraceFile OpenTrace(std::string_view argument) {
   }
   const std::string path(argument);
   const FileIdentity existing = SystemFileIdentity(path);
+  // A name for the file standard output or error already writes (/dev/stdout, or the file they
+  // were sent to) is written through that stream: replacing the file would lose what it gets.
+  if (SameFile(existing, SystemFileIdentity("/dev/stdout"))) {
+    trace.stream = stdout;
+    trace.ok = true;
+    return trace;
+  }
+  if (SameFile(existing, SystemFileIdentity("/dev/stderr"))) {
+    trace.stream = stderr;
+    trace.ok = true;
+    return trace;
+  }
   if (existing.exists && !existing.regular) {
     // A device or a pipe has no old bytes to keep.
     trace.stream = std::fopen(path.c_str(), "w");

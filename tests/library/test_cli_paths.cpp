@@ -115,6 +115,20 @@ TEST_F(CliPaths, TheTraceNeverReplacesTheProgramOrTheSavedState) {
   EXPECT_EQ(ReadAll(dir_ / "T.TXT").substr(0, 10), "1 00  0810");
 }
 
+TEST_F(CliPaths, ATraceToTheFileOfStandardOutputOrErrorGoesThroughThatStream) {
+  Program("SUM.KVR", kSum);
+  const std::string trace = "1 00  0810 IND  10  0000 10\n";
+  for (const char* target : {"/dev/stdout", ".stdout"}) {
+    const Ran ran = Kviro("run SUM.KVR --input 3,4 --trace " + std::string(target));
+    EXPECT_EQ(ran.status, 0) << target << "\n" << ran.err;
+    EXPECT_NE(ran.out.find("\n7\n"), std::string::npos) << target << "\n" << ran.out;
+    EXPECT_NE(ran.out.find(trace), std::string::npos) << target << "\n" << ran.out;
+  }
+  const Ran err = Kviro("run SUM.KVR --input 3,4 --trace /dev/stderr");
+  EXPECT_EQ(err.out, "7\n");
+  EXPECT_EQ(err.err.rfind(trace, 0), 0u) << err.err;
+}
+
 TEST_F(CliPaths, WritesBeyondTheFileSizeLimitFailWithTheMessageAndKeepTheOldFiles) {
   Write("s.kvs", kSource);
   Program("SUM.KVR", kSum);
