@@ -26,7 +26,8 @@ constexpr const char* kRunHelp =
     "  --max-steps N    højst N instruktioner (standard 10000000)\n"
     "  --trace FIL      skriv en linje pr. instruktion (\"-\": standardfejl): skridt,\n"
     "                   P, ordet, mnemonik og adresse, A bagefter og cellen der blev\n"
-    "                   skrevet (\"-\" for standarduddata)\n"
+    "                   skrevet (\"-\" for standarduddata); skrives sikkert og må\n"
+    "                   ikke være PROGRAM eller --save-filen\n"
     "  --save FIL       gem sluttilstanden som programfil (sikkert, som Save)\n"
     "\n"
     "IND læser tal som IND-feltet: \"+7\" giver 7, \"-\" giver 0, 99999 giver 9999.\n"
@@ -58,7 +59,7 @@ constexpr const char* kTestHelp =
     "beviseligt er i en løkke (hele tilstanden gentager sig uden input eller output).\n"
     "Til sidst \"N bestået, M fejlet\". Afslutningskode 0 kun når alle bestod, 1 når\n"
     "nogen fejlede eller et program ikke kan læses, 2 ved fejl i kommandolinjen\n"
-    "eller i CASES.\n"
+    "eller i CASES (også en CASES uden tilfælde).\n"
     "\n"
     "  --json      skriv rapporten som JSON\n"
     "  --jobs N    kør højst N programmer ad gangen (standard: antal processorer)\n";
