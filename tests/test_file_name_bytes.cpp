@@ -141,6 +141,36 @@ TEST_F(FileNameBytes, ALoadedNameLongerThanEightLettersIsSavedBackToItsFile) {
   EXPECT_NE(infoLine.find("/FACTORIAL.KVR "), std::string::npos) << infoLine;
 }
 
+// A current directory whose path the code page cannot hold is proposed as "." by ChangeDir:
+// its stand-ins would name another directory ("??" beside "日本"), or none.
+TEST_F(FileNameBytes, ChangeDirInADirectoryWithStandInsStaysOnEnter) {
+  struct Case {
+    const char* label;
+    std::string name;
+    std::string standIn;  // another directory the stand-ins name
+  };
+  const Case cases[] = {
+      {"other script", "\xe6\x97\xa5\xe6\x9c\xac", "??"},
+      {"Latin-1 byte", "\xc6X", "?X"},
+      {"backslash", "A\\B", "A/B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::create_directories(dir_ / c.name);
+    fs::create_directories(dir_ / c.standIn);
+    fs::current_path(dir_ / c.name);
+    std::string proposal;
+    KeyScript script;
+    script.Type("fc").Then([&] { proposal = ScreenText(6, 8, 6); });
+    script.Enter().Type("s").Type("PROG").Enter();
+    RunScript(script);
+    EXPECT_EQ(proposal, ".  ") << DumpScreen();
+    EXPECT_EQ(fs::current_path(), dir_ / c.name);
+    EXPECT_TRUE(fs::exists(dir_ / c.name / "PROG.KVR"));
+    EXPECT_FALSE(fs::exists(dir_ / c.standIn / "PROG.KVR"));
+  }
+}
+
 TEST_F(FileNameBytes, LatinOneTwinsAreListedAlikeAndEachOpensItself) {
   MakeFile(
       "\xc6"

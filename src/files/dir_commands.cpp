@@ -18,10 +18,12 @@ namespace {
 constexpr size_t kLongestProposal = 80;  // the most the line input field holds
 
 // What ChangeDir proposes: the current directory, or "." (the same directory by another name)
-// when its path is longer than the field holds, so that Enter on the proposal stays where it is
-// and a path cut short never takes the user elsewhere.
+// when its path is longer than the field holds or holds stand-ins for what the code page lacks,
+// so that Enter on the proposal stays where it is and a path cut short or a stand-in never takes
+// the user elsewhere.
 std::string ChangeDirProposal() {
-  return CurrentDirectory.size() <= kLongestProposal ? CurrentDirectory : ".";
+  const bool fits = CurrentDirectory.size() <= kLongestProposal;
+  return fits && CurrentDirectoryConvertsExactly() ? CurrentDirectory : ".";
 }
 
 }  // namespace

@@ -577,6 +577,16 @@ std::string GetCurrentDirectoryPath() {
   return ProgramName(buffer).name;
 }
 
+bool CurrentDirectoryConvertsExactly() {
+  std::string buffer(PATH_MAX, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return ProgramName(buffer).exact && buffer.find('\\') == std::string::npos;
+}
+
 bool ChangeCurrentDirectory(const std::string& path) {
   if (path.empty()) return false;
   return ChangeToSystemDirectory(ResolvePath(path));

@@ -136,6 +136,10 @@ bool SystemEntryExists(const std::string& systemPath);
 // The absolute path of the current directory.
 std::string GetCurrentDirectoryPath();
 
+// Whether the current directory's path in the program's form leads back to it: every character
+// converts exactly and none is a "\" (which the program reads as a separator).
+bool CurrentDirectoryConvertsExactly();
+
 // Changes the current directory (case-insensitive resolution); returns true on success.
 bool ChangeCurrentDirectory(const std::string& path);
 
