@@ -84,6 +84,21 @@ TEST_F(FileNameBytes, TheUnchangedProposalOfALoadedStandInNameSavesToThatFile) {
   }
 }
 
+// The Save prompt holds 80 characters: the name cut there would be another file.
+TEST_F(FileNameBytes, ALoadedNameLongerThanThePromptIsSavedBackToItsFile) {
+  const std::string name = std::string(200, 'L') + ".KVR";
+  MakeFile(name, ProgramText(5, 0));
+  bool asked = false;
+  KeyScript script;
+  script.Type("fl").Enter().Enter();
+  SaveOnTheProposal(script, asked, "j");
+  RunScript(script);
+  EXPECT_TRUE(asked) << DumpScreen();
+  EXPECT_EQ(FileContents(dir_ / name).substr(0, 20), "KVIRO DECIMAL\r\n9 0\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / std::string(80, 'L')));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(FileNameBytes, DecliningTheOverwriteOfALoadedStandInNameWritesNothing) {
   const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.KVR";
   MakeFile(japanese, ProgramText(5, 0));

@@ -15,8 +15,10 @@ void SetCurrentFile(const std::string& currentName, std::string_view systemPath)
   const size_t slash = systemPath.rfind('/');
   const std::string_view last =
       slash == std::string_view::npos ? systemPath : systemPath.substr(slash + 1);
-  // A "\" would be read back as a separator, so such a name does not lead back either.
-  const bool standsIn = !ProgramName(last).exact || last.find('\\') != std::string_view::npos;
+  // A "\" would be read back as a separator, and a name longer than the prompt holds would be
+  // cut, so such names do not lead back either.
+  const bool standsIn = !ProgramName(last).exact || last.find('\\') != std::string_view::npos ||
+                        currentName.size() > kLongestEditText;
   CurrentFileSystemName = standsIn ? std::string(last) : std::string();
 }
 

@@ -10,7 +10,8 @@ extern std::string CurrentFileName;
 extern std::string LoadName;
 
 // The own bytes of the current file's name (extension included) where CurrentFileName only
-// stands in for them: a name the code page cannot hold, or one holding a "\"; empty otherwise.
+// stands in for them: a name the code page cannot hold, one holding a "\", or one longer than
+// the Save prompt holds; empty otherwise.
 // Save's unchanged proposal writes to the file by these bytes.
 extern std::string CurrentFileSystemName;
 

@@ -10,7 +10,6 @@ namespace kviro {
 
 namespace {
 
-constexpr size_t kMaxText = 80;    // the longest text the field holds
 constexpr int kLastInsertAt = 49;  // characters are inserted only before positions 1..49
 
 // The field on screen: the output window is the field's row from its first column, one column
@@ -61,7 +60,7 @@ LineEdit EditLineTracked(int x, int y, std::string& text, int w) {
   field.x = x;
   field.y = y;
   field.columns = std::max(1, std::min(w + 1, 80 - x));
-  if (text.size() > kMaxText) text.resize(kMaxText);
+  if (text.size() > kLongestEditText) text.resize(kLongestEditText);
 
   OpenFieldWindow(field, w);
   const ColourPair background = CurrentColours();
@@ -92,7 +91,7 @@ LineEdit EditLineTracked(int x, int y, std::string& text, int w) {
       }
       if (position <= kLastInsertAt) {
         text.insert(text.begin() + (position - 1), static_cast<char>(key));
-        if (text.size() > kMaxText) text.resize(kMaxText);
+        if (text.size() > kLongestEditText) text.resize(kLongestEditText);
         ++position;
         RedrawField(field, text, false, position);
         edited = true;

@@ -1,9 +1,12 @@
 // The one-line text editor for file names, masks and paths, and the default-extension rule.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kviro {
+
+constexpr size_t kLongestEditText = 80;  // the longest text EditLine holds; a longer one is cut
 
 // Edits text in place in the field of columns x..x+w of row y; true when the user ended with
 // Enter, false for ESC, which gives the text back as it was.
