@@ -83,14 +83,15 @@ std::vector<Token> Tokenise(std::string_view line) {
   return tokens;
 }
 
+constexpr size_t kNumberDigits = 18;                          // digits a number token keeps
+constexpr long long kFarOutside = 1'000'000'000'000'000'000;  // stands for a longer number
+
 // The value of a number token, clamped far outside every range so that it can be reported.
 long long NumberValue(const std::string& text) {
-  long long value = 0;
-  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  for (; i < text.size(); ++i) {
-    if (value < 1'000'000'000LL) value = value * 10 + (text[i] - '0');
-  }
-  return text[0] == '-' ? -value : value;
+  const DecimalNumber number = ReadDecimal(text, kNumberDigits, true);
+  const long long magnitude =
+      number.result == DecimalResult::Ok ? static_cast<long long>(number.magnitude) : kFarOutside;
+  return number.negative ? -magnitude : magnitude;
 }
 
 // The opcode of a mnemonic (any case), or -1.

@@ -46,13 +46,9 @@ InputList ParseInputList(std::string_view text) {
 }
 
 StepCount ParseStepCount(std::string_view text) {
-  if (text.empty() || text.size() > 19) return {};
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return {};
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return {value, true};
+  const DecimalNumber count = ReadDecimal(text, kMostDecimalDigits, false);
+  if (count.result != DecimalResult::Ok) return {};
+  return {count.magnitude, true};
 }
 
 void CommandLineIo::WriteOutput(MachineState&, int16_t value) {

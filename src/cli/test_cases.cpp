@@ -12,6 +12,7 @@ namespace {
 constexpr size_t kOutputsBeyondExpected = 16;   // outputs kept past the expected ones
 constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
 constexpr size_t kOutputsShown = 20;            // outputs shown in a verdict line
+constexpr size_t kExpectedDigits = 4;           // a longer expected output is out of range
 
 // A blank-separated token of a line with its 1-based column.
 struct Word {
@@ -34,22 +35,6 @@ std::vector<Word> Words(std::string_view text, int first) {
     i = end;
   }
   return words;
-}
-
-// An expected output: an optional sign and up to nine digits.
-struct ExpectedValue {
-  int32_t value = 0;
-  bool ok = false;
-};
-ExpectedValue ParseExpected(std::string_view text) {
-  size_t i = text.empty() ? 0 : (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  if (i == text.size() || text.size() - i > 9) return {};
-  int32_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return {};
-    value = value * 10 + (text[i] - '0');
-  }
-  return {text[0] == '-' ? -value : value, true};
 }
 
 // The Io of one case: the case's inputs, and the outputs gathered for comparison.
@@ -160,21 +145,22 @@ CaseFile ParseCases(std::string_view text) {
       break;
     }
     for (const Word& w : out) {
-      const ExpectedValue v = ParseExpected(w.text);
-      if (!v.ok) {
+      const DecimalNumber v = ReadDecimal(w.text, kExpectedDigits, true);
+      if (v.result == DecimalResult::NotANumber) {
         file.errors.push_back(
             {number, w.column, "forventet output \"" + std::string(w.text) + "\" er ikke et tal"});
         bad = true;
         continue;
       }
-      if (v.value < -kWordMax || v.value > kWordMax) {
+      if (v.result == DecimalResult::TooLong || v.magnitude > kWordMax) {
         file.errors.push_back({number, w.column,
                                "forventet output \"" + std::string(w.text) +
                                    "\" ligger uden for -9999..9999 og kan aldrig komme"});
         bad = true;
         continue;
       }
-      c.expected.push_back(v.value);
+      const auto magnitude = static_cast<int32_t>(v.magnitude);
+      c.expected.push_back(v.negative ? -magnitude : magnitude);
     }
     if (!bad) file.cases.push_back(c);
   }

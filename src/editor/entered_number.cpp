@@ -1,5 +1,7 @@
 #include "editor/entered_number.h"
 
+#include "machine/value_formats.h"
+
 namespace kviro {
 
 namespace {
@@ -15,18 +17,10 @@ bool IsFieldCharacter(char c) {
 
 EnteredNumber ClassifyEnteredNumber(std::string_view text, int low, int high) {
   if (text.empty()) return {0, EntryResult::Cancelled};
-  size_t i = 0;
-  bool negative = false;
-  if (text[0] == '+' || text[0] == '-') {
-    negative = text[0] == '-';
-    ++i;
-  }
-  if (i == text.size() || text.size() - i > kMostDigits) return {0, EntryResult::NotANumber};
-  int32_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return {0, EntryResult::NotANumber};
-    magnitude = magnitude * 10 + (text[i] - '0');
-  }
+  const DecimalNumber read = ReadDecimal(text, kMostDigits, true);
+  if (read.result != DecimalResult::Ok) return {0, EntryResult::NotANumber};
+  const bool negative = read.negative;
+  const auto magnitude = static_cast<int32_t>(read.magnitude);
   const int32_t number = negative ? -magnitude : magnitude;
   if (number >= low && number <= high) {
     return {static_cast<int16_t>(number), EntryResult::Accepted};

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "machine/value_formats.h"
+
 namespace kviro {
 
 namespace {
@@ -63,6 +65,8 @@ std::string ReadHeaderLine(RecordReader& r) {
   return line;
 }
 
+constexpr size_t kLongestNumberToken = 12;  // a sign and eleven digits: beyond 32 bits already
+
 // Reads one number: blanks, control characters and line ends before it are skipped; its token
 // runs up to the next character of code 32 or less. The end of the file before a token gives 0.
 // Sets badToken for a token that is not an optional sign and digits fitting 32 bits.
@@ -73,31 +77,37 @@ int64_t ReadNumber(RecordReader& r) {
     c = Peek(r);
   }
   if (c < 0) return 0;
-  bool negative = false;
-  bool digits = false;
-  bool bad = false;
-  int64_t value = 0;
+  std::string token;
   if (c == '+' || c == '-') {
-    negative = c == '-';
+    token += static_cast<char>(c);
     Take(r);
     c = Peek(r);
   }
+  // Leading zeros are kept as one, so that only the digits that count are held.
+  bool zeros = false;
+  while (c == '0') {
+    zeros = true;
+    Take(r);
+    c = Peek(r);
+  }
+  if (zeros) token += '0';
+  bool tooLong = false;
   for (; c > 32; c = Peek(r)) {
     Take(r);
-    if (c < '0' || c > '9') {
-      bad = true;
-    } else if (!bad) {
-      digits = true;
-      value = value * 10 + (c - '0');
-      if (value > 2147483648LL) bad = true;  // beyond 32 bits whatever follows
+    if (token.size() < kLongestNumberToken) {
+      token += static_cast<char>(c);
+    } else {
+      tooLong = true;
     }
   }
-  if (!negative && value > 2147483647LL) bad = true;
-  if (bad || !digits) {
+  const DecimalNumber number = ReadDecimal(token, kLongestNumberToken, true);
+  const uint64_t most = number.negative ? 2147483648ULL : 2147483647ULL;
+  if (tooLong || number.result != DecimalResult::Ok || number.magnitude > most) {
     r.badToken = true;
     return 0;
   }
-  return negative ? -value : value;
+  const auto magnitude = static_cast<int64_t>(number.magnitude);
+  return number.negative ? -magnitude : magnitude;
 }
 
 // Reads and checks the 102 records into the staging copy; gives the first problem found, or

@@ -1,5 +1,7 @@
 #include "machine/value_formats.h"
 
+#include <algorithm>
+
 namespace kviro {
 
 namespace {
@@ -23,6 +25,27 @@ std::string FormatCellField(int16_t value) {
 
 std::string FormatOutputValue(int16_t value) {
   return std::to_string(value);
+}
+
+DecimalNumber ReadDecimal(std::string_view text, size_t mostDigits, bool signAllowed) {
+  DecimalNumber number;
+  size_t i = 0;
+  if (signAllowed && !text.empty() && (text[0] == '+' || text[0] == '-')) {
+    number.negative = text[0] == '-';
+    i = 1;
+  }
+  if (i == text.size()) return number;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9') return number;
+  }
+  while (i + 1 < text.size() && text[i] == '0') ++i;
+  if (text.size() - i > std::min(mostDigits, kMostDecimalDigits)) {
+    number.result = DecimalResult::TooLong;
+    return number;
+  }
+  for (; i < text.size(); ++i) number.magnitude = number.magnitude * 10 + (text[i] - '0');
+  number.result = DecimalResult::Ok;
+  return number;
 }
 
 }  // namespace kviro

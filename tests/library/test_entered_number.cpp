@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/entered_number.h"
+#include "machine/value_formats.h"
 
 namespace kviro {
 namespace {
@@ -62,6 +63,42 @@ TEST(EnteredNumber, ProgramInputStoresWhatTheIndFieldStores) {
     EXPECT_EQ(in.ok, c.ok) << '"' << c.text << '"';
     if (c.ok) {
       EXPECT_EQ(in.value, c.value) << '"' << c.text << '"';
+    }
+  }
+}
+
+TEST(DecimalText, OneReaderForEverySignAndDigits) {
+  struct Case {
+    std::string text;
+    size_t digits;
+    bool sign;
+    DecimalResult result;
+    uint64_t magnitude;
+    bool negative;
+  };
+  const std::vector<Case> cases = {
+      {"0", 4, true, DecimalResult::Ok, 0, false},
+      {"-9999", 4, true, DecimalResult::Ok, 9999, true},
+      {"+12", 4, true, DecimalResult::Ok, 12, false},
+      {"10000", 4, true, DecimalResult::TooLong, 0, false},
+      {"-000009999", 4, true, DecimalResult::Ok, 9999, true},  // leading zeros do not count
+      {"0000", 1, false, DecimalResult::Ok, 0, false},
+      {"-", 4, true, DecimalResult::NotANumber, 0, true},
+      {"+", 4, true, DecimalResult::NotANumber, 0, false},
+      {"", 4, true, DecimalResult::NotANumber, 0, false},
+      {"-5", 4, false, DecimalResult::NotANumber, 0, false},
+      {"5-", 4, true, DecimalResult::NotANumber, 0, false},
+      {"1 2", 4, true, DecimalResult::NotANumber, 0, false},
+      {"12345678901234567890x", 30, true, DecimalResult::NotANumber, 0, false},
+      {"18446744073709551615", 30, false, DecimalResult::TooLong, 0, false},  // 20 digits
+      {"9999999999999999999", 30, false, DecimalResult::Ok, 9999999999999999999ULL, false},
+  };
+  for (const Case& c : cases) {
+    const DecimalNumber n = ReadDecimal(c.text, c.digits, c.sign);
+    EXPECT_EQ(n.result, c.result) << '"' << c.text << '"';
+    EXPECT_EQ(n.negative, c.negative) << '"' << c.text << '"';
+    if (c.result == DecimalResult::Ok) {
+      EXPECT_EQ(n.magnitude, c.magnitude) << '"' << c.text << '"';
     }
   }
 }
