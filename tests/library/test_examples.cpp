@@ -37,6 +37,11 @@ TEST_F(Examples, EachProgramFileIsWhatItsSourceAssemblesTo) {
   }
 }
 
+TEST_F(Examples, EachNameIsOneLoadAndSaveCompleteWithTheExtension) {
+  // The workbench adds ".KVR" to a typed name of at most 8 characters only.
+  for (const std::string& name : Names()) EXPECT_LE(name.size(), 8u) << name;
+}
+
 TEST_F(Examples, EachProgramPassesItsCases) {
   for (const std::string& name : Names()) {
     if (name == "wrong") continue;
