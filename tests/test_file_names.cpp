@@ -67,6 +67,39 @@ TEST_F(FileNames, LongNamesPickedFromTheListAreOpenedInFull) {
   }
 }
 
+// A typed name of more than 8 characters gets no default extension; one that names nothing is
+// tried with ".KVR", and the loaded program is saved back to that file.
+TEST_F(FileNames, ALongTypedNameIsLoadedWithTheProgramExtension) {
+  MakeFile("factorial.KVR", ProgramText(5, 0));
+  MakeFile("LONGNAME1", ProgramText(6, 0));  // a file of the typed name itself comes first
+  MakeFile("LONGNAME1.KVR", ProgramText(7, 0));
+  struct Case {
+    const char* typed;
+    int a;
+    std::string current;
+  };
+  const Case cases[] = {{"factorial", 5, "FACTORIAL.KVR"}, {"longname1", 6, "LONGNAME1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Machine.A = 0;
+    KeyScript script;
+    script.Type("FL").Type(c.typed).Enter();
+    RunScript(script);
+    EXPECT_EQ(Machine.A, c.a) << DumpScreen();
+    EXPECT_EQ(CurrentFileName, c.current);
+  }
+  bool asked = false;
+  KeyScript save;
+  save.Type("FL").Type("factorial").Enter();
+  save.Then([] { Machine.A = 9; });
+  save.Type("fs").Enter().Then(
+      [&] { asked = ScreenRow(10).find("Filen eksisterer allerede") != std::string::npos; });
+  save.Type("j");
+  RunScript(save);
+  EXPECT_TRUE(asked) << DumpScreen();
+  EXPECT_EQ(FileContents(dir_ / "factorial.KVR").substr(0, 20), "KVIRO DECIMAL\r\n9 0\r\n");
+}
+
 TEST_F(FileNames, AnOpenErrorOfAPickedEntryRemovesTheListBox) {
   ASSERT_EQ(mkfifo("FIFO.KVR", 0644), 0);  // not a plain file: "Fejl i filnavn"
   ScreenSnapshot before;

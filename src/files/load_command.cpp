@@ -175,6 +175,15 @@ bool LoadProgram() {
       if (!wildcard) {
         SetFileEntry(0, searchName);
         choice.outcome = OutcomeOf(OpenTextForReading(searchName, *file));
+        // A name too long for the default extension that names nothing is tried with ".KVR",
+        // so a long program name can be typed without it.
+        const std::string withExtension = searchName + ".KVR";
+        if (choice.outcome == PassOutcome::FileNotFound &&
+            SplitPath(searchName).extension.empty() &&
+            OpenTextForReading(withExtension, *file) == IoResult::Ok) {
+          SetFileEntry(0, withExtension);
+          choice.outcome = PassOutcome::Opened;
+        }
       } else {
         choice = ChooseFromList(searchName, *file);
       }
