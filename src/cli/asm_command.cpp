@@ -90,6 +90,15 @@ int AsmCommand(int argc, char** args) {
     std::fprintf(stderr, "kviro asm: %zu fejl; intet skrevet\n", assembly.errors.size());
     return kExitFailed;
   }
+  if (output == "-") {
+    const std::string text = ProgramFileText(assembly.state);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      Complain("asm", "fejl ved skrivning på standarduddata");
+      return kExitFailed;
+    }
+    return 0;
+  }
   const ArgumentSave saved = SaveProgramArgument(output, assembly.state);
   if (saved.result != SaveResult::Ok) {
     Complain("asm", SaveProblem(output, saved));

@@ -67,8 +67,9 @@ constexpr const char* kTestHelp =
 constexpr const char* kAsmHelp =
     "Brug: kviro asm KILDE [-o PROGRAM]\n"
     "\n"
-    "Oversætter assemblerkilde til en programfil (KILDE \"-\": standardinddata; uden -o\n"
-    "skrives KILDE med endelsen .KVR). En instruktion eller et tal pr. linje:\n"
+    "Oversætter assemblerkilde til en programfil (KILDE \"-\": standardinddata, -o -:\n"
+    "standarduddata; uden -o skrives KILDE med endelsen .KVR). En instruktion eller et\n"
+    "tal pr. linje:\n"
     "  loop:  HENT tal      ; valgfri etiket, mnemonik, adresse (tal eller etiket)\n"
     "         STOP          ; STOP og TOM kan udelade adressen\n"
     "  tal:   0             ; et tal alene er data\n"
@@ -84,9 +85,10 @@ constexpr const char* kAsmHelp =
 constexpr const char* kDisHelp =
     "Brug: kviro dis PROGRAM\n"
     "\n"
-    "Skriver programfilen som assemblerkilde på standarduddata: A og P først,\n"
-    "så hver celle med adresse og værdi som kommentar, som mnemonik og adresse\n"
-    "hvor værdien er en instruktion (op-kode 0..12, ikke negativ), ellers som tal.\n"
+    "Skriver programfilen (\"-\": fra standardinddata) som assemblerkilde på\n"
+    "standarduddata: A og P først, så hver celle med adresse og værdi som\n"
+    "kommentar, som mnemonik og adresse hvor værdien er en instruktion (op-kode\n"
+    "0..12, ikke negativ), ellers som tal.\n"
     "\"kviro dis P.KVR | kviro asm - -o Q.KVR\" giver en Q.KVR lig med P.KVR.\n"
     "\n"
     "Afslutningskode: 0, eller 1 når filen ikke kan læses eller afvises.\n";

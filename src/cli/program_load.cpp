@@ -9,6 +9,8 @@ namespace kviro::cli {
 
 namespace {
 
+constexpr size_t kLargestProgramText = 1 << 20;  // a program on standard input, at most
+
 // Why a file could not be opened, in the words of the workbench's messages.
 std::string OpenProblem(IoResult result) {
   switch (result) {
@@ -51,6 +53,21 @@ std::string ArgumentPath(std::string_view argument) {
 
 LoadedProgram LoadProgramArgument(std::string_view argument) {
   LoadedProgram loaded;
+  if (argument == "-") {
+    const TextRead read = ReadTextArgument(argument, kLargestProgramText);
+    if (!read.ok) {
+      loaded.problem = read.problem.substr(read.problem.find(": ") + 2);
+      return loaded;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(read.text.data());
+    const ProgramFileRead program = ReadProgramBytes(bytes, read.text.size(), loaded.state);
+    if (program.result != ProgramFileResult::Ok) {
+      loaded.problem = "data ikke brugbare: " + ProgramFileProblem(program);
+      return loaded;
+    }
+    loaded.ok = true;
+    return loaded;
+  }
   std::string name(argument);
   static thread_local TextFile file;
   OpenedArgument opened = OpenArgument(name, file);

@@ -29,7 +29,7 @@ struct LoadedProgram {
 std::string ArgumentPath(std::string_view argument);
 
 // Opens and reads a program file as Load does (a name without an extension that names no file
-// is tried with ".KVR").
+// is tried with ".KVR"); "-" reads it from standard input.
 LoadedProgram LoadProgramArgument(std::string_view argument);
 
 // A whole text file, or a Danish reason why it could not be read.

@@ -87,7 +87,15 @@ ParsedRun ParseRunArguments(int argc, char** args) {
       ++i;
     }
   }
-  if (!programGiven) parsed.error = UsageError("run", "PROGRAM mangler");
+  if (!programGiven) {
+    parsed.error = UsageError("run", "PROGRAM mangler");
+  } else if (a.program == "-" && !a.inputGiven) {
+    // Standard input cannot hold both the program and the lines IND reads.
+    parsed.error =
+        UsageError("run", "PROGRAM - læser standardinddata; giv da IND's tal med --input");
+  } else if (a.save == "-") {
+    parsed.error = UsageError("run", "--save - er ikke muligt: standarduddata får UD's tal");
+  }
   return parsed;
 }
 

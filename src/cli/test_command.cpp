@@ -208,6 +208,9 @@ int TestCommand(int argc, char** args) {
   }
   if (positional.empty()) return UsageError("test", "CASES mangler");
   if (positional.size() < 2) return UsageError("test", "mindst ét PROGRAM mangler");
+  if (std::count(positional.begin(), positional.end(), "-") > 1) {
+    return UsageError("test", "standardinddata (-) kan kun læses én gang");
+  }
 
   const TextRead read = ReadTextArgument(positional[0], kLargestCaseFile);
   if (!read.ok) {

@@ -172,18 +172,17 @@ ProgramFileRead ReadAndCommit(RecordReader& r, MachineState& state) {
 
 }  // namespace
 
-bool WriteProgramFile(TextFile& file, const MachineState& state) {
-  bool writeError = false;
-  if (!WriteTextLine(file, kHeader)) writeError = true;
-  if (!WriteTextLine(file, std::to_string(state.A) + " " + std::to_string(state.P))) {
-    writeError = true;
-  }
+std::string ProgramFileText(const MachineState& state) {
+  std::string text = std::string(kHeader) + "\r\n";
+  text += std::to_string(state.A) + " " + std::to_string(state.P) + "\r\n";
   for (int i = 0; i < kMemoryCells; ++i) {
-    if (!WriteTextLine(file, std::to_string(i) + " " + std::to_string(state.memory[i]))) {
-      writeError = true;
-    }
+    text += std::to_string(i) + " " + std::to_string(state.memory[i]) + "\r\n";
   }
-  return !writeError;
+  return text;
+}
+
+bool WriteProgramFile(TextFile& file, const MachineState& state) {
+  return WriteFileBytes(file, ProgramFileText(state));
 }
 
 ProgramFileRead ReadProgramFile(TextFile& file, MachineState& state) {

@@ -25,6 +25,9 @@ struct ProgramFileRead {
   int cell = 0;
 };
 
+// The 102 lines of the machine state as a program file holds them, each ended by CR LF.
+std::string ProgramFileText(const MachineState& state);
+
 // Writes the 102 lines of the machine state; true when every line was written.
 bool WriteProgramFile(TextFile& file, const MachineState& state);
 

@@ -199,6 +199,50 @@ TEST_F(CliPaths, AHelpTextThatCannotBeWrittenIsAFailure) {
   }
 }
 
+TEST_F(CliPaths, DashIsAStandardStreamWhereverAFileIsNamed) {
+  Program("SUM.KVR", kSum);
+  const std::string program = ReadAll(dir_ / "SUM.KVR");
+  Write("s.kvs", kSum);
+  // asm writes the program file on standard output, byte for byte what it saves.
+  Ran ran = Kviro("asm - -o -", kSum);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, program);
+  EXPECT_EQ(Kviro("asm s.kvs -o -").out, program);
+  // run, dis and test read a program from standard input.
+  ran = Kviro("run - --input 3,4", program);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "7\n");
+  const std::string dis = Kviro("dis SUM.KVR").out;
+  ran = Kviro("dis -", program);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out.substr(ran.out.find('\n')), dis.substr(dis.find('\n')));
+  Write("c.cases", "3 4 -> 7\n");
+  ran = Kviro("test c.cases -", program);
+  EXPECT_EQ(ran.out, "-: 1 af 1 bestået\n1 bestået, 0 fejlet\n") << ran.err;
+  EXPECT_EQ(Kviro("run -", "not a program").err.find("data ikke brugbare"), std::string::npos);
+  ran = Kviro("run - --input 1", "not a program");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("kviro run: -: data ikke brugbare: første linje"), std::string::npos)
+      << ran.err;
+  // Where standard input or output is taken already, "-" is refused, never a file named "-".
+  struct Refused {
+    std::string args;
+    std::string errHolds;
+  };
+  const std::vector<Refused> refused = {
+      {"run -", "giv da IND's tal med --input"},
+      {"run SUM.KVR --input 1,2 --save -", "--save - er ikke muligt"},
+      {"test - -", "kan kun læses én gang"},
+      {"test c.cases - -", "kan kun læses én gang"},
+  };
+  for (const Refused& r : refused) {
+    ran = Kviro(r.args, program);
+    EXPECT_EQ(ran.status, 2) << r.args;
+    EXPECT_NE(ran.err.find(r.errHolds), std::string::npos) << r.args << "\n" << ran.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
 TEST_F(CliPaths, NamesAreTakenByTheirOwnBytes) {
   Program("SUM.KVR", kSum);
   const std::string program = ReadAll(dir_ / "SUM.KVR");

@@ -28,7 +28,11 @@ class Examples : public CliTest {
 
 TEST_F(Examples, EachProgramFileIsWhatItsSourceAssemblesTo) {
   const std::vector<std::string> names = Names();
-  ASSERT_EQ(names.size(), 8u);
+  // The programs a teacher is promised; more may be added.
+  for (const char* promised :
+       {"sum", "down", "multiply", "larger", "fact", "gcd", "primes", "wrong"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), promised), names.end()) << promised;
+  }
   for (const std::string& name : names) {
     const fs::path source = Folder() / (name + ".kvs");
     const Ran ran = Kviro("asm '" + source.string() + "' -o OUT.KVR");
