@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/cp865.h"
@@ -387,19 +388,67 @@ void BlankWindow() {
   for (int y = 0; y < LINES; ++y) mvhline_set(y, 0, &blank, COLS);
 }
 
-// Replaces the screen by the notice that the terminal is too small and how to go on; the text
-// wraps at the window's edge.
+// The number of characters of a UTF-8 text (continuation bytes do not count).
+int CharacterCount(const std::string& text) {
+  int count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+// Breaks a UTF-8 text into lines of at most width characters, between words where it can.
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && CharacterCount(line) + 1 + CharacterCount(word) <= width) {
+      line += ' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+    // A word longer than the line is cut into pieces of the line's width.
+    while (CharacterCount(word) > width) {
+      size_t cut = 0;
+      for (int n = 0; n < width; ++n) {
+        ++cut;
+        while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) ++cut;
+      }
+      lines.push_back(word.substr(0, cut));
+      word.erase(0, cut);
+    }
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Replaces the screen by the notice that the terminal is too small and how to go on, wrapped
+// between words; where the window has too few rows for all of it, the size is left out first,
+// then the advice to make the window larger, so that the way out always shows.
 void ShowSizeNotice() {
   erase();
   BlankWindow();
   SetCursorMode(0);
-  char text[96];
-  std::snprintf(text, sizeof text, "KVIRO skal bruge et vindue på mindst %dx%d tegn (nu %dx%d).",
+  char size[96];
+  std::snprintf(size, sizeof size, "KVIRO skal bruge et vindue på mindst %dx%d tegn (nu %dx%d).",
                 kMinColumns, kMinRows, COLS, LINES);
-  mvaddstr(0, 0, text);
-  for (const char* line :
-       {"Gør vinduet større for at fortsætte,", "eller tryk Ctrl+C for at afslutte."}) {
-    mvaddstr(getcury(stdscr) + 1, 0, line);
+  const int width = std::max(COLS, 1);
+  std::vector<std::string> lines = WrapWords(size, width);
+  const std::vector<std::string> larger = WrapWords("Gør vinduet større for at fortsætte,", width);
+  const std::vector<std::string> out = WrapWords("eller tryk Ctrl+C for at afslutte.", width);
+  const auto fits = [](size_t rows) { return static_cast<int>(rows) <= LINES; };
+  if (!fits(lines.size() + larger.size() + out.size())) lines.clear();
+  if (fits(larger.size() + out.size())) lines.insert(lines.end(), larger.begin(), larger.end());
+  lines.insert(lines.end(), out.begin(), out.end());
+  for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); ++row) {
+    mvaddstr(row, 0, lines[row].c_str());
   }
   refresh();
 }

@@ -145,6 +145,19 @@ status=$(kv_wait_exit)
 kv_modes_kept || kv_check_failed "Ctrl+C at the notice: the terminal modes changed"
 kv_alternate_on && kv_check_failed "Ctrl+C at the notice: the alternate screen is still on"
 
+echo "== the notice in narrow and tiny windows: wrapped between words, the way out always shown"
+kv_start tmux-256color 80 25
+kv_resize 30 8
+kv_wait_for "afslutte."
+kv_expect_text 1 1 "KVIRO skal bruge et vindue på" "notice at 30x8: the first line ends at a word"
+kv_shows "Ctrl+C" || kv_check_failed "notice at 30x8: the Ctrl+C line is missing"
+kv_resize 20 3
+kv_wait_for "for at afslutte."
+kv_expect_text 1 1 "eller tryk Ctrl+C" "notice at 20x3: the way out comes first when nothing else fits"
+kv_send C-c
+status=$(kv_wait_exit)
+[ "$status" = 130 ] || kv_check_failed "Ctrl+C at the notice at 20x3: exit status should be 130, is $status"
+
 echo "== Ctrl+C in a large enough terminal is an ordinary key"
 kv_start tmux-256color 80 25
 kv_send C-c
