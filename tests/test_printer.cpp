@@ -17,6 +17,7 @@
 #include "harness.h"
 #include "host/host_services.h"
 #include "machine/machine_state.h"
+#include "platform/printer.h"
 #include "printing/listing.h"
 #include "screen/screen_services.h"
 
@@ -411,6 +412,20 @@ TEST_F(DefaultPrinterTest, WithoutSpoolerTheFileInTheStartDirectory) {
     EXPECT_EQ(FileContents(dir_ / "start" / "KVIRO.PRN"), ExpectedListing());
     EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "KVIRO.PRN"));
   });
+  RunScript(script);
+}
+
+// Started in a directory that is gone, the default file has no directory to be made in: the
+// printer is not ready (as Save fails there), and no KVIRO.PRN lands somewhere else.
+TEST_F(DefaultPrinterTest, StartedInADirectoryThatIsGoneThePrinterIsNotReady) {
+  setenv("PATH", (dir_ / "bin").c_str(), 1);
+  fs::create_directory(dir_ / "gone");
+  fs::current_path(dir_ / "gone");
+  fs::remove(dir_ / "gone");
+  EXPECT_EQ(PrinterDefaultTarget(), "KVIRO.PRN");
+  KeyScript script;
+  script.Then(Prepare()).Type("P").AfterPolls(1000).Then([] { ExpectPrinterQuestion(); });
+  script.Type("A");
   RunScript(script);
 }
 

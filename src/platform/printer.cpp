@@ -209,7 +209,10 @@ std::string PrinterDefaultTarget() {
     dir = cwd;
     std::free(cwd);
   }
-  if (dir.empty() || dir.back() != '/') dir += '/';
+  // Without a current directory (it was removed) the name stays relative and cannot be made,
+  // as a Save there cannot; "/" in its place would put the listing somewhere else.
+  if (dir.empty()) return "KVIRO.PRN";
+  if (dir.back() != '/') dir += '/';
   return dir + "KVIRO.PRN";
 }
 

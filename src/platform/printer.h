@@ -26,7 +26,7 @@ extern PrinterChannelRecord PrinterChannel;
 void PrinterChooseTarget(const std::string& target);
 
 // The default target: "|lp" when an lp command is on PATH, else KVIRO.PRN in the current
-// directory as an absolute path.
+// directory as an absolute path (relative when the current directory is gone).
 std::string PrinterDefaultTarget();
 
 // Whether an lp command is on PATH.
