@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,7 +71,15 @@ std::vector<ProgramReport> GradeAll(const std::vector<std::string>& programs,
   };
   const unsigned threads = std::max(1u, std::min<unsigned>(jobs, programs.size()));
   std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  for (unsigned t = 1; t < threads; ++t) {
+    // A system that refuses another thread (a process limit, no memory for its stack) leaves
+    // the work to the threads there are: the calling one always takes part.
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& t : pool) t.join();
   return reports;

@@ -98,6 +98,28 @@ TEST_F(CliTestCommand, ManyProgramsInParallelKeepTheirOrder) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers reserve more address space than any limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(CliTestCommand, ASystemThatRefusesThreadsStillGetsTheWholeReport) {
+  if (kSanitized) GTEST_SKIP() << "an address space limit stops the sanitizers themselves";
+  std::filesystem::create_directory(dir_ / "class");
+  Program("class/P0.KVR", kSum);
+  for (int i = 1; i < 300; ++i) {
+    std::filesystem::copy_file(dir_ / "class/P0.KVR",
+                               dir_ / ("class/P" + std::to_string(i) + ".KVR"));
+  }
+  Write("cases.txt", "3 4 -> 7\n");
+  // Each thread's stack takes address space: the limit refuses threads long before 1024.
+  const std::string shell = Shell("(ulimit -v 400000; exec '" KVIRO_BINARY
+                                  "' test cases.txt class --jobs 1024) >.report; s=$?; "
+                                  "tail -1 .report; (exit $s)");
+  EXPECT_EQ(shell, "300 bestået, 0 fejlet\nstatus 0\n");
+}
+
 TEST_F(CliTestCommand, AFolderStandsForItsProgramFilesByName) {
   std::filesystem::create_directory(dir_ / "class");
   Program("class/b.kvr", kSum);
