@@ -94,7 +94,13 @@ std::string Json(std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) {
       const Utf8Char u = DecodeUtf8(text, i);
-      if (u.valid) {
+      if (u.valid && u.ch < 0xA0) {
+        // A control character of the upper half, which a terminal could act on.
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(u.ch));
+        out += escaped;
+        i += u.length - 1;
+      } else if (u.valid) {
         out.append(text.substr(i, u.length));
         i += u.length - 1;
       } else {
@@ -105,7 +111,7 @@ std::string Json(std::string_view text) {
       out += c;
     } else if (c == '\n') {
       out += "\\n";
-    } else if (byte < 0x20) {
+    } else if (byte < 0x20 || byte == 0x7f) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
       out += escaped;

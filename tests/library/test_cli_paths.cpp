@@ -327,12 +327,23 @@ TEST_F(CliPaths, NothingFromANameOrAFileActsOnTheTerminal) {
   Write("c.cases", "3 4 -> 7\x1b[31mRED\n");
   Write("e.kvs", "HENT 5 \x1b]0;title\x07\nUD\x9b\n");
   fs::copy_file(dir_ / "SUM.KVR", dir_ / "x\x1b[2J.KVR");
+  fs::copy_file(dir_ / "SUM.KVR", dir_ /
+                                      "c1\xc2\x9b"
+                                      "2J\x7f.KVR");
   Write("ok.cases", "3 4 -> 7\n");
   const std::vector<std::string> commands = {
-      "test c.cases SUM.KVR",         "asm e.kvs",
-      "run 'no\x1b[2J.KVR'",          "run SUM.KVR --fast\x1b[2J",
-      "test ok.cases 'x\x1b[2J.KVR'", "test --json ok.cases 'x\x1b[2J.KVR'",
-      "dis 'x\x1b[2J.KVR'",           "'no\x1b[2J.KVR'",
+      "test c.cases SUM.KVR",
+      "asm e.kvs",
+      "run 'no\x1b[2J.KVR'",
+      "run SUM.KVR --fast\x1b[2J",
+      "test ok.cases 'x\x1b[2J.KVR'",
+      "test --json ok.cases 'x\x1b[2J.KVR'",
+      "dis 'x\x1b[2J.KVR'",
+      "'no\x1b[2J.KVR'",
+      "test ok.cases 'c1\xc2\x9b"
+      "2J\x7f.KVR'",
+      "test --json ok.cases 'c1\xc2\x9b"
+      "2J\x7f.KVR'",
   };
   for (const std::string& command : commands) {
     const Ran ran = Kviro(command);
