@@ -12,6 +12,7 @@
 #   kv_cell COLUMN ROW                        "fg/bg/attributes" of a cell (b bold, r reverse)
 #   kv_wait_exit [SECONDS]                    wait until the program ended; prints its status
 #   kv_modes_kept                             the terminal modes after it are those before
+#   kv_expect_terminal_restored WHAT          modes kept, normal screen, visible cursor
 #   kv_fail MESSAGE                           print the message and the pane, exit 1
 
 KV_BIN=${1:?usage: $0 path-to-kviro}
@@ -335,3 +336,13 @@ kv_program_pid() { cat "$KV_TMP/pid"; }
 
 # Whether the terminal modes after the program are those before it.
 kv_modes_kept() { cmp -s "$KV_TMP/before" "$KV_TMP/after"; }
+
+# Expects the user's terminal back as it was: modes, normal screen, visible cursor.
+kv_expect_terminal_restored() {
+  local what=$1
+  kv_modes_kept ||
+    kv_check_failed "$what: terminal modes changed: $(cat "$KV_TMP/before") -> $(cat "$KV_TMP/after")"
+  kv_alternate_on && kv_check_failed "$what: the alternate screen is still on"
+  [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{cursor_flag}')" = 1 ] ||
+    kv_check_failed "$what: the cursor is left hidden"
+}

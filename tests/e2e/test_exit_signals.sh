@@ -11,11 +11,7 @@ expect_ended_by() {
   status=$(kv_wait_exit)
   local want=$((128 + $(kill -l "$sig")))
   [ "$status" = "$want" ] || kv_check_failed "SIG$sig: exit status should be $want, is $status"
-  kv_modes_kept ||
-    kv_check_failed "SIG$sig: terminal modes changed: $(cat "$KV_TMP/before") -> $(cat "$KV_TMP/after")"
-  kv_alternate_on && kv_check_failed "SIG$sig: the alternate screen is still on"
-  [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{cursor_flag}')" = 1 ] ||
-    kv_check_failed "SIG$sig: the cursor is left hidden"
+  kv_expect_terminal_restored "SIG$sig"
 }
 
 # Puts HOP 0 into cell 0 and starts Run: a program that never ends.

@@ -5,16 +5,6 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 
-# Expects the user's terminal back as it was: modes, normal screen, visible cursor.
-expect_terminal_restored() {
-  local what=$1
-  kv_modes_kept ||
-    kv_check_failed "$what: terminal modes changed: $(cat "$KV_TMP/before") -> $(cat "$KV_TMP/after")"
-  kv_alternate_on && kv_check_failed "$what: the alternate screen is still on"
-  [ "$(kv_tmux display-message -p -t "$KV_TARGET" '#{cursor_flag}')" = 1 ] ||
-    kv_check_failed "$what: the cursor is left hidden"
-}
-
 # Answers the quit question (or asks it first) with "j".
 quit_from_menu() {
   kv_shows "(j/n)" || kv_send Escape
@@ -35,7 +25,7 @@ for term in tmux-256color xterm-256color linux; do
   quit_from_menu
   status=$(kv_wait_exit)
   [ "$status" = 0 ] || kv_check_failed "quit: exit code should be 0, is $status"
-  expect_terminal_restored "quit"
+  kv_expect_terminal_restored "quit"
   last=$(kv_last_line)
   [ "$last" = "KVIRO afsluttet" ] ||
     kv_check_failed "quit: 'KVIRO afsluttet' should be the last line, the last is '$last'"
@@ -64,7 +54,7 @@ for sig in HUP TERM INT QUIT; do
     status=$(kv_wait_exit)
     want=$((128 + $(kill -l "$sig")))
     [ "$status" = "$want" ] || kv_check_failed "SIG$sig: exit code should be $want, is $status"
-    expect_terminal_restored "SIG$sig"
+    kv_expect_terminal_restored "SIG$sig"
   done
 done
 
@@ -80,7 +70,7 @@ kv_wait_for " RUN "
 kill -s TERM "$(kv_program_pid)"
 status=$(kv_wait_exit)
 [ "$status" = 143 ] || kv_check_failed "SIGTERM in a run: exit code should be 143, is $status"
-expect_terminal_restored "SIGTERM in a run"
+kv_expect_terminal_restored "SIGTERM in a run"
 
 # A crash gives the terminal back before the program dies of its signal.
 for sig in SEGV ABRT; do
@@ -90,7 +80,7 @@ for sig in SEGV ABRT; do
   status=$(kv_wait_exit)
   want=$((128 + $(kill -l "$sig")))
   [ "$status" = "$want" ] || kv_check_failed "SIG$sig: exit status should be $want, is $status"
-  expect_terminal_restored "SIG$sig"
+  kv_expect_terminal_restored "SIG$sig"
 done
 
 kv_finish
