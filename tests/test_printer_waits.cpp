@@ -58,17 +58,15 @@ bool ProcessGone(int pid) {
   return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-class PrinterWaitTest : public ::testing::Test {
+class PrinterWaitTest : public ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kviro-wait-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ScratchDirectoryTest::SetUp();
     out_ = dir_ / "job.prn";
   }
   void TearDown() override {
     SetPrinterTarget("");
-    fs::remove_all(dir_);
+    ScratchDirectoryTest::TearDown();
   }
   // A print command that takes one line of the listing every so many seconds.
   void ChooseSlowCommand(const char* seconds) {
@@ -84,7 +82,7 @@ class PrinterWaitTest : public ::testing::Test {
   std::function<void()> NoteHostCalls() {
     return [this] { hostCalls_ = HostCall159Count; };
   }
-  fs::path dir_, out_;
+  fs::path out_;
   int hostCalls_ = 0;
 };
 

@@ -18,6 +18,14 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 # The print command the program runs now (its child other than nothing), or "".
 print_command() { pgrep -P "$(kv_program_pid)" | head -1; }
 
+# Stops the listing being printed: ESC, the stop question answered with j, back at the menu.
+give_up_job() {
+  kv_send Escape
+  kv_wait_for "stoppet (j/n)?"
+  kv_type j
+  kv_wait_for " HOVEDMENU "
+}
+
 echo "== ESC and j while the command reads the listing"
 kv_start xterm-256color 80 25 --printer "|$KV_TMP/slow.sh"
 kv_type E
@@ -28,10 +36,7 @@ kv_wait_for " HOVEDMENU "
 kv_type P
 kv_wait_for "Maskinkode udskrives på printer"
 job=$(print_command)
-kv_send Escape
-kv_wait_for "stoppet (j/n)?"
-kv_type j
-kv_wait_for " HOVEDMENU "
+give_up_job
 kv_eventually "$KV_PATIENCE" gone "$job" || kv_check_failed "the print command $job still runs"
 sleep 0.5
 kv_exited && kv_check_failed "the program ended after the stop question"
@@ -56,20 +61,14 @@ kv_type P
 kv_wait_for "Maskinkode udskrives på printer"
 job=$(print_command)
 [ -n "$job" ] || kv_check_failed "no print command runs"
-kv_send Escape
-kv_wait_for "stoppet (j/n)?"
-kv_type j
-kv_wait_for " HOVEDMENU "
+give_up_job
 kv_eventually "$KV_PATIENCE" gone "$job" || kv_check_failed "sleep $job still runs after the stop"
 # The next listing starts a new command.
 kv_type P
 kv_wait_for "Maskinkode udskrives på printer"
 second=$(print_command)
 [ -n "$second" ] && [ "$second" != "$job" ] || kv_check_failed "no new command: '$second'"
-kv_send Escape
-kv_wait_for "stoppet (j/n)?"
-kv_type j
-kv_wait_for " HOVEDMENU "
+give_up_job
 kv_eventually "$KV_PATIENCE" gone "$second" || kv_check_failed "sleep $second still runs"
 kv_quit
 
