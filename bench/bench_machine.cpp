@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "files/program_file.h"
-#include "host/host_services.h"
-#include "machine/machine_state.h"
-#include "machine/program_io.h"
-#include "machine/run_engine.h"
+#include "core/machine_state.h"
+#include "core/program_file.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "reference_interpreter.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
-#include "shell/app.h"
-#include "shell/menu_loop.h"
+#include "workbench/host/host_services.h"
+#include "workbench/machine/program_io.h"
+#include "workbench/machine/run_engine.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/app.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro {
 namespace {

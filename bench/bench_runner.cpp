@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/machine_runner.h"
 #include "cli/program_load.h"
 #include "cli/run_io.h"
+#include "core/run_loop.h"
 
 namespace kviro {
 namespace {
@@ -34,8 +34,8 @@ void BM_CommandLineRun(benchmark::State& state) {
     MachineState machine = CountProgramForRunner();
     cli::CommandLineIo io(sink);
     io.UseInputList({});
-    const cli::RunResult result = cli::RunMachine(machine, io, UINT64_MAX);
-    if (result.end != cli::RunEnd::Stopped) state.SkipWithError("the run did not end at STOP");
+    const RunResult result = RunMachine(machine, io, UINT64_MAX);
+    if (result.end != RunEnd::Stopped) state.SkipWithError("the run did not end at STOP");
     steps += result.steps;
     benchmark::DoNotOptimize(machine);
   }

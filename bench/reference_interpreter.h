@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "machine/machine_state.h"
+#include "core/machine_state.h"
 
 namespace kviro::bench {
 

@@ -6,14 +6,14 @@
 #include <map>
 #include <sstream>
 
-#include "host/host_services.h"
-#include "machine/machine_state.h"
+#include "core/machine_state.h"
 #include "platform/cp865.h"
-#include "screen/dialog_boxes.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
-#include "shell/app.h"
-#include "shell/menu_loop.h"
+#include "workbench/host/host_services.h"
+#include "workbench/screen/dialog_boxes.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/app.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 

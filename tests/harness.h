@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
-#include "screen/screen_services.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
-#include "machine/program_io.h"
 #include "platform/cp865.h"
-#include "screen/dialog_boxes.h"
-#include "screen/help_panel.h"
-#include "screen/keyboard.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
+#include "workbench/machine/program_io.h"
+#include "workbench/screen/dialog_boxes.h"
+#include "workbench/screen/help_panel.h"
+#include "workbench/screen/keyboard.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "harness.h"
 #include "platform/cp865.h"
-#include "screen/screen_services.h"
-#include "shell/menu_loop.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

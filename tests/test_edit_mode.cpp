@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/edit_mode.h"
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
-#include "shell/menu_loop.h"
+#include "workbench/editor/edit_mode.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "files/file_list.h"
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
 #include "platform/cp865.h"
-#include "screen/screen_services.h"
-#include "shell/menu_loop.h"
+#include "workbench/files/file_list.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "files/current_file.h"
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
-#include "shell/app.h"
-#include "shell/menu_loop.h"
+#include "workbench/files/current_file.h"
+#include "workbench/shell/app.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

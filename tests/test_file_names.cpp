@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "files/current_file.h"
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
-#include "shell/menu_loop.h"
+#include "workbench/files/current_file.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "files/path_names.h"
+#include "core/path_names.h"
 #include "harness.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "screen/screen_services.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

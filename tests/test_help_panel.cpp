@@ -4,8 +4,8 @@
 #include <string>
 
 #include "harness.h"
-#include "screen/help_panel.h"
-#include "screen/screen_services.h"
+#include "workbench/screen/help_panel.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_map.h"
 #include "platform/keys.h"
+#include "terminal/curses_terminal.h"
+#include "terminal/key_map.h"
 
 namespace kviro {
 namespace {
@@ -168,6 +169,23 @@ TEST(KeyMap, KeyCodesKeepTheirFirstMeaningAndUnknownCodesAreUnknown) {
   EXPECT_EQ(DosKeyForCode(map, 601), kUnknown);
   AddStandardKeyCodes(map);
   EXPECT_EQ(DosKeyForCode(map, 600), ExtendedKey(kScanCtrlPgUp));
+}
+
+}  // namespace
+}  // namespace kviro
+
+namespace kviro {
+namespace {
+
+// The terminal shows each console colour as the xterm-256 entry nearest to its VGA value, and
+// never as one of the 16 entries a terminal theme may change.
+TEST(TerminalColours, NearestXtermEntriesOfTheConsoleColours) {
+  constexpr short kExpected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                   240, 63, 83, 87, 203, 207, 227, 231};
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(XtermColourNearest(kConsoleColourValues[colour]), kExpected[colour])
+        << "console colour " << colour;
+  }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "harness.h"
-#include "screen/help_panel.h"
-#include "screen/keyboard.h"
-#include "screen/panels.h"
+#include "workbench/screen/help_panel.h"
+#include "workbench/screen/keyboard.h"
+#include "workbench/screen/panels.h"
 
 namespace kviro::test {
 namespace {

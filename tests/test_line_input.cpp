@@ -5,9 +5,9 @@
 
 #include "harness.h"
 #include "platform/cp865.h"
-#include "screen/dialog_boxes.h"
-#include "screen/line_input.h"
-#include "screen/screen_services.h"
+#include "workbench/screen/dialog_boxes.h"
+#include "workbench/screen/line_input.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

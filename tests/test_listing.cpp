@@ -12,16 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "files/current_file.h"
+#include "core/listing_lines.h"
+#include "core/machine_state.h"
 #include "harness.h"
-#include "host/host_services.h"
-#include "machine/machine_state.h"
-#include "printing/listing.h"
-#include "printing/listing_lines.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
-#include "shell/app.h"
-#include "shell/menu_loop.h"
+#include "workbench/files/current_file.h"
+#include "workbench/host/host_services.h"
+#include "workbench/printing/listing.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/app.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "files/current_file.h"
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
 #include "platform/cp865.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
-#include "shell/menu_loop.h"
+#include "workbench/files/current_file.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

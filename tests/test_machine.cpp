@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "machine/machine_state.h"
+#include "core/machine_state.h"
 
 namespace kviro {
 namespace {

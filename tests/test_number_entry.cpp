@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/number_entry.h"
 #include "harness.h"
-#include "screen/help_panel.h"
-#include "screen/keyboard.h"
-#include "screen/screen_services.h"
+#include "workbench/editor/number_entry.h"
+#include "workbench/screen/help_panel.h"
+#include "workbench/screen/keyboard.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

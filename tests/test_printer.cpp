@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "core/machine_state.h"
 #include "harness.h"
-#include "host/host_services.h"
-#include "machine/machine_state.h"
 #include "platform/printer.h"
-#include "printing/listing.h"
-#include "screen/screen_services.h"
+#include "workbench/host/host_services.h"
+#include "workbench/printing/listing.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

@@ -13,14 +13,14 @@
 #include <string>
 #include <thread>
 
+#include "core/machine_state.h"
 #include "harness.h"
-#include "host/host_services.h"
-#include "machine/machine_state.h"
 #include "platform/printer.h"
-#include "printing/listing.h"
-#include "screen/help_panel.h"
-#include "screen/screen_services.h"
-#include "shell/menu_loop.h"
+#include "workbench/host/host_services.h"
+#include "workbench/printing/listing.h"
+#include "workbench/screen/help_panel.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

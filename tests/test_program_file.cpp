@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "files/program_file.h"
-#include "machine/machine_state.h"
+#include "core/machine_state.h"
+#include "core/program_file.h"
 #include "platform/file_system.h"
 
 namespace kviro::test {

@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
-#include "machine/program_io.h"
-#include "screen/help_panel.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
+#include "workbench/machine/program_io.h"
+#include "workbench/screen/help_panel.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

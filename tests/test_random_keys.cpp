@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <random>
 
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
-#include "printing/listing.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
+#include "workbench/printing/listing.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

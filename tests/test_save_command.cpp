@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "files/current_file.h"
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
 #include "platform/cp865.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
+#include "workbench/files/current_file.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/machine_state.h"
 #include "harness.h"
-#include "machine/machine_state.h"
 #include "platform/file_system.h"
 
 namespace kviro::test {

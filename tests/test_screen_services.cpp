@@ -1,12 +1,12 @@
 // Palette, title, status and information lines of the workbench.
 #include <gtest/gtest.h>
 
-#include "files/current_file.h"
 #include "harness.h"
-#include "host/host_services.h"
 #include "platform/cp865.h"
-#include "screen/screen_services.h"
-#include "shell/menu_loop.h"
+#include "workbench/files/current_file.h"
+#include "workbench/host/host_services.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

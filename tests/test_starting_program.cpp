@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/assembler.h"
-#include "cli/machine_runner.h"
-#include "editor/entered_number.h"
-#include "files/current_file.h"
-#include "files/program_file.h"
+#include "core/assembler.h"
+#include "core/entered_number.h"
+#include "core/machine_state.h"
+#include "core/program_file.h"
+#include "core/run_loop.h"
+#include "core/value_formats.h"
 #include "harness.h"
-#include "machine/machine_state.h"
-#include "machine/program_io.h"
-#include "machine/value_formats.h"
-#include "shell/app.h"
+#include "workbench/files/current_file.h"
+#include "workbench/machine/program_io.h"
+#include "workbench/shell/app.h"
 
 namespace kviro::test {
 namespace {
@@ -98,13 +98,13 @@ TEST(RunAndRunner, SameOutputsAndFinalState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    const cli::Assembly a = cli::Assemble(c.source);
+    const Assembly a = Assemble(c.source);
     ASSERT_TRUE(a.errors.empty()) << a.errors[0].message;
     GatheringIo io;
     for (const std::string& in : c.inputs) io.inputs.push_back(ProgramInputValue(in).value);
     MachineState runner = a.state;
-    const cli::RunResult result = cli::RunMachine(runner, io, 100000);
-    ASSERT_NE(result.end, cli::RunEnd::StepLimit);
+    const RunResult result = RunMachine(runner, io, 100000);
+    ASSERT_NE(result.end, RunEnd::StepLimit);
 
     SetStartingProgram(a.state, "T");
     KeyScript script;

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "screen/panels.h"
-#include "screen/screen_services.h"
-#include "shell/menu_loop.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
+#include "workbench/shell/menu_loop.h"
 
 namespace kviro::test {
 namespace {

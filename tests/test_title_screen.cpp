@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "harness.h"
-#include "host/host_services.h"
 #include "platform/cp865.h"
-#include "screen/help_panel.h"
-#include "screen/panels.h"
-#include "shell/menu_loop.h"
-#include "shell/title_glyphs.h"
-#include "shell/title_screen.h"
+#include "workbench/host/host_services.h"
+#include "workbench/screen/help_panel.h"
+#include "workbench/screen/panels.h"
+#include "workbench/shell/menu_loop.h"
+#include "workbench/shell/title_glyphs.h"
+#include "workbench/shell/title_screen.h"
 
 namespace kviro::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "host/host_services.h"
 #include "platform/console.h"
+#include "workbench/host/host_services.h"
 
 namespace kviro::test {
 namespace {

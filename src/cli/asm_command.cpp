@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/assembler.h"
 #include "cli/program_load.h"
 #include "cli/subcommands.h"
+#include "core/assembler.h"
+#include "core/path_names.h"
+#include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -14,25 +16,14 @@ namespace {
 constexpr size_t kLargestSource = 1 << 20;  // a larger source is refused unread
 constexpr int kExitFailed = 1;
 
-// Whether two names are equal with the letters a..z taken as their capitals.
-bool SameAsciiNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The program file named after a source: its extension replaced by ".KVR".
 std::string ProgramNameFor(const std::string& source) {
   const size_t slash = source.find_last_of('/');
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = source.rfind('.');
   // A leading dot (a hidden file) is part of the name, not the start of an extension.
-  if (dot == std::string::npos || dot <= start) return source + ".KVR";
-  return source.substr(0, dot) + ".KVR";
+  if (dot == std::string::npos || dot <= start) return source + kProgramExtension;
+  return source.substr(0, dot) + kProgramExtension;
 }
 
 }  // namespace
@@ -78,7 +69,7 @@ int AsmCommand(int argc, char** args) {
   // to it, or another name of the same file. A name that differs from the source's only in
   // letter case is refused too: on a file system that ignores case it is the same file.
   if (source != "-" && (SameFile(SystemFileIdentity(read.systemPath), SystemFileIdentity(output)) ||
-                        SameAsciiNameIgnoringCase(source, output))) {
+                        SameIgnoringAsciiCase(source, output))) {
     return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
   }
   const Assembly assembly = Assemble(read.text);

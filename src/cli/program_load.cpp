@@ -1,7 +1,7 @@
 #include "cli/program_load.h"
 
-#include "files/path_names.h"
-#include "files/program_file.h"
+#include "core/path_names.h"
+#include "core/program_file.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 
@@ -73,10 +73,10 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
   OpenedArgument opened = OpenArgument(name, file);
   // As Load does, a name without an extension means a program file.
   if (opened.result == IoResult::FileNotFound && SplitPath(name).extension.empty()) {
-    const OpenedArgument withExtension = OpenArgument(name + ".KVR", file);
+    const OpenedArgument withExtension = OpenArgument(name + kProgramExtension, file);
     if (withExtension.result == IoResult::Ok) {
       opened = withExtension;
-      name += ".KVR";
+      name += kProgramExtension;
     }
   }
   if (opened.result != IoResult::Ok) {
@@ -90,7 +90,7 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
     return loaded;
   }
   std::string shown = ArgumentPath(name);
-  CapitaliseAsciiLetters(shown);
+  shown = AsciiUpper(shown);
   loaded.currentFileName = CurrentNameOf(shown);
   loaded.ok = true;
   return loaded;

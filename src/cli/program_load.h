@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/program_file.h"
-#include "machine/machine_state.h"
+#include "core/machine_state.h"
+#include "core/program_file.h"
 
 namespace kviro::cli {
 

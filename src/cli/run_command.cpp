@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/machine_runner.h"
 #include "cli/program_load.h"
 #include "cli/run_io.h"
 #include "cli/subcommands.h"
-#include "machine/value_formats.h"
+#include "core/run_loop.h"
+#include "core/value_formats.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {

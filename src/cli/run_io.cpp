@@ -1,7 +1,7 @@
 #include "cli/run_io.h"
 
-#include "editor/entered_number.h"
-#include "machine/value_formats.h"
+#include "core/entered_number.h"
+#include "core/value_formats.h"
 
 namespace kviro::cli {
 
@@ -43,12 +43,6 @@ InputList ParseInputList(std::string_view text) {
   }
   list.ok = true;
   return list;
-}
-
-StepCount ParseStepCount(std::string_view text) {
-  const DecimalNumber count = ReadDecimal(text, kMostDecimalDigits, false);
-  if (count.result != DecimalResult::Ok) return {};
-  return {count.magnitude, true};
 }
 
 void CommandLineIo::WriteOutput(MachineState&, int16_t value) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/machine_runner.h"
-#include "machine/machine_state.h"
+#include "core/machine_state.h"
+#include "core/run_loop.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -25,15 +25,6 @@ struct InputList {
 
 // Reads a comma-separated list of input entries ("3,4,-5"; blanks around an entry are allowed).
 InputList ParseInputList(std::string_view text);
-
-// A count given on the command line or in a case file (a step limit, a number of jobs).
-struct StepCount {
-  uint64_t value = 0;
-  bool ok = false;
-};
-
-// Reads a non-negative decimal count.
-StepCount ParseStepCount(std::string_view text);
 
 // What the last IND found.
 enum class InputResult { Ok, RanOut, NotANumber };

@@ -125,4 +125,18 @@ std::string Utf8FromCp865(std::string_view cp865) {
   return out;
 }
 
+std::string AsciiUpper(std::string_view text) {
+  std::string up(text);
+  for (char& c : up) c = AsciiUpper(c);
+  return up;
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace kviro

@@ -33,6 +33,17 @@ std::string Cp(std::string_view utf8);
 // Converts code page 865 bytes to UTF-8, for dumps and the terminal.
 std::string Utf8FromCp865(std::string_view cp865);
 
+// The capital of an ASCII letter a..z; every other byte stays as it is.
+constexpr char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A text with its letters a..z made capitals; every other byte stays.
+std::string AsciiUpper(std::string_view text);
+
+// Whether two texts are equal with the letters a..z taken as their capitals.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // Appends the UTF-8 form of one character.
 void AppendUtf8(std::string& out, char32_t ch);
 

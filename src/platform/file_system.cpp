@@ -27,7 +27,7 @@ constexpr uint8_t kSmallAa = 0x86, kCapitalAa = 0x8F;
 // The capital of a letter a..z, æ, ø or å (code page 865); other bytes stay as they are.
 char FoldCase(char c) {
   const auto byte = static_cast<uint8_t>(c);
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (c >= 'a' && c <= 'z') return AsciiUpper(c);
   if (byte == kSmallAe) return static_cast<char>(kCapitalAe);
   if (byte == kSmallOe) return static_cast<char>(kCapitalOe);
   if (byte == kSmallAa) return static_cast<char>(kCapitalAa);

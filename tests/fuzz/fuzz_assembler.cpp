@@ -5,19 +5,18 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "cli/assembler.h"
-#include "cli/machine_runner.h"
-#include "cli/test_cases.h"
+#include "core/assembler.h"
+#include "core/case_file.h"
+#include "core/run_loop.h"
 
 // Assembles the bytes, and checks the round trip of what they assemble to.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  kviro::cli::ParseCases(text);
-  const kviro::cli::Assembly first = kviro::cli::Assemble(text);
+  kviro::ParseCases(text);
+  const kviro::Assembly first = kviro::Assemble(text);
   if (!first.errors.empty()) return 0;
-  const kviro::cli::Assembly again =
-      kviro::cli::Assemble(kviro::cli::Disassemble(first.state, "fuzz"));
+  const kviro::Assembly again = kviro::Assemble(kviro::Disassemble(first.state, "fuzz"));
   if (!again.errors.empty()) abort();
-  if (!kviro::cli::SameMachineState(first.state, again.state)) abort();
+  if (!kviro::SameMachineState(first.state, again.state)) abort();
   return 0;
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/path_names.h"
+#include "core/path_names.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 
@@ -78,7 +78,7 @@ void CheckMask(std::string_view mask, std::string_view name) {
   if (mask.find_first_of("*?") == std::string_view::npos) {
     if (!MatchMask(mask, mask)) abort();
     std::string upper(mask);
-    CapitaliseAsciiLetters(upper);
+    upper = AsciiUpper(upper);
     if (!MatchMask(upper, mask) || !MatchMask(mask, upper)) abort();
   }
 }

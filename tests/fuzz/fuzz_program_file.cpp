@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/program_file.h"
-#include "machine/machine_state.h"
+#include "core/machine_state.h"
+#include "core/program_file.h"
 
 // Reads the bytes into a marked state and checks what the reader left behind.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "cli/assembler.h"
-#include "files/program_file.h"
+#include "core/assembler.h"
+#include "core/program_file.h"
 
 namespace kviro::test {
 
@@ -68,7 +68,7 @@ class CliTest : public ::testing::Test {
   // Assembles a source in process and saves it as a program file in the directory, under the
   // name's own bytes.
   void Program(const std::string& name, const std::string& source) const {
-    const cli::Assembly a = cli::Assemble(source);
+    const Assembly a = Assemble(source);
     ASSERT_TRUE(a.errors.empty()) << source << "\n" << a.errors[0].message;
     ASSERT_EQ(SaveProgramSystemFile((dir_ / name).string(), a.state), SaveResult::Ok);
   }

@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/assembler.h"
-#include "cli/test_cases.h"
 #include "cli_helpers.h"
+#include "core/assembler.h"
+#include "core/case_file.h"
 
 namespace kviro::test {
 namespace {
-
-using cli::Assemble;
 
 // A state from a list of cells, A and P.
 MachineState State(std::vector<int> cells, int a = 0, int p = 0) {
@@ -57,7 +55,7 @@ TEST(Assembler, SourcesGiveTheirMachineStates) {
       {"a: b: HOP a\n", State({1000})},  // the second name is not a label after the first
   };
   for (size_t i = 0; i < cases.size(); ++i) {
-    const cli::Assembly a = Assemble(cases[i].source);
+    const Assembly a = Assemble(cases[i].source);
     if (i == cases.size() - 1) {
       EXPECT_FALSE(a.errors.empty()) << "a label followed by another label";
       continue;
@@ -100,22 +98,22 @@ TEST(Assembler, EveryErrorWithItsLineAndColumn) {
         "3:6: adresse uden for 0..99: 100"}},
   };
   for (const Case& c : cases) {
-    const cli::Assembly a = Assemble(c.source);
+    const Assembly a = Assemble(c.source);
     std::vector<std::string> got;
-    for (const cli::SourceError& e : a.errors) got.push_back(cli::ErrorLine("", e).substr(1));
+    for (const SourceError& e : a.errors) got.push_back(ErrorLine("", e).substr(1));
     EXPECT_EQ(got, c.errors) << c.source;
   }
 }
 
 TEST(Assembler, AByteOrderMarkAtTheStartIsSkipped) {
-  const cli::Assembly plain = Assemble("STOP\nUD 5\nA=3\n");
-  const cli::Assembly marked = Assemble("\xEF\xBB\xBFSTOP\nUD 5\nA=3\n");
+  const Assembly plain = Assemble("STOP\nUD 5\nA=3\n");
+  const Assembly marked = Assemble("\xEF\xBB\xBFSTOP\nUD 5\nA=3\n");
   ASSERT_TRUE(marked.errors.empty()) << marked.errors[0].message;
   EXPECT_EQ(marked.state.A, plain.state.A);
   EXPECT_EQ(std::memcmp(plain.state.memory, marked.state.memory, sizeof plain.state.memory), 0);
   // Elsewhere it is a character like any other that has no place in a source.
   EXPECT_FALSE(Assemble("STOP\n\xEF\xBB\xBFUD 5\n").errors.empty());
-  const cli::CaseFile cases = cli::ParseCases(
+  const CaseFile cases = ParseCases(
       "\xEF\xBB\xBF"
       "3 4 -> 7\n");
   EXPECT_TRUE(cases.errors.empty());
@@ -124,15 +122,15 @@ TEST(Assembler, AByteOrderMarkAtTheStartIsSkipped) {
 }
 
 TEST(Assembler, HugeAndOverlongSourcesAreHandled) {
-  const cli::Assembly longLine = Assemble(std::string(1 << 20, ' ') + "HNET\n");
+  const Assembly longLine = Assemble(std::string(1 << 20, ' ') + "HNET\n");
   ASSERT_EQ(longLine.errors.size(), 1u);
   EXPECT_EQ(longLine.errors[0].column, (1 << 20) + 1);
   std::string many;
   for (int i = 0; i < 1000; ++i) many += "1\n";
-  const cli::Assembly tooMany = Assemble(many);
+  const Assembly tooMany = Assemble(many);
   EXPECT_EQ(tooMany.errors.size(), 900u);
   EXPECT_EQ(tooMany.errors[0].line, 101);
-  const cli::Assembly garbage = Assemble(std::string("\x01\xff\xfe\n", 4));
+  const Assembly garbage = Assemble(std::string("\x01\xff\xfe\n", 4));
   EXPECT_FALSE(garbage.errors.empty());
 }
 
@@ -146,7 +144,7 @@ TEST(Assembler, DisThenAsmGivesTheSameStateForRandomPrograms) {
     for (int16_t& cell : s.memory) {
       cell = static_cast<int16_t>(rng() % 2 ? instruction(rng) : word(rng));
     }
-    const cli::Assembly back = Assemble(cli::Disassemble(s, "round"));
+    const Assembly back = Assemble(Disassemble(s, "round"));
     ASSERT_TRUE(back.errors.empty()) << back.errors[0].message;
     ASSERT_TRUE(Same(back.state, s)) << "round " << round;
   }
@@ -154,7 +152,7 @@ TEST(Assembler, DisThenAsmGivesTheSameStateForRandomPrograms) {
 
 TEST(Disassembler, ShowsAPAndEveryCellWithItsPanelForm) {
   MachineState s = State({850, -5, 1300, 0}, -42, 3);
-  const std::string text = cli::Disassemble(s, "T");
+  const std::string text = Disassemble(s, "T");
   EXPECT_EQ(text.substr(0, text.find("        TOM 0", 40)),
             "; T\nA=-42\nP=3\n"
             "        IND 50         ;  0:   0850\n"

@@ -147,7 +147,7 @@ TEST_F(CliRun, SaveWritesTheFinalStateSafely) {
   Program("SUM.KVR", kSum);
   const Ran ran = Kviro("run SUM.KVR --input 20,22 --save OUT.KVR");
   EXPECT_EQ(ran.status, 0) << ran.err;
-  MachineState expected = cli::Assemble(kSum).state;
+  MachineState expected = Assemble(kSum).state;
   expected.memory[10] = 20;
   expected.memory[11] = 22;
   expected.memory[12] = 42;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/machine_runner.h"
-#include "cli/test_cases.h"
 #include "cli_helpers.h"
+#include "core/case_file.h"
+#include "core/run_loop.h"
 
 namespace kviro::test {
 namespace {
@@ -167,9 +167,9 @@ TEST(CaseFile, DivisionComesLastAndOnlyValuesAProgramCanWriteAreExpected) {
       {"-> 9999 -9999 DIVISION MED 0\n", {}},
   };
   for (const Case& c : cases) {
-    const cli::CaseFile file = cli::ParseCases(c.text);
+    const CaseFile file = ParseCases(c.text);
     std::vector<std::string> errors;
-    for (const cli::SourceError& e : file.errors) {
+    for (const SourceError& e : file.errors) {
       errors.push_back(std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message);
     }
     EXPECT_EQ(errors, c.errors) << c.text;
@@ -198,7 +198,7 @@ TEST_F(CliTestCommand, ErrorsInTheCaseFileAndTheCommandLine) {
 }
 
 TEST(CaseFile, ReadsInputsOutputsDivisionAndStepLimits) {
-  const cli::CaseFile file = cli::ParseCases(
+  const CaseFile file = ParseCases(
       "-> 1 2 3\r\n+7 - 99999 -> -7 DIVISION MED 0\nmax-steps 0\n->\n# only a comment\n");
   ASSERT_TRUE(file.errors.empty()) << file.errors[0].message;
   ASSERT_EQ(file.cases.size(), 3u);
@@ -206,7 +206,7 @@ TEST(CaseFile, ReadsInputsOutputsDivisionAndStepLimits) {
   EXPECT_EQ(file.cases[1].inputs, (std::vector<int16_t>{7, 0, 9999}));
   EXPECT_EQ(file.cases[1].expected, (std::vector<int32_t>{-7}));
   EXPECT_TRUE(file.cases[1].divisionExpected);
-  EXPECT_EQ(file.cases[1].maxSteps, cli::kDefaultCaseSteps);
+  EXPECT_EQ(file.cases[1].maxSteps, kDefaultCaseSteps);
   EXPECT_EQ(file.cases[2].line, 4);
   EXPECT_EQ(file.cases[2].maxSteps, 0u);
 }
@@ -227,13 +227,13 @@ TEST(CaseJudging, ALoopIsFoundOnTheWayOrAfterTheLimit) {
       {"ADD one\nHOP 0\none: 1\n", 100000, true, 20000, 0},  // found on the way
   };
   for (const Case& c : cases) {
-    const cli::Assembly a = cli::Assemble(c.source);
+    const Assembly a = Assemble(c.source);
     ASSERT_TRUE(a.errors.empty());
-    cli::TestCase t;
+    TestCase t;
     t.inputs = {5};
     t.maxSteps = c.maxSteps;
-    const cli::CaseResult r = cli::JudgeCase(a.state, t);
-    EXPECT_EQ(r.verdict, cli::Verdict::StepLimit) << c.source;
+    const CaseResult r = JudgeCase(a.state, t);
+    EXPECT_EQ(r.verdict, Verdict::StepLimit) << c.source;
     EXPECT_EQ(r.loop, c.loop) << c.source;
     EXPECT_EQ(r.loopPeriod, c.period) << c.source;
     if (c.stepsRun != 0) {
@@ -259,16 +259,16 @@ TEST(LoopCheck, FindsRepeatedStatesAndNotCountersOrOutput) {
       {"STOP\n", false, 0},
   };
   for (const Case& c : cases) {
-    const cli::Assembly a = cli::Assemble(c.source);
+    const Assembly a = Assemble(c.source);
     ASSERT_TRUE(a.errors.empty());
-    const cli::LoopFinding f = cli::FindLoop(a.state, 1000);
-    EXPECT_EQ(f.check == cli::LoopCheck::Loop, c.loop) << c.source;
+    const LoopFinding f = FindLoop(a.state, 1000);
+    EXPECT_EQ(f.check == LoopCheck::Loop, c.loop) << c.source;
     EXPECT_EQ(f.period, c.period) << c.source;
   }
   // A counter that wraps comes back after 10^4 rounds of two steps.
-  const cli::Assembly wraps = cli::Assemble("ADD one\nHOP 0\none: 1\n");
-  const cli::LoopFinding f = cli::FindLoop(wraps.state, 1 << 20);
-  EXPECT_EQ(f.check, cli::LoopCheck::Loop);
+  const Assembly wraps = Assemble("ADD one\nHOP 0\none: 1\n");
+  const LoopFinding f = FindLoop(wraps.state, 1 << 20);
+  EXPECT_EQ(f.check, LoopCheck::Loop);
   EXPECT_EQ(f.period, 20000u);
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/entered_number.h"
-#include "machine/value_formats.h"
+#include "core/entered_number.h"
+#include "core/value_formats.h"
 
 namespace kviro {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "printing/listing_lines.h"
+#include "core/listing_lines.h"
 
 namespace kviro {
 namespace {

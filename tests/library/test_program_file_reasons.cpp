@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/program_file.h"
+#include "core/program_file.h"
 
 namespace kviro {
 namespace {

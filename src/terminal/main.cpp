@@ -1,0 +1,152 @@
+// Entry point: the options, the terminal backend and the program.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cli/program_load.h"
+#include "cli/subcommands.h"
+#include "platform/terminal.h"
+#include "terminal/curses_terminal.h"
+#include "workbench/host/host_services.h"
+#include "workbench/printing/listing.h"
+#include "workbench/shell/app.h"
+
+namespace {
+
+// What the command line asks for.
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool mono = false;
+  bool printerGiven = false;
+  std::string printer;
+  std::string program;  // a program file to start with, empty when none
+};
+
+// Prints the usage text to a stream.
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "Brug: kviro [--help] [--version] [--mono] [--printer MÅL] [PROGRAM]\n"
+               "\n"
+               "KVIRO er en undervisningssimulator af en lille decimal datamaskine: 100\n"
+               "lagerceller med fortegn og fire cifre, en akkumulator A og en programtæller P.\n"
+               "\n"
+               "Taster:\n"
+               "  Venstre/Højre, Enter   vælg og udfør et menupunkt (eller dets forbogstav)\n"
+               "  ESC                    tilbage; i hovedmenuen: afslut\n"
+               "  Op/Ned, PgUp/PgDn      rul lagervinduet 1 eller 16 celler\n"
+               "  Ctrl+PgUp/Ctrl+PgDn    til første eller sidste side af lageret\n"
+               "  F1                     vis eller skjul instruktionstabellen\n"
+               "  Run: MELLEMRUM pause/fortsæt, ESC stop; Steprun: MELLEMRUM et skridt\n"
+               "\n"
+               "Tilvalg:\n"
+               "  --help            denne tekst\n"
+               "  --version         programmets version\n"
+               "  --mono            sort-hvid skærm (også når NO_COLOR er sat)\n"
+               "  --printer MÅL     hvor Print sender udskriften: en sti (der skrives i\n"
+               "                    forlængelse), eller \"|kommando argumenter\"\n"
+               "                    (standard: %s)\n"
+               "\n"
+               "Terminalen skal være mindst 80x24 tegn.\n"
+               "\n",
+               kviro::DefaultPrinterDescription().c_str());
+  std::fputs(kviro::cli::SubcommandOverview(), out);
+}
+
+// Reports a command line error with the usage; the exit code for it.
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "kviro: %s\n", message.c_str());
+  PrintUsage(stderr);
+  return 2;
+}
+
+// Reads the command line into options; 0, or the exit code of an error.
+int ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--mono") {
+      options.mono = true;
+    } else if (arg == "--printer") {
+      if (i + 1 >= argc) return UsageError("--printer mangler sit MÅL");
+      options.printerGiven = true;
+      options.printer = argv[++i];
+    } else if (arg.starts_with("--printer=")) {
+      options.printerGiven = true;
+      options.printer = std::string(arg.substr(10));
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("ukendt tilvalg: " + std::string(arg));
+    } else if (options.program.empty()) {
+      options.program = arg;
+    } else {
+      return UsageError("kun ét PROGRAM: " + std::string(arg));
+    }
+  }
+  return 0;
+}
+
+// Whether NO_COLOR asks for a picture without colours.
+bool NoColourRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+// Parses the options, brings up the terminal and runs the program.
+int main(int argc, char** argv) {
+  if (argc >= 2 && kviro::cli::IsSubcommand(argv[1])) {
+    return kviro::cli::RunSubcommand(argc - 1, argv + 1);
+  }
+  Options options;
+  if (int error = ParseOptions(argc, argv, options); error != 0) return error;
+  if (options.help || options.version) {
+    if (options.help) {
+      PrintUsage(stdout);
+    } else {
+      std::printf("kviro " KVIRO_VERSION "\n");
+    }
+    // A text that could not be written is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      kviro::cli::Complain("", "fejl ved skrivning på standarduddata");
+      return 1;
+    }
+    return 0;
+  }
+  if (options.printerGiven) kviro::SetPrinterTarget(options.printer);
+  if (!options.program.empty()) {
+    const kviro::cli::LoadedProgram program = kviro::cli::LoadProgramArgument(options.program);
+    if (!program.ok) {
+      kviro::cli::Complain("", options.program + ": " + program.problem);
+      return 1;
+    }
+    kviro::SetStartingProgram(program.state, program.currentFileName, program.systemPath);
+  }
+
+  bool monochrome = options.mono || NoColourRequested();
+  switch (kviro::StartCursesTerminal(monochrome)) {
+    case kviro::TerminalStart::Ok:
+      break;
+    case kviro::TerminalStart::NotATerminal:
+      std::fprintf(stderr, "kviro: standardinddata og standarduddata skal være en terminal\n");
+      return 1;
+    case kviro::TerminalStart::Unusable: {
+      const char* term = std::getenv("TERM");
+      std::fprintf(stderr, "kviro: terminalen kan ikke bruges (TERM=%s)\n",
+                   term != nullptr ? term : "");
+      return 1;
+    }
+  }
+
+  kviro::HostDisplayKind = kviro::CursesTerminalHasColour() ? 0 : 1;
+  kviro::Terminal = kviro::CursesTerminalDevice();
+  int code = kviro::RunKviro();
+  kviro::EndCursesTerminal();
+  std::printf("KVIRO afsluttet\n");
+  std::fflush(stdout);
+  return code;
+}

@@ -1,0 +1,253 @@
+#include "workbench/machine/run_engine.h"
+
+#include <cstdint>
+
+#include "core/machine_state.h"
+#include "platform/cp865.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "workbench/machine/program_io.h"
+#include "workbench/screen/keyboard.h"
+#include "workbench/screen/panels.h"
+#include "workbench/screen/screen_services.h"
+
+namespace kviro {
+
+namespace {
+
+constexpr char kMarker = '>';     // stands in P's cell in place of the colon
+constexpr char kSeparator = ':';  // a cell's usual separator
+constexpr int kNoMarker = -1;     // no cell: the marker has not been drawn
+
+// The terminal gets a chance to render and poll after this many instructions of a run.
+constexpr uint32_t kInstructionsPerTick = 1024;
+
+const char* const kStatusStepStart =
+    "MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu";
+const char* const kStatusStepNext =
+    "MELLEMRUM: udfør næste ordre                         ESC: stop maskinkodeprogram";
+const char* const kStatusRunning =
+    "MELLEMRUM: pause                                     ESC: stop maskinkodeprogram";
+const char* const kStatusPaused =
+    "MELLEMRUM: genoptag run                              ESC: stop maskinkodeprogram";
+
+// What the instructions changed since the screen was last brought up to date. The hooks only
+// mark; FlushRunView draws each changed item once, so a fast run redraws by frames.
+struct RunView {
+  bool programCounterChanged = false;
+  bool accumulatorChanged = false;
+  uint64_t changedCells[2] = {0, 0};         // one bit per cell 0..99
+  int16_t writtenValues[kMemoryCells] = {};  // what each marked cell held when it was written
+  bool markerMoved = false;                  // an instruction ran since the marker was last drawn
+  int markerTarget = kNoMarker;              // P after the last instruction
+  int markerPosition = kNoMarker;            // where the marker was last placed
+};
+
+// A cell's bit in its word of RunView::changedCells.
+uint64_t CellBit(int cell) {
+  return uint64_t{1} << (cell & 63);
+}
+
+// Brings the screen up to date with the marked changes: P box, A box, the written cells, then
+// the marker (cleared at its old place, drawn at P).
+void FlushRunView(RunView& view) {
+  if (view.programCounterChanged) {
+    view.programCounterChanged = false;
+    DrawProgramCounterBox();
+  }
+  if (view.accumulatorChanged) {
+    view.accumulatorChanged = false;
+    DrawAccumulatorBox();
+  }
+  for (int word = 0; word < 2; ++word) {
+    uint64_t bits = view.changedCells[word];
+    view.changedCells[word] = 0;
+    while (bits != 0) {
+      const int bit = __builtin_ctzll(bits);
+      bits &= bits - 1;
+      RedrawItem(word * 64 + bit);
+    }
+  }
+  if (view.markerMoved) {
+    view.markerMoved = false;
+    WriteCellSeparator(view.markerPosition, kSeparator);
+    WriteCellSeparator(view.markerTarget, kMarker);
+    view.markerPosition = view.markerTarget;
+  }
+}
+
+// The hooks of a run: they mark what changed for FlushRunView; input and output lines are
+// written at once.
+struct RunHooks {
+  RunView& view;
+
+  void ProgramCounterChanged(MachineState&) { view.programCounterChanged = true; }
+  void AccumulatorChanged(MachineState&) { view.accumulatorChanged = true; }
+  void CellChanged(MachineState& state, int cell) {
+    view.changedCells[cell >> 6] |= CellBit(cell);
+    view.writtenValues[cell] = state.memory[cell];
+  }
+  // Brings the screen up to date, then lets the user type the number for IND.
+  bool ReadInput(MachineState& state, int cell) {
+    // IND has cleared its cell before asking, and that is drawn only after the input. A write
+    // of the cell earlier in this frame must show what it wrote, not the cleared 0.
+    uint64_t& word = view.changedCells[cell >> 6];
+    if (word & CellBit(cell)) {
+      word &= ~CellBit(cell);
+      DrawCellValue(cell, view.writtenValues[cell]);
+    }
+    // The marker stands where the instruction before IND left P: on IND's own cell, once an
+    // instruction has run before it (a batch marks it only at its end).
+    if (view.markerTarget != kNoMarker) {
+      view.markerTarget = (state.P + kMemoryCells - 1) % kMemoryCells;
+      view.markerMoved = true;
+    }
+    FlushRunView(view);
+    return ReadInputValue(state, cell);
+  }
+  void WriteOutput(MachineState&, int16_t value) { WriteOutputValue(value); }
+  void DivisionByZero(MachineState&) { WriteOutputValue(kDivisionByZeroValue); }
+};
+
+// Reads one key at a wait of the run; F1 toggles the help panel and the scroll keys scroll.
+Key ReadRunKey() {
+  return ReadCommandKey(kAllWorkbenchKeys);
+}
+
+// Waits for SPACE or ESC; returns true for SPACE.
+bool WaitForSpaceOrEsc() {
+  for (;;) {
+    const Key key = ReadRunKey();
+    if (IsPlainKey(key, kKeySpace)) return true;
+    if (IsPlainKey(key, kKeyEsc)) return false;
+  }
+}
+
+// Writes a message at column 1 of row 3 followed by its key prompt in reversed Normal colours.
+void ShowRunMessage(const char* message, const char* prompt) {
+  SetColours(CurrentPalette.Normal);
+  WriteAt(1, 3, Cp(message));
+  SetColours(CurrentPalette.Normal.bg, CurrentPalette.Normal.fg);
+  WriteText(Cp(prompt));
+}
+
+// The end of a program that stopped by itself or was aborted in IND: message, then ESC.
+void ShowEndMessageAndWait(const char* title, bool aborted) {
+  ClearMenuBar();
+  ShowTitle(title);
+  ClearStatus();
+  ShowRunMessage(aborted ? "Maskinkodeprogram afbrudt - " : "Maskinkodeprogram afsluttet - ",
+                 "Tryk på ESC");
+  RestoreColours();
+  while (!IsPlainKey(ReadRunKey(), kKeyEsc)) {
+  }
+}
+
+// The message after ESC during Run; any key ends the wait.
+void ShowStoppedMessageAndWait() {
+  ClearStatus();
+  ShowRunMessage("Maskinkodeprogram afbrudt - ", "Tryk på en tast");
+  ReadRunKey();
+  RestoreColours();
+}
+
+// Pauses a run; returns true when the user resumes it with SPACE, false for ESC.
+bool PauseRun() {
+  ClearMenuBar();
+  ShowTitle("RUN - PAUSE");
+  ShowStatus(Cp(kStatusPaused));
+  if (!WaitForSpaceOrEsc()) return false;
+  ShowTitle("RUN");
+  ShowStatus(Cp(kStatusRunning));
+  return true;
+}
+
+// Runs the cycles of Steprun: one instruction per SPACE, until the program ends or ESC.
+void StepCycles(RunView& view, RunHooks& hooks) {
+  for (;;) {
+    const StepOutcome outcome = ExecuteStep(Machine, hooks);
+    view.markerTarget = Machine.P;
+    view.markerMoved = true;
+    FlushRunView(view);
+    if (outcome != StepOutcome::Continue) {
+      ShowEndMessageAndWait("STEPRUN", outcome == StepOutcome::Aborted);
+      return;
+    }
+    for (;;) {
+      const Key key = ReadRunKey();
+      if (IsPlainKey(key, kKeySpace)) break;
+      if (IsPlainKey(key, kKeyEsc)) return;
+    }
+  }
+}
+
+// Runs the cycles of Run: back to back, the keyboard tested after every instruction. The
+// instructions whose test the keyboard answers in advance run as one batch.
+void RunCycles(RunView& view, RunHooks& hooks) {
+  uint32_t untilTick = kInstructionsPerTick;
+  bool first = true;  // the first batch is one instruction, so that later ones have a marker
+  for (;;) {
+    const uint32_t budget = first ? 1 : TakeQuietPolls(untilTick - 1) + 1;
+    first = false;
+    const BatchResult batch = ExecuteSteps(Machine, hooks, budget);
+    view.markerTarget = Machine.P;
+    view.markerMoved = true;
+    if (batch.outcome != StepOutcome::Continue) {
+      FlushRunView(view);
+      ShowEndMessageAndWait("RUN", batch.outcome == StepOutcome::Aborted);
+      return;
+    }
+    untilTick -= batch.executed;
+    if (untilTick == 0) {
+      untilTick = kInstructionsPerTick;
+      FlushRunView(view);
+      TerminalTick();
+    }
+    if (!KeyPressed()) continue;
+    FlushRunView(view);
+    const Key key = ReadRunKey();
+    if (IsPlainKey(key, kKeySpace)) {
+      if (!PauseRun()) return;
+    } else if (IsPlainKey(key, kKeyEsc)) {
+      ShowStoppedMessageAndWait();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void RunProgram(RunMode mode) {
+  const bool steprun = mode == RunMode::Steprun;
+  RunView view;
+  ClearMenuBar();
+  ShowTitle(steprun ? "STEPRUN" : "RUN");
+
+  bool started = true;
+  if (steprun) {
+    ShowStatus(Cp(kStatusStepStart));
+    WriteCellSeparator(Machine.P, kMarker);
+    view.markerPosition = Machine.P;
+    started = WaitForSpaceOrEsc();
+    if (started) ShowStatus(Cp(kStatusStepNext));
+  } else {
+    ShowStatus(Cp(kStatusRunning));
+  }
+
+  if (started) {
+    SetAndRememberColours(CurrentPalette.WorkArea);
+    RunHooks hooks{view};
+    if (steprun) {
+      StepCycles(view, hooks);
+    } else {
+      RunCycles(view, hooks);
+    }
+    FlushRunView(view);
+  }
+
+  ClearStatus();
+  WriteCellSeparator(view.markerPosition, kSeparator);
+  SetAndRememberColours(CurrentPalette.Normal);
+}
+
+}  // namespace kviro
