@@ -52,8 +52,8 @@ fi
 
 if [ -d "$source/examples" ]; then
   (cd "$source/examples" && find . -type f) | while read -r file; do
-    cmp -s "$source/examples/$file" "$prefix/share/kviro/$file" ||
-      echo "share/kviro/${file#./} is missing or differs"
+    cmp -s "$source/examples/$file" "$prefix/share/kviro/examples/$file" ||
+      echo "share/kviro/examples/${file#./} is missing or differs"
   done >"$prefix/examples.txt"
   [ -s "$prefix/examples.txt" ] && fail "example programs: $(cat "$prefix/examples.txt")"
 fi
