@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 DEPS ?= yes
 deps = $(if $(filter no,$(DEPS)),@true,scripts/install-deps)
 
-.PHONY: run test build release install sanitize bench fuzz format clean
+.PHONY: run test build release install deb sanitize bench fuzz format clean
 
 run: release
 	./build/release/kviro
@@ -17,6 +17,10 @@ release:
 
 install: release
 	cmake --install build/release --prefix "$(PREFIX)"
+
+deb: release
+	$(deps) deb
+	scripts/make-deb --web build/web --work build/deb-work build/release build
 
 build:
 	$(deps) test

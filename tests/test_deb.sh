@@ -103,10 +103,10 @@ dpkg-deb -c "$plain" | grep -q '/usr/share/kviro/web' &&
 
 # The extracted package: every file as its md5sums says, and the program runs.
 root=$tmp/root
-dpkg-deb -x "$deb" "$root" && dpkg-deb -e "$deb" "$tmp/control" || {
+if ! dpkg-deb -x "$deb" "$root" || ! dpkg-deb -e "$deb" "$tmp/control"; then
   echo "FAIL: dpkg-deb cannot extract $deb" >&2
   exit 1
-}
+fi
 (cd "$root" && md5sum --quiet -c "$tmp/control/md5sums" >/dev/null 2>&1) ||
   fail "md5sums does not match the files"
 [ "$(wc -l <"$tmp/control/md5sums")" = "$(wc -l <"$tmp/expected")" ] ||
@@ -138,8 +138,8 @@ gzip -dc "$root/usr/share/doc/kviro/changelog.gz" 2>/dev/null | head -n 1 |
 copyright=$root/usr/share/doc/kviro/copyright
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in the machine-readable format"
-grep -q '^Files: \*$' "$copyright" && grep -q '^License: ' "$copyright" ||
-  fail "the copyright file has no Files: * paragraph with a License"
+grep -q '^Files: \*$' "$copyright" || fail "the copyright file has no Files: * paragraph"
+grep -q '^License: ' "$copyright" || fail "the copyright file names no License"
 
 if command -v lintian >/dev/null; then
   report=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian finds errors: $report"
