@@ -98,6 +98,13 @@ uint32_t ScriptedTerminal::TakeQuietPolls(uint32_t most) {
   return quiet;
 }
 
+bool ScriptedTerminal::WaitForKeyOrTime(uint64_t microseconds) {
+  if (KeyWaiting()) return true;
+  clock_ += microseconds;
+  waits.push_back(microseconds);
+  return false;
+}
+
 RunOutcome RunScript(const KeyScript& script) {
   KeyScript withTitleKey;
   withTitleKey.Space();
@@ -119,6 +126,7 @@ RunOutcome RunScriptFromTitle(const KeyScript& script) {
     outcome.ended = false;
   }
   outcome.keysRead = terminal.keysRead;
+  outcome.waits = terminal.waits;
   outcome.pollsWithoutKeys = terminal.pollsWithoutKeys;
   Terminal = previous;
   return outcome;

@@ -50,6 +50,7 @@ struct RunOutcome {
   int exitCode = -1;   // when ended
   size_t keysRead = 0;
   uint64_t pollsWithoutKeys = 0;
+  std::vector<uint64_t> waits;  // the timed waits of the terminal that ran out
 };
 
 // Runs the program from start-up with the script, after a SPACE that leaves the title page.
@@ -67,8 +68,12 @@ class ScriptedTerminal : public TerminalDevice {
   uint8_t ReadKeyByte() override;
   bool KeyWaiting() override;
   uint32_t TakeQuietPolls(uint32_t most) override;
+  // A clock that only waits move: a timed wait with no key passes its whole time at once.
+  uint64_t Microseconds() override { return clock_; }
+  bool WaitForKeyOrTime(uint64_t microseconds) override;
   size_t keysRead = 0;
   uint64_t pollsWithoutKeys = 0;
+  std::vector<uint64_t> waits;  // the timed waits that ran out, in microseconds
 
  private:
   // Runs the checks and pauses in front of the next key; false when the script is used up.
@@ -76,6 +81,7 @@ class ScriptedTerminal : public TerminalDevice {
   const KeyScript& script_;
   size_t pos_ = 0;
   int pauseLeft_ = 0;
+  uint64_t clock_ = 1'000'000;
 };
 
 // Thrown by the scripted keyboard to stop the program when the script is used up.

@@ -10,6 +10,7 @@
 #include "core/machine_state.h"
 #include "harness.h"
 #include "workbench/machine/program_io.h"
+#include "workbench/machine/run_engine.h"
 #include "workbench/screen/help_panel.h"
 #include "workbench/screen/panels.h"
 #include "workbench/screen/screen_services.h"
@@ -378,7 +379,10 @@ TEST(Run, OutputContinuesBelowThePreviousRun) {
     EXPECT_TRUE(RowReads(28, 16, "321           "));
     EXPECT_EQ(ProgramOutput.next, 3);
   });
-  script.Esc().Then([] { ExpectBackAtMenu(); });
+  script.AfterPolls(1)
+      .Then([] { EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afsluttet - Tryk på ESC ")); })
+      .Esc()
+      .Then([] { ExpectBackAtMenu(); });
   RunScript(script);
 }
 
@@ -542,6 +546,88 @@ TEST(Run, ScreenAtEveryWaitIsWhatSteprunShows) {
       EXPECT_TRUE(SameScreen(steprun[i], run[i])) << "wait " << i + 1;
     }
   }
+}
+
+// Run at a set pace: every instruction is shown, then waits for its time with the keyboard
+// watched. The scripted terminal's clock moves only by the waits that run out.
+class PacedRun : public ::testing::Test {
+ protected:
+  void TearDown() override { SetRunSpeed(kFastestRun); }
+};
+
+TEST_F(PacedRun, EveryInstructionIsShownAndWaitsItsTime) {
+  SetRunSpeed(4);
+  // HENT 10, ADD 11, GEM 12, STOP
+  KeyScript script = WithProgram({{{0, 210}, {1, 411}, {2, 312}, {3, 100}, {10, 5}, {11, 7}}});
+  struct After {
+    int p;
+    const char* a;
+    const char* cell12;
+  };
+  const After steps[] = {
+      {1, "   0005 ", "   0000 "}, {2, "   0012 ", "   0000 "}, {3, "   0012 ", "   0012 "}};
+  script.Type("r");
+  for (const After& s : steps) {
+    // One wait of the run for each instruction before the STOP, the screen up to date in it.
+    script.Then([s] {
+      EXPECT_TRUE(RowReads(33, 10, " 0" + std::to_string(s.p) + " "));
+      EXPECT_TRUE(RowReads(29, 7, s.a));
+      EXPECT_TRUE(RowReads(51, 18, s.cell12));
+      EXPECT_EQ(MarkedCells(), std::vector<int>{s.p});
+      EXPECT_TRUE(RowReads(38, 1, " RUN "));
+      EXPECT_TRUE(RowReads(1, 24, kRunning));
+    });
+    script.AfterPolls(1);
+  }
+  script.Then([] { EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afsluttet - Tryk på ESC ")); })
+      .Esc()
+      .Then([] { ExpectBackAtMenu(); });
+  const RunOutcome outcome = RunScript(script);
+  EXPECT_EQ(outcome.waits, (std::vector<uint64_t>{250'000, 250'000, 250'000}));
+}
+
+TEST_F(PacedRun, SpacePausesAndEscStopsALoopThatNeverEnds) {
+  SetRunSpeed(10);
+  KeyScript script = WithProgram({{{0, 1000}}});  // HOP 0
+  script.Type("r")
+      .AfterPolls(2)
+      .Space()
+      .Then([] {
+        EXPECT_TRUE(RowReads(34, 1, " RUN - PAUSE "));
+        EXPECT_TRUE(RowReads(1, 24, kPaused));
+      })
+      .Space()
+      .Then([] { EXPECT_TRUE(RowReads(38, 1, " RUN ")); })
+      .AfterPolls(1)
+      .Esc()
+      .Then([] { EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afbrudt - Tryk på en tast ")); })
+      .Type("x")
+      .Then([] { ExpectBackAtMenu(); });
+  const RunOutcome outcome = RunScript(script);
+  // Two waits before the pause, one after it, each a tenth of a second.
+  EXPECT_EQ(outcome.waits, (std::vector<uint64_t>(3, 100'000)));
+}
+
+TEST_F(PacedRun, InputIsTypedAsInAFastRun) {
+  SetRunSpeed(2);
+  // IND 50, UD 50, STOP
+  KeyScript script = WithProgram({{{0, 850}, {1, 950}, {2, 100}}});
+  script.Type("r").Type("37").Enter().AfterPolls(1).Then([] {
+    EXPECT_EQ(Machine.memory[50], 37);
+    EXPECT_EQ(ProgramOutput.lines[1].substr(0, 4), ">>37");
+    EXPECT_EQ(ProgramOutput.lines[2].substr(0, 2), "37");
+  });
+  script.AfterPolls(1)
+      .Then([] { EXPECT_TRUE(RowReads(1, 3, "Maskinkodeprogram afsluttet - Tryk på ESC ")); })
+      .Esc()
+      .Then([] { ExpectBackAtMenu(); });
+  RunScript(script);
+}
+
+TEST_F(PacedRun, TheFastestRunWaitsForNothing) {
+  KeyScript script = WithProgram({{{0, 210}, {1, 411}, {2, 100}}});
+  script.Type("r").Esc();
+  EXPECT_TRUE(RunScript(script).waits.empty());
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ struct TerminalDevice {
   // Called now and then by long loops (a run): renders a frame when one is due and polls the
   // terminal for keys. The caller has the virtual console up to date when it calls this.
   virtual void Tick() {}
+  // A steady clock in microseconds, for a run that keeps a pace.
+  virtual uint64_t Microseconds();
+  // Waits, with the terminal up to date, until a key byte is waiting or the time is up; whether
+  // a key byte is waiting. Counts as a call of KeyWaiting.
+  virtual bool WaitForKeyOrTime(uint64_t microseconds);
 };
 
 // The device in use; set by the entry point or a test before the program starts.
@@ -37,5 +42,11 @@ uint32_t TakeQuietPolls(uint32_t most);
 
 // Lets the terminal render a due frame and poll its input.
 void TerminalTick();
+
+// The terminal's steady clock in microseconds.
+uint64_t TerminalMicroseconds();
+
+// Waits until a key byte is waiting or the time is up; whether one is waiting.
+bool WaitForKeyOrTime(uint64_t microseconds);
 
 }  // namespace kviro

@@ -614,6 +614,24 @@ struct CursesTerminal final : TerminalDevice {
     return quiet;
   }
 
+  // Renders now and waits on the terminal for input, at most until the time is up.
+  bool WaitForKeyOrTime(uint64_t microseconds) override {
+    const int64_t end = NowNs() + static_cast<int64_t>(microseconds) * 1000;
+    for (;;) {
+      LeaveOnPendingSignal();
+      RenderFrame(NowNs());
+      if (!QueueEmpty()) return true;
+      const int64_t left = end - NowNs();
+      if (left <= 0) return false;
+      // Rounded up, so that a short wait still waits rather than spinning.
+      timeout(static_cast<int>(std::min<int64_t>((left + 999'999) / 1'000'000, kWaitMs)));
+      wint_t ch;
+      const int result = get_wch(&ch);
+      if (result != ERR) TakeInput(result, ch);
+      State.lastPollNs = NowNs();
+    }
+  }
+
   // Renders when a frame is due and reads keys when a poll is due.
   void Tick() override {
     LeaveOnPendingSignal();

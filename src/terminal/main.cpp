@@ -1,4 +1,5 @@
 // Entry point: the options, the terminal backend and the program.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -6,9 +7,11 @@
 
 #include "cli/program_load.h"
 #include "cli/subcommands.h"
+#include "core/value_formats.h"
 #include "platform/terminal.h"
 #include "terminal/curses_terminal.h"
 #include "workbench/host/host_services.h"
+#include "workbench/machine/run_engine.h"
 #include "workbench/printing/listing.h"
 #include "workbench/shell/app.h"
 
@@ -21,13 +24,14 @@ struct Options {
   bool mono = false;
   bool printerGiven = false;
   std::string printer;
-  std::string program;  // a program file to start with, empty when none
+  uint32_t speed = kviro::kFastestRun;  // instructions per second of Run
+  std::string program;                  // a program file to start with, empty when none
 };
 
 // Prints the usage text to a stream.
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "Brug: kviro [--help] [--version] [--mono] [--printer MÅL] [PROGRAM]\n"
+               "Brug: kviro [--help] [--version] [--mono] [--printer MÅL] [--speed N] [PROGRAM]\n"
                "\n"
                "KVIRO er en undervisningssimulator af en lille decimal datamaskine: 100\n"
                "lagerceller med fortegn og fire cifre, en akkumulator A og en programtæller P.\n"
@@ -47,6 +51,8 @@ void PrintUsage(std::FILE* out) {
                "  --printer MÅL     hvor Print sender udskriften: en sti (der skrives i\n"
                "                    forlængelse), eller \"|kommando argumenter\"\n"
                "                    (standard: %s)\n"
+               "  --speed N         Run viser hver ordre, N ordrer i sekundet (1..1000000;\n"
+               "                    standard: så hurtigt som muligt)\n"
                "\n"
                "Terminalen skal være mindst 80x24 tegn.\n"
                "\n",
@@ -78,6 +84,20 @@ int ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg.starts_with("--printer=")) {
       options.printerGiven = true;
       options.printer = std::string(arg.substr(10));
+    } else if (arg == "--speed" || arg.starts_with("--speed=")) {
+      std::string_view value;
+      if (arg == "--speed") {
+        if (i + 1 >= argc) return UsageError("--speed mangler sit N");
+        value = argv[++i];
+      } else {
+        value = arg.substr(8);
+      }
+      const kviro::StepCount count = kviro::ParseStepCount(value);
+      if (!count.ok || count.value < 1 || count.value > kviro::kMostRunSpeed) {
+        return UsageError("--speed tager et helt tal fra 1 til 1000000, ikke " +
+                          std::string(value));
+      }
+      options.speed = static_cast<uint32_t>(count.value);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("ukendt tilvalg: " + std::string(arg));
     } else if (options.program.empty()) {
@@ -118,6 +138,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.printerGiven) kviro::SetPrinterTarget(options.printer);
+  kviro::SetRunSpeed(options.speed);
   if (!options.program.empty()) {
     const kviro::cli::LoadedProgram program = kviro::cli::LoadProgramArgument(options.program);
     if (!program.ok) {

@@ -21,7 +21,7 @@ grep -qE '^kviro [0-9]+\.[0-9]+' "$OUT" || kv_check_failed "--version printed: $
 echo "== --help"
 run_plain --help
 [ "$STATUS" = 0 ] || kv_check_failed "--help: exit code should be 0, is $STATUS"
-for word in --help --version --mono --printer NO_COLOR 80x24; do
+for word in --help --version --mono --printer --speed NO_COLOR 80x24; do
   grep -qF -- "$word" "$OUT" || kv_check_failed "--help should mention $word"
 done
 grep -qE 'standard: (\|lp|.*KVIRO\.PRN)' "$OUT" ||
@@ -36,6 +36,21 @@ head -1 "$ERR" | grep -qF -- "--bogus" ||
 grep -qF -- "--printer" "$ERR" || kv_check_failed "--bogus: the usage should follow the error"
 run_plain --printer
 [ "$STATUS" = 2 ] || kv_check_failed "--printer without a target: exit code should be 2, is $STATUS"
+
+echo "== --speed N"
+for bad in 0 1000001 -5 +5 abc 2.5 ""; do
+  run_plain --speed "$bad"
+  [ "$STATUS" = 2 ] || kv_check_failed "--speed '$bad': exit code should be 2, is $STATUS"
+  head -1 "$ERR" | grep -qF -- "--speed" ||
+    kv_check_failed "--speed '$bad': the first line should name the option: $(head -1 "$ERR")"
+done
+run_plain --speed
+[ "$STATUS" = 2 ] || kv_check_failed "--speed without N: exit code should be 2, is $STATUS"
+# A good pace gets as far as the terminal check.
+for good in 1 1000000 --speed=25; do
+  if [ "$good" = --speed=25 ]; then run_plain "$good"; else run_plain --speed "$good"; fi
+  [ "$STATUS" = 1 ] || kv_check_failed "--speed $good: should be taken (exit 1 without a terminal), is $STATUS"
+done
 
 echo "== not a terminal"
 run_plain

@@ -21,6 +21,10 @@ constexpr int kNoMarker = -1;     // no cell: the marker has not been drawn
 
 // The terminal gets a chance to render and poll after this many instructions of a run.
 constexpr uint32_t kInstructionsPerTick = 1024;
+constexpr uint64_t kFrameUs = 16'000;      // a paced run that is behind shows a frame this often
+constexpr uint64_t kLagLimitUs = 250'000;  // a paced run this far behind starts its pace anew
+
+uint32_t Speed = kFastestRun;
 
 const char* const kStatusStepStart =
     "MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu";
@@ -215,7 +219,66 @@ void RunCycles(RunView& view, RunHooks& hooks) {
   }
 }
 
+// Runs the cycles of a paced Run: each instruction is shown and then waits for its time, the
+// keyboard watched while it waits. A pace faster than the screen can follow shows frames.
+void PacedRunCycles(RunView& view, RunHooks& hooks, uint32_t speed) {
+  uint64_t start = TerminalMicroseconds();
+  uint64_t steps = 0;  // since start
+  uint64_t lastFrame = start;
+  for (;;) {
+    const StepOutcome outcome = ExecuteStep(Machine, hooks);
+    ++steps;
+    view.markerTarget = Machine.P;
+    view.markerMoved = true;
+    if (outcome != StepOutcome::Continue) {
+      FlushRunView(view);
+      ShowEndMessageAndWait("RUN", outcome == StepOutcome::Aborted);
+      return;
+    }
+    const uint64_t due = start + steps * 1'000'000 / speed;
+    const uint64_t now = TerminalMicroseconds();
+    bool keyWaiting;
+    if (now < due) {
+      FlushRunView(view);
+      keyWaiting = WaitForKeyOrTime(due - now);
+      lastFrame = now;
+    } else {
+      // Behind: an input that kept the run waiting, or a pace above what the screen shows.
+      if (now - due > kLagLimitUs) {
+        start = now;
+        steps = 0;
+      }
+      if (now - lastFrame >= kFrameUs) {
+        FlushRunView(view);
+        TerminalTick();
+        lastFrame = now;
+      }
+      keyWaiting = KeyPressed();
+    }
+    if (!keyWaiting) continue;
+    FlushRunView(view);
+    const Key key = ReadRunKey();
+    if (IsPlainKey(key, kKeySpace)) {
+      if (!PauseRun()) return;
+    } else if (IsPlainKey(key, kKeyEsc)) {
+      ShowStoppedMessageAndWait();
+      return;
+    }
+    // The pace goes on from the key, not from before it.
+    start = TerminalMicroseconds();
+    steps = 0;
+  }
+}
+
 }  // namespace
+
+void SetRunSpeed(uint32_t instructionsPerSecond) {
+  Speed = instructionsPerSecond > kMostRunSpeed ? kMostRunSpeed : instructionsPerSecond;
+}
+
+uint32_t RunSpeed() {
+  return Speed;
+}
 
 void RunProgram(RunMode mode) {
   const bool steprun = mode == RunMode::Steprun;
@@ -239,6 +302,8 @@ void RunProgram(RunMode mode) {
     RunHooks hooks{view};
     if (steprun) {
       StepCycles(view, hooks);
+    } else if (Speed != kFastestRun) {
+      PacedRunCycles(view, hooks, Speed);
     } else {
       RunCycles(view, hooks);
     }
