@@ -8,6 +8,7 @@
 #include "cli/program_load.h"
 #include "cli/subcommands.h"
 #include "core/value_formats.h"
+#include "platform/printer.h"
 #include "platform/terminal.h"
 #include "terminal/curses_terminal.h"
 #include "workbench/host/host_services.h"
@@ -50,13 +51,15 @@ void PrintUsage(std::FILE* out) {
                "  --mono            sort-hvid skærm (også når NO_COLOR er sat)\n"
                "  --printer MÅL     hvor Print sender udskriften: en sti (der skrives i\n"
                "                    forlængelse), eller \"|kommando argumenter\"\n"
-               "                    (standard: %s)\n"
+               "                    (standard: \"|lp\", når lp findes på PATH, ellers\n"
+               "                    filen KVIRO.PRN i mappen, hvor kviro startes;\n"
+               "                    her: %s)\n"
                "  --speed N         Run viser hver ordre, N ordrer i sekundet (1..1000000;\n"
                "                    standard: så hurtigt som muligt)\n"
                "\n"
                "Terminalen skal være mindst 80x24 tegn.\n"
                "\n",
-               kviro::DefaultPrinterDescription().c_str());
+               kviro::PrinterSpoolerAvailable() ? "\"|lp\"" : "KVIRO.PRN");
   std::fputs(kviro::cli::SubcommandOverview(), out);
 }
 
