@@ -127,6 +127,7 @@ RunOutcome RunScriptFromTitle(const KeyScript& script) {
   }
   outcome.keysRead = terminal.keysRead;
   outcome.waits = terminal.waits;
+  outcome.ticks = terminal.ticks;
   outcome.pollsWithoutKeys = terminal.pollsWithoutKeys;
   Terminal = previous;
   return outcome;

@@ -51,6 +51,7 @@ struct RunOutcome {
   size_t keysRead = 0;
   uint64_t pollsWithoutKeys = 0;
   std::vector<uint64_t> waits;  // the timed waits of the terminal that ran out
+  uint64_t ticks = 0;           // the terminal's chances to render a frame in long loops
 };
 
 // Runs the program from start-up with the script, after a SPACE that leaves the title page.
@@ -71,7 +72,9 @@ class ScriptedTerminal : public TerminalDevice {
   // A clock that only waits move: a timed wait with no key passes its whole time at once.
   uint64_t Microseconds() override { return clock_; }
   bool WaitForKeyOrTime(uint64_t microseconds) override;
+  void Tick() override { ++ticks; }
   size_t keysRead = 0;
+  uint64_t ticks = 0;  // the chances to render a frame that a long loop gave
   uint64_t pollsWithoutKeys = 0;
   std::vector<uint64_t> waits;  // the timed waits that ran out, in microseconds
 

@@ -548,6 +548,17 @@ TEST(Run, ScreenAtEveryWaitIsWhatSteprunShows) {
   }
 }
 
+TEST(Run, AFastRunGivesTheTerminalAFrameEveryFewThousandInstructions) {
+  // HOP 0 for a million polls of the keyboard that all find no key: one instruction each.
+  constexpr int kPolls = 1 << 20;
+  KeyScript script = WithProgram({{{0, 1000}}});
+  script.Type("r").AfterPolls(kPolls).Esc().Type("x");
+  const RunOutcome outcome = RunScript(script);
+  // A frame is due every 1024 instructions; a batch that ran past its tick would skip them all.
+  EXPECT_GE(outcome.ticks, kPolls / 1024 - 1);
+  EXPECT_LE(outcome.ticks, kPolls / 1024 + 1);
+}
+
 // Run at a set pace: every instruction is shown, then waits for its time with the keyboard
 // watched. The scripted terminal's clock moves only by the waits that run out.
 class PacedRun : public ::testing::Test {
