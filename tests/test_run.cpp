@@ -635,6 +635,22 @@ TEST_F(PacedRun, InputIsTypedAsInAFastRun) {
   RunScript(script);
 }
 
+TEST_F(PacedRun, APaceAboveTheFrameRateWaitsByFrames) {
+  SetRunSpeed(1000);
+  KeyScript script = WithProgram({{{0, 1000}}});  // HOP 0
+  script.Type("r").AfterPolls(5000).Esc().Type("x");
+  const RunOutcome outcome = RunScript(script);
+  ASSERT_FALSE(outcome.waits.empty());
+  uint64_t waited = 0;
+  for (uint64_t wait : outcome.waits) {
+    EXPECT_GE(wait, 16'000u);  // no frame for a single instruction's millisecond
+    waited += wait;
+  }
+  // The pace holds: each instruction polls the keyboard once, and the run waited about a
+  // millisecond for each.
+  EXPECT_NEAR(static_cast<double>(waited), 5000 * 1000.0, 17'000.0);
+}
+
 TEST_F(PacedRun, TheFastestRunWaitsForNothing) {
   KeyScript script = WithProgram({{{0, 210}, {1, 411}, {2, 100}}});
   script.Type("r").Esc();

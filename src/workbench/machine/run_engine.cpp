@@ -220,7 +220,8 @@ void RunCycles(RunView& view, RunHooks& hooks) {
 }
 
 // Runs the cycles of a paced Run: each instruction is shown and then waits for its time, the
-// keyboard watched while it waits. A pace faster than the screen can follow shows frames.
+// keyboard watched while it waits. A pace faster than the screen is drawn shows a frame for
+// the instructions of each frame's time, so frames stay bounded whatever the pace.
 void PacedRunCycles(RunView& view, RunHooks& hooks, uint32_t speed) {
   uint64_t start = TerminalMicroseconds();
   uint64_t steps = 0;  // since start
@@ -238,10 +239,13 @@ void PacedRunCycles(RunView& view, RunHooks& hooks, uint32_t speed) {
     const uint64_t due = start + steps * 1'000'000 / speed;
     const uint64_t now = TerminalMicroseconds();
     bool keyWaiting;
-    if (now < due) {
+    if (now < due && (due - now >= kFrameUs || now - lastFrame >= kFrameUs)) {
       FlushRunView(view);
       keyWaiting = WaitForKeyOrTime(due - now);
-      lastFrame = now;
+      lastFrame = TerminalMicroseconds();  // what the wait showed holds until then
+    } else if (now < due) {
+      // Ahead by less than a frame, shown a moment ago: the next instructions join this frame.
+      keyWaiting = KeyPressed();
     } else {
       // Behind: an input that kept the run waiting, or a pace above what the screen shows.
       if (now - due > kLagLimitUs) {
