@@ -69,5 +69,21 @@ TEST(Cp865, DanishLettersAndBoxCharactersRoundTrip) {
   EXPECT_EQ(Utf8FromCp865(bytes), text);
 }
 
+TEST_F(ConsoleTest, ResetLoadsTheFontSetAsTheOriginalGlyphs) {
+  GlyphPattern font[256];
+  for (int code = 0; code < 256; ++code) font[code].fill(static_cast<uint16_t>(code << 8));
+  ConsoleSetOriginalFont(font);
+  ConsoleReset();
+  for (int code : {0, 65, 239, 255}) {
+    EXPECT_EQ(Console.glyphs[code], font[code]) << "code " << code;
+    EXPECT_EQ(OriginalGlyph(code), font[code]) << "code " << code;
+  }
+  // Without a font the stand-ins are back, and the next reset loads them.
+  ConsoleSetOriginalFont(nullptr);
+  EXPECT_NE(OriginalGlyph(65), font[65]);
+  ConsoleReset();
+  EXPECT_EQ(Console.glyphs[65], OriginalGlyph(65));
+}
+
 }  // namespace
 }  // namespace kviro::test

@@ -464,5 +464,44 @@ TEST(SplitPath, DirectoryBaseAndExtension) {
   }
 }
 
+// How often the commit hook was called.
+int CommitsReported = 0;
+
+TEST_F(FileTree, EveryCommittedWriteIsReportedOnceAndNoOtherWrite) {
+  ASSERT_EQ(link("test.kvr", "second-name.kvr"), 0);  // written in place
+  struct Case {
+    const char* what;
+    std::string name;
+    bool fails;  // a write error before the commit
+    bool commit;
+    int reported;
+  };
+  const std::vector<Case> cases = {
+      {"a file replaced", "TEST.KVR", false, true, 1},
+      {"a new file", "NEW.KVR", false, true, 1},
+      {"a file of two names, written in place", "SECOND-NAME.KVR", false, true, 1},
+      {"a write given up", "MIXED.KVR", false, false, 0},
+      {"a failed write", "README.TXT", true, true, 0},
+      {"a failed write in place", "SECOND-NAME.KVR", true, true, 0},
+  };
+  FileCommitHook = [] { ++CommitsReported; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommitsReported = 0;
+    TextFile file;
+    ASSERT_EQ(CreateTextForWriting(c.name, file), IoResult::Ok);
+    WriteTextLine(file, "new");
+    if (c.fails) file.failed = true;
+    EXPECT_EQ(CommitsReported, 0) << "nothing is reported before the commit";
+    if (c.commit) {
+      EXPECT_EQ(CommitTextFile(file) == IoResult::Ok, !c.fails);
+    } else {
+      DiscardTextFile(file);
+    }
+    EXPECT_EQ(CommitsReported, c.reported);
+  }
+  FileCommitHook = nullptr;
+}
+
 }  // namespace
 }  // namespace kviro::test

@@ -10,11 +10,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/listing_lines.h"
 #include "core/machine_state.h"
 #include "harness.h"
+#include "platform/printer.h"
 #include "workbench/files/current_file.h"
 #include "workbench/host/host_services.h"
 #include "workbench/printing/listing.h"
@@ -308,6 +310,32 @@ TEST_F(ListingTest, ScreenKeptUpToDateWhileThePrinterTakesNoMore) {
   EXPECT_EQ(ticksWhileFull, 1) << DumpScreen();
   close(filler);
   close(reader);
+}
+
+// What the hook of a written listing was told, in order.
+std::vector<std::pair<std::string, bool>> ListingsWritten;
+
+TEST_F(ListingTest, TheHookIsToldOfEachListingAndWhetherItWasFinished) {
+  ListingWrittenHook = [](const std::string& path, bool finished) {
+    ListingsWritten.emplace_back(path, finished);
+  };
+  ListingsWritten.clear();
+  KeyScript script;
+  script.Then(Prepare("")).Type("P").Then([&] { EXPECT_TRUE(ListingsWritten.empty()); });
+  script.AfterPolls(1000).Then([&] {
+    const std::vector<std::pair<std::string, bool>> finished = {{printer_.string(), true}};
+    EXPECT_EQ(ListingsWritten, finished);
+    // A printer that takes nothing, given up at its question.
+    SetPrinterTarget("/dev/full");
+    PrinterOpen();
+  });
+  script.Type("P").Type("a").Then([&] {
+    const std::vector<std::pair<std::string, bool>> both = {{printer_.string(), true},
+                                                            {"/dev/full", false}};
+    EXPECT_EQ(ListingsWritten, both);
+  });
+  RunScript(script);
+  ListingWrittenHook = nullptr;
 }
 
 }  // namespace

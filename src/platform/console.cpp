@@ -6,7 +6,16 @@ namespace kviro {
 
 VirtualConsole Console;
 
+namespace {
+const GlyphPattern* OriginalFont = nullptr;  // the font ConsoleReset loads; nullptr: stand-ins
+}  // namespace
+
+void ConsoleSetOriginalFont(const GlyphPattern* glyphs) {
+  OriginalFont = glyphs;
+}
+
 GlyphPattern OriginalGlyph(int code) {
+  if (OriginalFont != nullptr) return OriginalFont[code & 0xFF];
   // A deterministic pattern per code; real fonts are not needed, only distinct, exact data.
   GlyphPattern p{};
   uint32_t x = 0x9E3779B9u * static_cast<uint32_t>(code + 1);

@@ -41,8 +41,13 @@ extern VirtualConsole Console;
 // the original glyphs loaded.
 void ConsoleReset();
 
-// The original glyph of a code (a fixed stand-in font, distinct per code).
+// The original glyph of a code: from the font set by ConsoleSetOriginalFont, else a fixed
+// stand-in font, distinct per code.
 GlyphPattern OriginalGlyph(int code);
+
+// Makes a font of 256 glyphs the original glyphs that ConsoleReset loads (nullptr: the stand-in
+// font again). For a front end that draws the glyphs itself.
+void ConsoleSetOriginalFont(const GlyphPattern* glyphs);
 
 // Makes columns x1..x2, rows y1..y2 (1-based, inclusive) the output window; the cursor goes to
 // its top left.

@@ -459,9 +459,15 @@ bool WriteFileBytes(TextFile& file, std::string_view line) {
   return true;
 }
 
+void (*FileCommitHook)() = nullptr;
+
 IoResult CommitTextFile(TextFile& file) {
   if (file.fd < 0 || !file.forWriting) return IoResult::WriteFault;
-  if (file.inPlace) return CommitInPlace(file);
+  if (file.inPlace) {
+    const IoResult result = CommitInPlace(file);
+    if (result == IoResult::Ok && FileCommitHook != nullptr) FileCommitHook();
+    return result;
+  }
   bool ok = !file.failed && FlushBuffer(file);
   if (ok && fsync(file.fd) != 0) ok = false;
   if (close(file.fd) != 0) ok = false;
@@ -480,6 +486,7 @@ IoResult CommitTextFile(TextFile& file) {
     fsync(dirFd);
     close(dirFd);
   }
+  if (FileCommitHook != nullptr) FileCommitHook();
   return IoResult::Ok;
 }
 

@@ -96,6 +96,11 @@ bool WriteFileBytes(TextFile& file, std::string_view bytes);
 // written back) and the temporary file is removed.
 IoResult CommitTextFile(TextFile& file);
 
+// Called after every write that CommitTextFile committed (the file renamed into place, or
+// written in place and closed); nullptr for none. For a front end that keeps the files
+// elsewhere as well.
+extern void (*FileCommitHook)();
+
 // Gives up a write: removes the temporary file; the target is untouched.
 void DiscardTextFile(TextFile& file);
 

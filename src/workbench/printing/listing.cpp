@@ -115,7 +115,16 @@ PrintOutcome PrintJob() {
   return PrintOutcome::Done;
 }
 
+// Tells the hook, if any, that Print has ended with a path as the printer.
+void TellListingWritten(bool finished) {
+  if (ListingWrittenHook != nullptr && !PrinterChannel.command) {
+    ListingWrittenHook(PrinterChannel.path, finished);
+  }
+}
+
 }  // namespace
+
+void (*ListingWrittenHook)(const std::string& printerPath, bool finished) = nullptr;
 
 void SetPrinterTarget(const std::string& target) {
   PrinterChooseTarget(target);
@@ -140,6 +149,7 @@ void PrintListing() {
     // command at once rather than waiting for it.
     if (outcome == PrintOutcome::Aborted) {
       PrinterAbandonJob();
+      TellListingWritten(false);
       return;
     }
     if (outcome == PrintOutcome::RepeatJob) {
@@ -152,6 +162,7 @@ void PrintListing() {
     // The print command reported a failure: the job is taken again or given up.
     if (CheckPrinter(false) == PrinterCheck::Abort) return;
   }
+  TellListingWritten(true);
   HostCall159();
 }
 

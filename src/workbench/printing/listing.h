@@ -17,4 +17,9 @@ void OpenPrinterChannel();
 // Prints the whole memory as a listing under a header with the current file name.
 void PrintListing();
 
+// Called when Print ends with a path as the printer, with that path and whether the whole
+// listing was printed (false: given up part way); nullptr for none. For a front end that offers
+// the printed file.
+extern void (*ListingWrittenHook)(const std::string& printerPath, bool finished);
+
 }  // namespace kviro
