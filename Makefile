@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 DEPS ?= yes
 deps = $(if $(filter no,$(DEPS)),@true,scripts/install-deps)
 
-.PHONY: run test build release install deb sanitize bench fuzz format clean
+.PHONY: run test build release install deb web serve sanitize bench fuzz format clean
 
 run: release
 	./build/release/kviro
@@ -27,8 +27,18 @@ build:
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
-test: build
+test: build web
 	ctest --preset default
+
+# The web page in build/web: index.html, kviro.js, kviro.wasm, the examples and kviro.html.
+web:
+	$(deps) web
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+serve: web
+	@echo "KVIRO: http://127.0.0.1:8000/ (Ctrl+C ends)"
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory build/web
 
 sanitize:
 	$(deps) sanitize

@@ -1,0 +1,182 @@
+// The web page's entry points: what the page calls (the kviro_* exports) and what the workbench
+// tells the page (Module.kviroFrame, kviroEnded, kviroProblem, kviroFilesChanged, kviroPrinted).
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "cli/program_load.h"
+#include "platform/console.h"
+#include "platform/cp865.h"
+#include "platform/file_system.h"
+#include "platform/terminal.h"
+#include "web/cp865_font.h"
+#include "web/web_terminal.h"
+#include "workbench/host/host_services.h"
+#include "workbench/machine/run_engine.h"
+#include "workbench/printing/listing.h"
+#include "workbench/screen/colour_values.h"
+#include "workbench/shell/app.h"
+
+// Tells the page that the workbench ended with an exit code.
+EM_JS(void, kviro_tell_ended, (int code), {
+  if (Module["kviroEnded"]) Module["kviroEnded"](code);
+});
+
+// Tells the page why the program it asked for could not be loaded (UTF-8 text).
+EM_JS(void, kviro_tell_problem, (const char* text), {
+  if (Module["kviroProblem"]) Module["kviroProblem"](UTF8ToString(text));
+});
+
+// Tells the page that a write to a file was committed, so that it stores the folder.
+EM_JS(void, kviro_tell_files_changed, (), {
+  if (Module["kviroFilesChanged"]) Module["kviroFilesChanged"]();
+});
+
+// Tells the page which file a listing was appended to (UTF-8 path).
+EM_JS(void, kviro_tell_printed, (const char* path), {
+  if (Module["kviroPrinted"]) Module["kviroPrinted"](UTF8ToString(path));
+});
+
+namespace kviro {
+
+namespace {
+
+constexpr const char* kStartDirectory = "/kviro";  // the folder kept in the browser
+
+static_assert(sizeof(ConsoleCell) == 3, "the page reads the cells as 3 bytes each");
+static_assert(sizeof(ColourValue) == 3, "the page reads the palette as 3 bytes a colour");
+static_assert(sizeof(GlyphPattern) == 32, "the page reads a glyph as 16 rows of 16 bits");
+
+bool Running = false;  // a workbench started by kviro_start has not ended yet
+
+// The page may draw before the first start: the console holds the font from the beginning.
+[[maybe_unused]] const bool FontLoaded = [] {
+  ConsoleSetOriginalFont(kCp865Font);
+  ConsoleReset();
+  return true;
+}();
+
+// After a listing: the folder has a longer file; a finished listing is offered to the user.
+void ListingWritten(const std::string& systemPath, bool finished) {
+  kviro_tell_files_changed();
+  if (finished) kviro_tell_printed(systemPath.c_str());
+}
+
+// Makes the start directory current, making it first when the page has not.
+void EnterStartDirectory() {
+  mkdir(kStartDirectory, 0777);
+  if (chdir(kStartDirectory) != 0) chdir("/");
+}
+
+}  // namespace
+
+}  // namespace kviro
+
+extern "C" {
+
+// The cells of the virtual console: 80x25 of (code page 865 byte, foreground, background).
+EMSCRIPTEN_KEEPALIVE uint8_t* kviro_cells() {
+  return &kviro::Console.cells[0][0].ch;
+}
+
+// The character generator: 256 glyphs of 16 rows, a row's pixels in the high-order bits.
+EMSCRIPTEN_KEEPALIVE uint16_t* kviro_glyphs() {
+  return kviro::Console.glyphs[0].data();
+}
+
+// The cursor's column and row (1-based) and whether it is shown.
+EMSCRIPTEN_KEEPALIVE int kviro_cursor_x() {
+  return std::clamp(kviro::Console.cursorX, 1, kviro::kScreenColumns);
+}
+EMSCRIPTEN_KEEPALIVE int kviro_cursor_y() {
+  return std::clamp(kviro::Console.cursorY, 1, kviro::kScreenRows);
+}
+EMSCRIPTEN_KEEPALIVE int kviro_cursor_visible() {
+  return kviro::Console.cursorVisible ? 1 : 0;
+}
+
+// How often the bell has sounded.
+EMSCRIPTEN_KEEPALIVE uint32_t kviro_bells() {
+  return static_cast<uint32_t>(kviro::Console.bellCount);
+}
+
+// Grows with every change of what the page shows.
+EMSCRIPTEN_KEEPALIVE uint32_t kviro_revision() {
+  return kviro::WebScreenRevision();
+}
+
+// The red, green and blue of the 16 console colours.
+EMSCRIPTEN_KEEPALIVE const uint8_t* kviro_palette() {
+  return &kviro::kConsoleColourValues[0].red;
+}
+
+// 1 when the screen is monochrome.
+EMSCRIPTEN_KEEPALIVE int kviro_mono() {
+  const kviro::DisplayKind kind = kviro::QueryDisplayKind();
+  return kind == 0 || kind == 2 ? 0 : 1;
+}
+
+// Queues a key byte from the page.
+EMSCRIPTEN_KEEPALIVE void kviro_key(int byte) {
+  if (byte >= 0 && byte <= 255) kviro::WebQueueKey(static_cast<uint8_t>(byte));
+}
+
+// 1 while the workbench waits for a key and none is queued.
+EMSCRIPTEN_KEEPALIVE int kviro_waiting() {
+  return kviro::WebWaitingForKey() ? 1 : 0;
+}
+
+// The Unicode character the screen shows for a code page 865 byte.
+EMSCRIPTEN_KEEPALIVE int kviro_unicode(int byte) {
+  return static_cast<int>(kviro::Cp865ToUnicode(static_cast<uint8_t>(byte & 0xFF)));
+}
+
+// Sets the pace of Run: 0 as fast as it goes, else instructions a second.
+EMSCRIPTEN_KEEPALIVE void kviro_set_speed(int instructionsPerSecond) {
+  kviro::SetRunSpeed(static_cast<uint32_t>(std::clamp(instructionsPerSecond, 0, 1000000)));
+}
+
+// The program's version.
+EMSCRIPTEN_KEEPALIVE const char* kviro_version() {
+  return KVIRO_VERSION;
+}
+
+// Runs the workbench from its title page to Afslut, as `kviro [--mono] [PROGRAM]` does, in the
+// start directory; a program that cannot be loaded is reported and the machine starts empty.
+// Returns (and tells the page) the exit code; -1 when a workbench is running already.
+EMSCRIPTEN_KEEPALIVE int kviro_start(const char* programPath, int mono) {
+  if (kviro::Running) return -1;
+  kviro::Running = true;
+  // No print spooler on a page: the listing goes to KVIRO.PRN in the folder.
+  unsetenv("PATH");
+  kviro::EnterStartDirectory();
+  kviro::FileCommitHook = kviro_tell_files_changed;
+  kviro::ListingWrittenHook = kviro::ListingWritten;
+  kviro::HostDisplayKind = mono != 0 ? 1 : 0;
+  kviro::WebResetTerminal();
+  kviro::Terminal = kviro::WebTerminalDevice();
+
+  std::string path = programPath != nullptr ? programPath : "";
+  // "-" names a file here; standard input is no file on a page.
+  if (path == "-") path = "./-";
+  if (!path.empty()) {
+    const kviro::cli::LoadedProgram program = kviro::cli::LoadProgramArgument(path);
+    if (program.ok) {
+      kviro::SetStartingProgram(program.state, program.currentFileName, program.systemPath);
+    } else {
+      kviro_tell_problem(kviro::cli::Shown(path + ": " + program.problem).c_str());
+    }
+  }
+
+  const int code = kviro::RunKviro();
+  kviro::Running = false;
+  kviro_tell_ended(code);
+  return code;
+}
+
+}  // extern "C"

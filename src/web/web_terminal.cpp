@@ -1,0 +1,210 @@
+#include "web/web_terminal.h"
+
+#include <emscripten.h>
+
+#include "platform/console.h"
+
+// The page's side of the device, in JavaScript. clang-format would break its operators apart.
+// clang-format off
+
+// Lets the page paint the virtual console now (the page's Module.kviroFrame).
+EM_JS(void, kviro_paint_frame, (), {
+  if (Module["kviroFrame"]) Module["kviroFrame"]();
+});
+
+// Wakes the key wait, if one is pending.
+EM_JS(void, kviro_wake_key_wait, (), {
+  const wake = Module["kviroWakeKey"];
+  Module["kviroWakeKey"] = null;
+  if (wake) wake();
+});
+
+// Hands the thread to the page until a key is queued.
+EM_ASYNC_JS(void, kviro_await_key, (), {
+  await new Promise(function(resolve) { Module["kviroWakeKey"] = resolve; });
+});
+
+// Hands the thread to the page until a key is queued or some milliseconds have passed. A
+// hidden tab, whose timers are slowed down, takes turns of its event loop until then.
+EM_ASYNC_JS(void, kviro_await_key_or_time, (double ms), {
+  await new Promise(function(resolve) {
+    const end = performance.now() + ms;
+    let timer = null;
+    let done = false;
+    const finish = function() {
+      if (done) return;
+      done = true;
+      if (timer != null) clearTimeout(timer);
+      Module["kviroWakeKey"] = null;
+      resolve();
+    };
+    Module["kviroWakeKey"] = finish;
+    if (typeof document == "object" && document.hidden) {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = function() {
+        if (done || performance.now() >= end) {
+          channel.port1.close();
+          finish();
+        } else {
+          channel.port2.postMessage(0);
+        }
+      };
+      channel.port2.postMessage(0);
+    } else {
+      timer = setTimeout(finish, ms);
+    }
+  });
+});
+
+// Hands the thread to the page for one turn of its event loop: its keys, its painting. A message
+// to itself, not a timer, so that a hidden tab (timers slowed to once a second, no animation
+// frames) still runs at full speed.
+EM_ASYNC_JS(void, kviro_yield_to_page, (), {
+  await new Promise(function(resolve) {
+    let channel = Module["kviroYieldChannel"];
+    if (!channel) {
+      channel = new MessageChannel();
+      channel.port1.onmessage = function() {
+        const resume = Module["kviroYieldResume"];
+        Module["kviroYieldResume"] = null;
+        if (resume) resume();
+      };
+      Module["kviroYieldChannel"] = channel;
+    }
+    Module["kviroYieldResume"] = resolve;
+    channel.port2.postMessage(0);
+  });
+});
+
+// clang-format on
+
+namespace kviro {
+
+namespace {
+
+constexpr double kFrameMs = 16.0;  // the least time between two frames of a run (60 a second)
+constexpr double kYieldMs = 8.0;   // the longest stretch a run keeps the page's thread
+constexpr unsigned kQueueSize = 1024;
+
+struct WebTerminalState {
+  // Key bytes typed on the page and not yet taken by the workbench.
+  uint8_t queue[kQueueSize];
+  unsigned head = 0, tail = 0;
+  bool waiting = false;  // in a key wait with the queue empty
+  double lastFrameMs = 0;
+  double lastYieldMs = 0;
+
+  // What the page was last shown, for WebScreenRevision.
+  uint64_t consoleRevision = 0;
+  uint64_t bells = 0;
+  int cursorX = 0, cursorY = 0;
+  bool cursorVisible = false;
+  uint32_t revision = 0;
+};
+
+WebTerminalState State;
+
+// Whether no key byte is queued.
+bool QueueEmpty() {
+  return State.head == State.tail;
+}
+
+// Takes the oldest key byte from the queue.
+uint8_t QueuePop() {
+  const uint8_t byte = State.queue[State.head];
+  State.head = (State.head + 1) % kQueueSize;
+  return byte;
+}
+
+// Lets the page paint now and notes the time.
+void PaintFrame(double now) {
+  State.lastFrameMs = now;
+  kviro_paint_frame();
+}
+
+struct WebTerminal final : TerminalDevice {
+  // Paints, then waits for the page to queue a key.
+  uint8_t ReadKeyByte() override {
+    while (QueueEmpty()) {
+      State.waiting = true;
+      PaintFrame(emscripten_get_now());
+      // The page may have queued a key while it painted.
+      if (QueueEmpty()) kviro_await_key();
+      State.waiting = false;
+      State.lastYieldMs = emscripten_get_now();
+    }
+    return QueuePop();
+  }
+
+  uint64_t Microseconds() override { return static_cast<uint64_t>(emscripten_get_now() * 1000); }
+
+  // Paints, then hands the thread to the page until a key is queued or the time is up.
+  bool WaitForKeyOrTime(uint64_t microseconds) override {
+    if (!QueueEmpty()) return true;
+    PaintFrame(emscripten_get_now());
+    if (QueueEmpty()) kviro_await_key_or_time(static_cast<double>(microseconds) / 1000);
+    State.lastYieldMs = emscripten_get_now();
+    return !QueueEmpty();
+  }
+
+  // Keys reach the queue only while the page has the thread, so the queue alone answers.
+  bool KeyWaiting() override { return !QueueEmpty(); }
+
+  // With the queue empty, every poll until the next yield finds no key.
+  uint32_t TakeQuietPolls(uint32_t most) override { return QueueEmpty() ? most : 0; }
+
+  // Paints when a frame is due, and gives the page its turn when the run has had the thread
+  // for long enough.
+  void Tick() override {
+    const double now = emscripten_get_now();
+    if (now - State.lastFrameMs >= kFrameMs) PaintFrame(now);
+    if (now - State.lastYieldMs >= kYieldMs) {
+      kviro_yield_to_page();
+      State.lastYieldMs = emscripten_get_now();
+    }
+  }
+};
+
+WebTerminal Device;
+
+}  // namespace
+
+void WebQueueKey(uint8_t byte) {
+  const unsigned next = (State.tail + 1) % kQueueSize;
+  if (next == State.head) return;
+  State.queue[State.tail] = byte;
+  State.tail = next;
+  kviro_wake_key_wait();
+}
+
+void WebResetTerminal() {
+  State.head = State.tail = 0;
+  State.waiting = false;
+  State.lastFrameMs = State.lastYieldMs = emscripten_get_now();
+}
+
+bool WebWaitingForKey() {
+  return State.waiting;
+}
+
+uint32_t WebScreenRevision() {
+  const bool changed = Console.revision != State.consoleRevision ||
+                       Console.bellCount != State.bells || Console.cursorX != State.cursorX ||
+                       Console.cursorY != State.cursorY ||
+                       Console.cursorVisible != State.cursorVisible;
+  if (changed) {
+    State.consoleRevision = Console.revision;
+    State.bells = Console.bellCount;
+    State.cursorX = Console.cursorX;
+    State.cursorY = Console.cursorY;
+    State.cursorVisible = Console.cursorVisible;
+    ++State.revision;
+  }
+  return State.revision;
+}
+
+TerminalDevice* WebTerminalDevice() {
+  return &Device;
+}
+
+}  // namespace kviro

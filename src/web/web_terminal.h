@@ -1,0 +1,27 @@
+// The web page as the terminal: key bytes come from the page's keyboard, frames go to its
+// canvas. The workbench runs in the page's own thread, so a key wait or a long run hands the
+// thread back to the page (ASYNCIFY) and takes it up again where it stopped.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/terminal.h"
+
+namespace kviro {
+
+// Queues a key byte typed on the page and wakes a key wait; a full queue drops it.
+void WebQueueKey(uint8_t byte);
+
+// Empties the key queue and starts the frame and yield clocks afresh (a new start).
+void WebResetTerminal();
+
+// Whether the workbench waits for a key with none queued.
+bool WebWaitingForKey();
+
+// A count that grows with every change the page shows: cells, glyphs, cursor, bells.
+uint32_t WebScreenRevision();
+
+// The device for the page.
+TerminalDevice* WebTerminalDevice();
+
+}  // namespace kviro
