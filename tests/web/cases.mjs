@@ -1,0 +1,674 @@
+// The browser tests of the web page, one entry per behaviour; run.mjs runs them in order.
+import { promises as fs } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { check } from './lib/session.mjs';
+
+// The memory panel as shown: cell number -> value (a signed number).
+function memoryPanel(screen) {
+  const cells = new Map();
+  for (let row = 5; row <= 20; ++row) {
+    for (const match of screen.rows[row].matchAll(/(\d+):│ *(-?) *(\d{4}) │/g)) {
+      cells.set(Number(match[1]), Number(match[2] + match[3]));
+    }
+  }
+  return cells;
+}
+
+// Fails unless the memory panel shows these cells with these values.
+async function expectCells(t, expected, what) {
+  const shown = memoryPanel(await t.screen());
+  for (const [cell, value] of Object.entries(expected)) {
+    if (shown.get(Number(cell)) !== value) {
+      throw new Error(`${what}: cell ${cell} shows ${shown.get(Number(cell))}, expected ${value}\n${await t.dump()}`);
+    }
+  }
+}
+
+// The cells of a program file's text: cell number -> value.
+function programCells(text) {
+  const cells = {};
+  const lines = text.split('\r\n');
+  for (const line of lines.slice(2, 102)) {
+    const [cell, value] = line.trim().split(/\s+/).map(Number);
+    cells[cell] = value;
+  }
+  return cells;
+}
+
+// Leaves the title page for the main menu.
+async function toMainMenu(t) {
+  await t.press('Enter');
+  await t.waitForText(' HOVEDMENU ', 1);
+}
+
+// Types numbers into the cells from 0 in Edit and ends Edit with ESC.
+async function typeProgram(t, numbers) {
+  await t.type('e');
+  await t.waitForText(' EDIT ', 1);
+  for (const number of numbers) {
+    await t.type(String(number));
+    await t.press('Enter');
+  }
+  await t.press('Escape');
+  await t.waitForText(' HOVEDMENU ', 1);
+}
+
+// Runs the program from the main menu's Run with these numbers typed at IND.
+async function runWithInput(t, numbers) {
+  await t.type('r');
+  for (const number of numbers) {
+    await t.waitForText('Maskinkoden IND venter på tal (se skærm)', 4);
+    await t.type(String(number));
+    await t.press('Enter');
+  }
+  await t.waitForText('Tryk på ESC', 3);
+}
+
+// A file with the given name and bytes in a fresh temporary folder; resolves to its path.
+async function scratchFile(name, bytes) {
+  const folder = await fs.mkdtemp(path.join(os.tmpdir(), 'kviro-upload-'));
+  const file = path.join(folder, name);
+  await fs.writeFile(file, bytes);
+  return file;
+}
+
+// The names of the folder list on the page.
+async function listedFiles(t) {
+  return t.page.$$eval('#file-list .file-name', (names) => names.map((n) => n.textContent));
+}
+
+// Whether the keyboard focus is on the screen.
+async function screenHasFocus(t) {
+  return t.page.evaluate(() => document.activeElement && document.activeElement.id === 'screen');
+}
+
+// The example programs' bytes by name.
+async function example(env, name) {
+  return fs.readFile(path.join(env.sourceDir, 'examples', name));
+}
+
+const EXAMPLES = ['down.KVR', 'fact.KVR', 'gcd.KVR', 'larger.KVR', 'multiply.KVR', 'primes.KVR', 'sum.KVR', 'wrong.KVR'];
+
+export const cases = [
+  {
+    name: 'title-page',
+    async run(t) {
+      await t.open();
+      await t.expectGolden('title_page');
+      const screen = await t.screen();
+      check(screen.cursor.visible, 'the title page leaves the cursor visible');
+      const version = await t.page.$eval('#version', (e) => e.textContent);
+      const built = await t.page.evaluate(() => window.kviro.module.UTF8ToString(window.kviro.module._kviro_version()));
+      check(version === built && /\d/.test(version), `the page states version "${version}", the program is "${built}"`);
+      const title = await t.page.title();
+      check(title.includes(built), `the window title "${title}" names the version`);
+    },
+  },
+  {
+    name: 'screen-text',
+    async run(t) {
+      await t.open();
+      await t.press('Enter');
+      await t.page.waitForFunction(
+        () => document.getElementById('screen-text').textContent === window.kviro.screen().rows.join('\n'),
+        { timeout: 3000 });
+      const live = await t.page.$eval('#screen-text', (e) => e.getAttribute('aria-live'));
+      check(live === null || live === 'off', `the screen text is not read aloud on every change (aria-live ${live})`);
+    },
+  },
+  {
+    name: 'workbench-and-help',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await t.expectGolden('workbench');
+      await t.press('F1');
+      await t.expectGolden('help_panel');
+      await t.press('F1');
+      await t.expectGolden('workbench');
+      await t.press('F1', 'Escape');
+      await t.expectGolden('dialog_over_help');
+    },
+  },
+  {
+    name: 'edit-and-run-with-input',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await typeProgram(t, [850, 950, 100]);
+      await expectCells(t, { 0: 850, 1: 950, 2: 100, 3: 0 }, 'after Edit');
+      const selected = (await t.screen()).bg[2].slice(12, 15);
+      check(selected.every((bg) => bg === 7), 'Run is selected after Edit');
+      await t.press('Enter');
+      await t.waitForText('Maskinkoden IND venter på tal (se skærm)', 4);
+      await t.expectAt(28, 15, '>>', 'the input prompt');
+      await t.type('7');
+      await t.press('Enter');
+      await t.waitForText('Tryk på ESC', 3);
+      await t.expectAt(28, 15, '>>7', 'the input line stays');
+      await t.expectAt(28, 16, '7 ', 'UD writes the number');
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+    },
+  },
+  {
+    name: 'save-reload-load',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await typeProgram(t, [850, 950, 100]);
+      await t.type('f');
+      await t.waitForText(' FILE ', 1);
+      await t.type('s');
+      await t.waitForText('Save filnavn:');
+      await t.type('prog');
+      await t.press('Enter');
+      await t.waitForText('ESC: retur til hovedmenu', 24);
+      await t.waitForText('PROG.KVR', 4);
+      const saved = await t.folderFile('PROG.KVR');
+      check(saved && saved.toString('latin1').startsWith('KVIRO DECIMAL\r\n'), `Save wrote /kviro/PROG.KVR (${JSON.stringify(saved && saved.toString('latin1').slice(0, 40))})`);
+      check(saved.toString('latin1').includes('\r\n0 850\r\n1 950\r\n2 100\r\n'), 'the saved file holds the cells');
+      await t.stored();
+      check((await listedFiles(t)).includes('PROG.KVR'), 'the folder list shows the saved file');
+
+      await t.reload();
+      check((await listedFiles(t)).includes('PROG.KVR'), 'after a reload the folder still holds PROG.KVR');
+      await toMainMenu(t);
+      await expectCells(t, { 0: 0, 1: 0 }, 'a fresh start');
+      await t.type('f');
+      await t.waitForText(' FILE ', 1);
+      await t.type('l');
+      await t.waitForText('Load filnavn:');
+      await t.type('prog');
+      await t.press('Enter');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await expectCells(t, { 0: 850, 1: 950, 2: 100 }, 'after Load');
+      await runWithInput(t, [7]);
+      await t.expectAt(28, 16, '7 ', 'the loaded program runs');
+    },
+  },
+  {
+    name: 'examples-on-first-start',
+    async run(t) {
+      await t.open();
+      const listed = await listedFiles(t);
+      for (const name of EXAMPLES) check(listed.includes(name), `the folder holds the example ${name}`);
+      const first = await t.folderFile('fact.KVR');
+      check(first && first.equals(await example(t.env, 'fact.KVR')), 'fact.KVR is copied as it is');
+      check(!listed.includes('.kviro-init'), 'the marker file is not listed');
+      // A removed example stays removed: the folder is initialised once.
+      await t.page.evaluate(() => {
+        window.kviro.module.FS.unlink('/kviro/fact.KVR');
+        window.kviro.module.kviroFilesChanged();
+      });
+      await t.stored();
+      await t.reload();
+      check(!(await listedFiles(t)).includes('fact.KVR'), 'a removed example is not copied in again');
+    },
+  },
+  {
+    name: 'upload-and-download',
+    async run(t) {
+      await t.open();
+      const sum = await example(t.env, 'sum.KVR');
+      const file = await scratchFile('UPLOAD.KVR', sum);
+      const input = await t.page.$('#upload-input');
+      await input.uploadFile(file);
+      await t.page.waitForFunction(() => window.kviro.module.FS.analyzePath('/kviro/UPLOAD.KVR').exists);
+      check((await t.folderFile('UPLOAD.KVR')).equals(sum), 'the uploaded bytes are in the folder');
+      await t.page.waitForFunction(() => document.activeElement.id === 'screen');
+      check((await listedFiles(t)).includes('UPLOAD.KVR'), 'the folder list shows the upload');
+
+      await toMainMenu(t);
+      await t.type('f');
+      await t.type('l');
+      await t.waitForText('Load filnavn:');
+      await t.type('upload');
+      await t.press('Enter');
+      await t.waitForText(' HOVEDMENU ', 1);
+      const cells = programCells(sum.toString('latin1'));
+      await expectCells(t, { 0: cells[0], 1: cells[1], 2: cells[2] }, 'the uploaded program after Load');
+
+      await t.page.click('#file-list button[aria-label="Download UPLOAD.KVR"]');
+      check((await t.download('UPLOAD.KVR')).equals(sum), 'the download holds the file');
+
+      // The same name again: replaced only when the question is answered yes.
+      const fact = await example(t.env, 'fact.KVR');
+      const second = await scratchFile('UPLOAD.KVR', fact);
+      t.dialogAnswer = false;
+      await input.uploadFile(second);
+      await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('ikke erstattet'));
+      check(t.dialogs.some((m) => m.includes('UPLOAD.KVR') && m.includes('findes allerede')),
+        `the page asks before it replaces (asked: ${t.dialogs.join(' | ')})`);
+      check((await t.folderFile('UPLOAD.KVR')).equals(sum), 'a "no" keeps the old file');
+      t.dialogAnswer = true;
+      await input.uploadFile(second);
+      await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('Lagt i mappen'));
+      check((await t.folderFile('UPLOAD.KVR')).equals(fact), 'a "yes" replaces the file');
+      await t.stored();
+      await t.reload();
+      check((await t.folderFile('UPLOAD.KVR')).equals(fact), 'the replaced file is kept over a reload');
+    },
+  },
+  {
+    name: 'drop-a-file',
+    async run(t) {
+      await t.open();
+      await t.page.evaluate(() => {
+        const files = new DataTransfer();
+        files.items.add(new File(['KVIRO DECIMAL\r\n'], 'DROP.KVR'));
+        const box = document.getElementById('screen-box');
+        box.dispatchEvent(new DragEvent('dragover', { dataTransfer: files, bubbles: true, cancelable: true }));
+        box.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+      });
+      await t.page.waitForFunction(() => window.kviro.module.FS.analyzePath('/kviro/DROP.KVR').exists);
+      check((await t.folderFile('DROP.KVR')).toString() === 'KVIRO DECIMAL\r\n', 'the dropped file is in the folder');
+      check(await t.page.$eval('#drop-note', (e) => e.hidden), 'the drop note goes away');
+    },
+  },
+  {
+    name: 'outside-names-stay-text',
+    async run(t) {
+      await t.open();
+      const hostile = '<img src=x onerror=window.hacked=1>.KVR';
+      const input = await t.page.$('#upload-input');
+      await input.uploadFile(await scratchFile(hostile, 'KVIRO DECIMAL\r\n'));
+      await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('Lagt i mappen'));
+      check((await listedFiles(t)).includes(hostile), 'the name is shown as it is, as text');
+      check((await t.page.$$('#file-list img, #file-status img')).length === 0, 'no element is made from a name');
+      check(!(await t.page.evaluate(() => window.hacked)), 'nothing in a name runs');
+      // The marker and other dot names cannot be replaced from outside.
+      await input.uploadFile(await scratchFile('.kviro-init', 'x'));
+      await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('kan ikke bruges'));
+      check((await t.folderFile('.kviro-init')).toString() !== 'x', 'the marker file is left alone');
+      // A download's or an upload's name loses path separators and control characters.
+      const names = [
+        ['a/b.KVR', 'ab.KVR'], ['..\\..\\x.KVR', '....x.KVR'], ['tab\there.KVR', 'tabhere.KVR'],
+        ['\u0085NEL\u009b.KVR', 'NEL.KVR'], ['\u0007bell\r\n.KVR', 'bell.KVR'], ['..', ''], ['.', ''],
+        ['  ', ''], ['ÆØÅ æøå.KVR', 'ÆØÅ æøå.KVR'], ['/', ''],
+      ];
+      for (const [name, want] of names) {
+        const got = await t.page.evaluate((n) => window.kviro.cleanName(n), name);
+        check(got === want, `the name ${JSON.stringify(name)} becomes ${JSON.stringify(got)}, expected ${JSON.stringify(want)}`);
+      }
+    },
+  },
+  {
+    name: 'print-as-download',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await typeProgram(t, [850, -7]);
+      await t.type('p');
+      const listing = (await t.download('KVIRO.PRN')).toString('latin1');
+      check(listing.startsWith('\r\n      KVIRO  DECIMAL '), 'the download is the listing from its header');
+      check(listing.split('\r\n').length === 60, `the listing has 59 lines (has ${listing.split('\r\n').length - 1})`);
+      const line0 = `${' '.repeat(9)} 0:   0850${' '.repeat(13)}50:   0000`;
+      check(listing.includes(`\r\n${line0}\r\n`), 'cell 0 is listed');
+      check(listing.includes('\r\n          1:  -0007'), 'a negative cell is listed with its sign');
+      await t.page.waitForFunction(() => !document.getElementById('listing').hidden);
+      const shown = await t.page.$eval('#print-area', (e) => e.textContent);
+      check(shown === listing.replace(/\r\n/g, '\n'), 'the print area holds the listing text');
+
+      // A second listing: the folder's file grows, the download holds the new listing alone.
+      await fs.rename(path.join(t.downloadDir, 'KVIRO.PRN'), path.join(t.downloadDir, 'first.PRN'));
+      await t.settled();
+      await t.type('p');
+      const second = (await t.download('KVIRO.PRN')).toString('latin1');
+      check(second.split('\r\n').length === 60, `the second download holds one listing (${second.split('\r\n').length - 1} lines)`);
+      const file = (await t.folderFile('KVIRO.PRN')).toString('latin1');
+      check(file.split('\r\n').length === 119, 'the folder file holds both listings');
+
+      // The print button prints the listing alone.
+      await t.page.evaluate(() => {
+        window.__printed = null;
+        window.print = () => {
+          window.__printed = document.getElementById('print-area').textContent;
+        };
+      });
+      await t.page.click('#listing-print');
+      check((await t.page.evaluate(() => window.__printed)) === shown, 'the print dialog gets the listing');
+      check(await screenHasFocus(t), 'the screen has the keyboard again after the print button');
+      await t.page.emulateMediaType('print');
+      const printed = await t.page.evaluate(() => ({
+        page: getComputedStyle(document.getElementById('page')).display,
+        listing: getComputedStyle(document.getElementById('print-area')).display,
+      }));
+      check(printed.page === 'none' && printed.listing !== 'none', 'on paper only the listing shows');
+      await t.page.emulateMediaType(null);
+    },
+  },
+  {
+    name: 'first-and-last-memory-page',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await t.page.click('#last-page');
+      await t.settled();
+      let cells = memoryPanel(await t.screen());
+      check(cells.has(68) && cells.has(99) && !cells.has(67), `"last page" shows cells 68 to 99 (${[...cells.keys()]})`);
+      check(await screenHasFocus(t), 'the screen has the keyboard again after the control');
+      await t.page.click('#first-page');
+      await t.settled();
+      cells = memoryPanel(await t.screen());
+      check(cells.has(0) && cells.has(31) && !cells.has(32), `"first page" shows cells 0 to 31 (${[...cells.keys()]})`);
+      // By keyboard alone: Shift+Tab leaves the screen for the controls, Enter on a control works.
+      await t.page.focus('#screen');
+      await t.page.keyboard.down('Shift');
+      await t.page.keyboard.press('Tab');
+      await t.page.keyboard.up('Shift');
+      const focused = await t.page.evaluate(() => document.activeElement.id);
+      check(focused === 'first-page', `Shift+Tab goes to the controls (focus on ${focused})`);
+      await t.page.keyboard.press('Tab');
+      await t.page.keyboard.press('Enter');
+      await t.settled();
+      cells = memoryPanel(await t.screen());
+      check(cells.has(99), 'Enter on "last page" shows the last page');
+      check(await screenHasFocus(t), 'and gives the screen the keyboard again');
+      check(await t.page.evaluate(() => !!document.querySelector('#screen:focus-visible, #screen:focus')),
+        'the focus is visible on the screen');
+    },
+  },
+  {
+    name: 'browser-keys-stay-in-the-workbench',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      const keys = ['F1', 'F5', 'Backspace', 'Tab', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp',
+        'PageDown', 'Home', 'End', 'F3', 'F6', 'F7', 'F10', 'Space', 'Escape', 'Enter', 'Delete'];
+      for (const code of keys) {
+        const prevented = await t.page.evaluate((c) => {
+          const key = { Space: ' ' }[c] || c;
+          const event = new KeyboardEvent('keydown', { code: c, key, bubbles: true, cancelable: true });
+          // Sent to a copy of the key handler's decision only: the workbench does not get it.
+          return window.kviro.keyBytes(event) !== null;
+        }, code);
+        check(prevented, `${code} is taken from the browser`);
+      }
+      await t.page.evaluate(() => (window.__stillHere = true));
+      await t.press('F5', 'Backspace');
+      await t.page.keyboard.press('Tab');
+      await t.settled();
+      check(await t.page.evaluate(() => window.__stillHere === true), 'F5 and Backspace leave the page where it is');
+      check(await screenHasFocus(t), 'Tab keeps the keyboard on the screen');
+      const prevented = await t.page.evaluate(() => {
+        const event = new KeyboardEvent('keydown', { code: 'F5', key: 'F5', bubbles: true, cancelable: true });
+        document.getElementById('screen').dispatchEvent(event);
+        return event.defaultPrevented;
+      });
+      check(prevented, 'the page prevents the browser action of a key it passes on');
+    },
+  },
+  {
+    name: 'key-bytes',
+    async run(t) {
+      await t.open();
+      const table = [
+        [{ code: 'ArrowUp', key: 'ArrowUp' }, [0, 72]],
+        [{ code: 'ArrowDown', key: 'ArrowDown' }, [0, 80]],
+        [{ code: 'ArrowLeft', key: 'ArrowLeft' }, [0, 75]],
+        [{ code: 'ArrowRight', key: 'ArrowRight' }, [0, 77]],
+        [{ code: 'PageUp', key: 'PageUp' }, [0, 73]],
+        [{ code: 'PageDown', key: 'PageDown' }, [0, 81]],
+        [{ code: 'PageUp', key: 'PageUp', ctrlKey: true }, [0, 132]],
+        [{ code: 'PageDown', key: 'PageDown', ctrlKey: true }, [0, 118]],
+        [{ code: 'Home', key: 'Home' }, [0, 71]],
+        [{ code: 'End', key: 'End' }, [0, 79]],
+        [{ code: 'Delete', key: 'Delete' }, [0, 83]],
+        [{ code: 'F1', key: 'F1' }, [0, 59]],
+        [{ code: 'F5', key: 'F5' }, [0, 63]],
+        [{ code: 'Numpad8', key: 'ArrowUp' }, [0, 72]],
+        [{ code: 'Numpad3', key: 'PageDown' }, [0, 81]],
+        [{ code: 'Numpad8', key: '8' }, [56]],
+        [{ code: 'Enter', key: 'Enter' }, [13]],
+        [{ code: 'NumpadEnter', key: 'Enter' }, [13]],
+        [{ code: 'Escape', key: 'Escape' }, [27]],
+        [{ code: 'Backspace', key: 'Backspace' }, [8]],
+        [{ code: 'Tab', key: 'Tab' }, [9]],
+        [{ code: 'Space', key: ' ' }, [32]],
+        [{ code: 'KeyA', key: 'a' }, [97]],
+        [{ code: 'KeyA', key: 'A', shiftKey: true }, [65]],
+        [{ code: 'KeyQ', key: 'a' }, [97]], // the character, not the place, on another layout
+        [{ code: 'Digit7', key: '/', shiftKey: true }, [47]],
+        [{ code: 'Semicolon', key: 'æ' }, [145]],
+        [{ code: 'Quote', key: 'ø' }, [155]],
+        [{ code: 'BracketLeft', key: 'å' }, [134]],
+        [{ code: 'Semicolon', key: 'Æ', shiftKey: true }, [146]],
+        [{ code: 'Quote', key: 'Ø', shiftKey: true }, [157]],
+        [{ code: 'BracketLeft', key: 'Å', shiftKey: true }, [143]],
+        [{ code: 'Digit4', key: '¤', shiftKey: true }, [175]],
+        [{ code: 'Digit3', key: '£', altKey: true, ctrlKey: true, modifierAltGraph: true }, [156]],
+        [{ code: 'Digit2', key: '@', altKey: true, ctrlKey: true, modifierAltGraph: true }, [64]],
+        [{ code: 'KeyE', key: '€', altKey: true, ctrlKey: true, modifierAltGraph: true }, []],
+        [{ code: 'Backquote', key: '§' }, []], // a picture glyph of the code page, not a typed character
+        [{ code: 'KeyC', key: 'c', ctrlKey: true }, null],
+        [{ code: 'KeyR', key: 'r', ctrlKey: true }, null],
+        [{ code: 'KeyF', key: 'f', altKey: true }, null],
+        [{ code: 'KeyA', key: 'a', metaKey: true }, null],
+        [{ code: 'BracketRight', key: 'Dead' }, null],
+        [{ code: 'ShiftLeft', key: 'Shift', shiftKey: true }, null],
+        [{ code: 'F11', key: 'F11' }, null],
+        [{ code: 'F12', key: 'F12' }, null],
+      ];
+      for (const [init, want] of table) {
+        const got = await t.page.evaluate((i) => window.kviro.keyBytes(new KeyboardEvent('keydown', i)), init);
+        check(JSON.stringify(got) === JSON.stringify(want),
+          `${JSON.stringify(init)} gives ${JSON.stringify(got)}, expected ${JSON.stringify(want)}`);
+      }
+    },
+  },
+  {
+    name: 'code-page-table',
+    async run(t, env) {
+      await t.open();
+      // The page's table against the program's own.
+      const source = await fs.readFile(path.join(env.sourceDir, 'src', 'platform', 'cp865.cpp'), 'utf8');
+      const array = (name) => {
+        const body = source.match(new RegExp(`${name}\\[\\d+\\] = \\{([^}]*)\\}`))[1];
+        return [...body.matchAll(/0x([0-9A-Fa-f]+)/g)].map((m) => parseInt(m[1], 16));
+      };
+      const low = array('kLowGlyphs');
+      const high = array('kHighGlyphs');
+      check(low.length === 32 && high.length === 128, 'the program\'s tables were read');
+      const page = await t.page.evaluate(() => {
+        const out = [];
+        for (let b = 0; b < 256; ++b) out.push(window.kviro.cp865ToUnicode(b).codePointAt(0));
+        return out;
+      });
+      for (let b = 0; b < 256; ++b) {
+        const want = b < 32 ? low[b] : b === 127 ? 0x2302 : b < 128 ? b : high[b - 128];
+        check(page[b] === want, `byte ${b} shows U+${page[b].toString(16)}, the program says U+${want.toString(16)}`);
+      }
+      const typed = await t.page.evaluate((chars) => chars.map((c) => window.kviro.unicodeToCp865(c)),
+        high.map((c) => String.fromCodePoint(c)));
+      typed.forEach((byte, i) => check(byte === 128 + i, `U+${high[i].toString(16)} types byte ${byte}, not ${128 + i}`));
+    },
+  },
+  {
+    name: 'afslut-and-start-again',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await typeProgram(t, [850]);
+      await t.press('Escape');
+      await t.waitForText('Ønsker du at afslutte');
+      await t.page.keyboard.press('j');
+      await t.page.waitForFunction(() => window.kviro.state === 'ended');
+      const screen = await t.screen();
+      check(screen.rows[1].startsWith('KVIRO afsluttet'), `the closing screen stays (row 2: "${screen.rows[1]}")`);
+      check(screen.cursor.visible && screen.cursor.y === 5, 'the cursor stands visible at row 5');
+      check(!(await t.page.$eval('#ended', (e) => e.hidden)), 'the page offers to start again');
+      check((await t.page.evaluate(() => window.kviro.exitCode)) === 0, 'the workbench ended with 0');
+      await t.page.click('#restart');
+      await t.settled();
+      await t.expectGolden('title_page');
+      check(await t.page.$eval('#ended', (e) => e.hidden), 'the control goes away');
+      check(await screenHasFocus(t), 'the screen has the keyboard');
+      await toMainMenu(t);
+      await t.expectGolden('workbench');
+    },
+  },
+  {
+    name: 'program-link',
+    async run(t) {
+      await t.open('?program=examples/fact.KVR');
+      check(await t.page.$eval('#problem', (e) => e.hidden), 'no problem is shown');
+      await toMainMenu(t);
+      const cells = programCells((await example(t.env, 'fact.KVR')).toString('latin1'));
+      await expectCells(t, { 0: cells[0], 1: cells[1], 5: cells[5], 17: cells[17] }, 'the linked program');
+      await runWithInput(t, [5]);
+      check((await t.screen()).rows.some((r) => r.includes(' 120 ') || r.includes('120 ')), 'fact of 5 is 120');
+    },
+  },
+  {
+    name: 'program-link-refused',
+    async run(t, env) {
+      const host = new URL(env.url).host;
+      const table = [
+        [`//${host}/secret.KVR`, 'kun stier i sidens egen mappe'],
+        [`http://${host}/secret.KVR`, 'kun stier i sidens egen mappe'],
+        ['javascript:alert(1)', 'kun stier i sidens egen mappe'],
+        ['/secret.KVR', 'kun stier i sidens egen mappe'],
+        ['../secret.KVR', 'kun stier i sidens egen mappe'],
+        ['examples/../../secret.KVR', 'kun stier i sidens egen mappe'],
+        ['%2e%2e/secret.KVR', 'kun stier i sidens egen mappe'],
+        ['examples\\fact.KVR', 'ugyldige tegn'],
+        ['examples/', 'kun stier i sidens egen mappe'],
+        ['', 'tom eller for lang'],
+        ['examples/nope.KVR', 'fejl 404'],
+        ['index.html', 'index.html'], // fetched, but not a program file: the workbench says so
+      ];
+      for (const [value, reason] of table) {
+        const before = env.server.requests.length;
+        await t.open('?program=' + encodeURIComponent(value));
+        const problem = await t.page.$eval('#problem', (e) => (e.hidden ? '' : e.textContent));
+        check(problem.includes(reason), `?program=${value} shows "${problem}", expected it to say "${reason}"`);
+        check(!env.server.requests.slice(before).some((r) => r.path.split('?')[0].includes('secret')),
+          `?program=${value} fetched a file outside the page's folder`);
+        await toMainMenu(t);
+        await expectCells(t, { 0: 0, 1: 0 }, `?program=${value} starts an empty machine`);
+        await t.page.close();
+      }
+    },
+  },
+  {
+    name: 'mono',
+    async run(t) {
+      await t.open('?mono');
+      await t.expectGolden('title_page');
+      await toMainMenu(t);
+      const screen = await t.screen();
+      check(await t.page.evaluate(() => window.kviro.module._kviro_mono() === 1), 'the workbench runs monochrome');
+      check(screen.fg[0][0] === 0 && screen.bg[0][0] === 7, 'the title bar is black on light grey');
+      check(screen.bg[6][30] === 0, 'the work area is on black');
+      const colours = new Set();
+      for (let y = 0; y < 25; ++y) for (let x = 0; x < 80; ++x) colours.add(`${screen.fg[y][x]}/${screen.bg[y][x]}`);
+      for (const pair of colours) check(/^(0|7|15)\/(0|7)$/.test(pair), `colour pair ${pair} on a monochrome screen`);
+    },
+  },
+  {
+    name: 'crisp-canvas',
+    async run(t) {
+      for (const [width, height, ratio] of [[1280, 900, 1], [1000, 700, 1.5], [1400, 1000, 2], [700, 500, 1.25]]) {
+        await t.open();
+        await t.page.setViewport({ width, height, deviceScaleFactor: ratio });
+        await t.page.waitForFunction((r) => window.devicePixelRatio === r, {}, ratio);
+        await t.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const result = await t.page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          const palette = window.kviro.module.HEAPU8.slice(window.kviro.module._kviro_palette(),
+            window.kviro.module._kviro_palette() + 48);
+          const allowed = new Set();
+          for (let i = 0; i < 16; ++i) allowed.add((palette[i * 3] << 16) | (palette[i * 3 + 1] << 8) | palette[i * 3 + 2]);
+          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let stray = 0;
+          const seen = new Set();
+          for (let i = 0; i < data.length; i += 4) {
+            const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+            seen.add(rgb);
+            if (!allowed.has(rgb)) ++stray;
+          }
+          const box = canvas.getBoundingClientRect();
+          return {
+            width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height,
+            ratio: window.devicePixelRatio, stray, colours: seen.size,
+            roomWidth: canvas.parentElement.parentElement.clientWidth,
+          };
+        });
+        const what = `at ${width}x${height}, ratio ${ratio}`;
+        check(result.width % 80 === 0 && result.height * 80 === result.width * 25 * 2 / 1,
+          `${what}: the backing store ${result.width}x${result.height} is whole cells, twice as high as wide`);
+        check(Math.abs(result.cssWidth * result.ratio - result.width) < 0.6,
+          `${what}: one canvas pixel is one device pixel (css ${result.cssWidth}, store ${result.width})`);
+        check(result.stray === 0, `${what}: ${result.stray} pixels are not console colours (blurred)`);
+        check(result.colours >= 3, `${what}: the title page shows its colours (${result.colours})`);
+        check(result.cssWidth <= result.roomWidth + 0.5 && result.cssHeight <= height,
+          `${what}: the screen (${result.cssWidth}x${result.cssHeight}) fits the window`);
+        await t.page.close();
+      }
+    },
+  },
+  {
+    name: 'speed-control',
+    async run(t) {
+      await t.open();
+      await t.page.evaluate(() => {
+        const module = window.kviro.module;
+        const original = module._kviro_set_speed;
+        window.__speeds = [];
+        module._kviro_set_speed = (value) => {
+          window.__speeds.push(value);
+          original(value);
+        };
+      });
+      const table = [['250', 250], ['', 0], [' 7 ', 7], ['1000000', 1000000], ['0', null], ['1000001', null],
+        ['12a', null], ['-5', null], ['1e3', null]];
+      for (const [text, want] of table) {
+        const got = await t.page.evaluate((value) => {
+          window.__speeds = [];
+          const field = document.getElementById('speed');
+          field.value = value;
+          field.dispatchEvent(new Event('change'));
+          return { speeds: window.__speeds, invalid: field.getAttribute('aria-invalid') === 'true' };
+        }, text);
+        if (want === null) {
+          check(got.invalid && got.speeds.length === 0, `speed "${text}" is refused`);
+        } else {
+          check(!got.invalid && got.speeds.join() === String(want), `speed "${text}" sets ${got.speeds}, expected ${want}`);
+        }
+      }
+    },
+  },
+  {
+    name: 'bell',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await t.type('f');
+      await t.type('s');
+      await t.waitForText('Save filnavn:');
+      const before = await t.page.evaluate(() => window.kviro.module._kviro_bells());
+      await t.press('Tab'); // a key the name field does not take: the bell
+      const after = await t.page.evaluate(() => window.kviro.module._kviro_bells());
+      check(after === before + 1, `the workbench rang the bell (${before} -> ${after})`);
+      await t.page.waitForFunction(() => document.getElementById('screen-box').classList.contains('bell'),
+        { timeout: 3000 });
+      await t.press('Escape');
+    },
+  },
+  {
+    name: 'single-file-from-disk',
+    async run(t, env) {
+      const context = await t.newContext();
+      const page = await context.newPage();
+      t.page = page;
+      page.on('pageerror', (error) => t.problems.push(`page error: ${error.message}`));
+      await page.goto('file://' + path.join(env.webDir, 'kviro.html'));
+      await t.settled();
+      await t.expectGolden('title_page');
+      const listed = await listedFiles(t);
+      for (const name of EXAMPLES) check(listed.includes(name), `opened from disk, the folder holds ${name}`);
+    },
+  },
+];
