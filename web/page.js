@@ -8,8 +8,6 @@
   const ROWS = 25;
   const CELL_WIDTH = 8; // pixels of a character cell: the glyph rows' eight high-order bits
   const CELL_HEIGHT = 16; // glyph rows a cell shows
-  const WIDTH = COLUMNS * CELL_WIDTH;
-  const HEIGHT = ROWS * CELL_HEIGHT;
   const BLINK_MS = 266; // half a cursor blink period, as VGA text mode (16 frames at 60 Hz)
   const TEXT_EVERY_MS = 250; // the screen text is rewritten at most this often
   const FOLDER = '/kviro'; // the start directory, kept in IndexedDB
@@ -19,6 +17,7 @@
   const LARGEST_FILE = 1024 * 1024; // uploads and ?program= files beyond this are refused
   const LISTING_HEADER = '\r\n      KVIRO  DECIMAL '; // how every printed listing begins
   const BEEP_GAP_MS = 150; // bells closer than this make one beep
+  const UNDER_SCREEN = 76; // CSS pixels kept below the screen for the lines under it
 
   // The PC screen's characters of code page 865, indexed by byte.
   const LOW_GLYPHS = [
@@ -84,13 +83,14 @@
   let startPath = ''; // the program kviro_start was given
   let persistent = true; // IndexedDB holds the folder
 
-  // The frame at native size, drawn cell by cell; the canvas shows it scaled.
-  const frame = document.createElement('canvas');
-  frame.width = WIDTH;
-  frame.height = HEIGHT;
-  const frameContext = frame.getContext('2d', { alpha: false });
-  const frameImage = frameContext.createImageData(WIDTH, HEIGHT);
-  const framePixels = new Uint32Array(frameImage.data.buffer);
+  // The canvas holds the screen at device resolution: every cell is a whole number of device
+  // pixels (twice as high as wide, as the 8x16 glyphs), so every cell shows its glyph alike.
+  let cellWidth = CELL_WIDTH; // device pixels of a cell
+  let cellHeight = CELL_HEIGHT;
+  let image = context.createImageData(COLUMNS * cellWidth, ROWS * cellHeight);
+  let pixels = new Uint32Array(image.data.buffer);
+  let columnBit = new Uint16Array(cellWidth); // the glyph bit each device column of a cell shows
+  let glyphRow = new Uint8Array(cellHeight); // the glyph row each device row of a cell shows
   const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
   // What was drawn last, so that a paint redraws only the cells that changed.
@@ -103,7 +103,7 @@
   let shownRevision = -1;
   let shownBells = null;
   let cursor = { x: 1, y: 1, visible: false };
-  let scale = 1;
+  let cursorDrawn = null; // the cell the cursor block covers on the canvas now
   let textDue = 0;
   let textTimer = 0;
   let paints = 0;
@@ -148,18 +148,17 @@
     return any;
   }
 
-  // Draws one cell into the frame from its glyph bitmap.
+  // Draws one cell into the image from its glyph bitmap.
   function drawCell(column, row, ch, fg, bg) {
     const fore = colours[fg & 15];
     const back = colours[bg & 15];
-    let at = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
+    const stride = COLUMNS * cellWidth;
+    let at = row * cellHeight * stride + column * cellWidth;
     const glyph = ch * 16;
-    for (let y = 0; y < CELL_HEIGHT; ++y) {
-      const bits = shownGlyphs[glyph + y];
-      for (let x = 0; x < CELL_WIDTH; ++x) {
-        framePixels[at + x] = bits & (0x8000 >> x) ? fore : back;
-      }
-      at += WIDTH;
+    for (let y = 0; y < cellHeight; ++y) {
+      const bits = shownGlyphs[glyph + glyphRow[y]];
+      for (let x = 0; x < cellWidth; ++x) pixels[at + x] = bits & columnBit[x] ? fore : back;
+      at += stride;
     }
   }
 
@@ -217,8 +216,9 @@
       }
     }
     if (maxRow >= 0) {
-      frameContext.putImageData(
-        frameImage, 0, 0, 0, minRow * CELL_HEIGHT, WIDTH, (maxRow - minRow + 1) * CELL_HEIGHT);
+      context.putImageData(
+        image, 0, 0, 0, minRow * cellHeight, image.width, (maxRow - minRow + 1) * cellHeight);
+      if (cursorDrawn && cursorDrawn.y - 1 >= minRow && cursorDrawn.y - 1 <= maxRow) cursorDrawn = null;
     }
     present();
     ++paints;
@@ -231,20 +231,22 @@
     return Math.floor(performance.now() / BLINK_MS) % 2 === 0;
   }
 
-  // Puts the frame on the canvas at its scale, with the cursor over it.
+  // Shows the cursor block over its cell in its shown half-period, and takes it away in the
+  // other half or when it moved.
   function present() {
-    context.imageSmoothingEnabled = false;
-    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
-    if (cursor.visible && blinkOn() && cursor.x >= 1 && cursor.x <= COLUMNS && cursor.y >= 1 &&
-        cursor.y <= ROWS) {
+    const want = cursor.visible && blinkOn() && cursor.x >= 1 && cursor.x <= COLUMNS &&
+      cursor.y >= 1 && cursor.y <= ROWS;
+    if (cursorDrawn && (!want || cursorDrawn.x !== cursor.x || cursorDrawn.y !== cursor.y)) {
+      context.putImageData(image, 0, 0, (cursorDrawn.x - 1) * cellWidth,
+        (cursorDrawn.y - 1) * cellHeight, cellWidth, cellHeight);
+      cursorDrawn = null;
+    }
+    if (want && !cursorDrawn) {
       const i = ((cursor.y - 1) * COLUMNS + (cursor.x - 1)) * 3;
-      const sx = canvas.width / WIDTH;
-      const sy = canvas.height / HEIGHT;
       // The console's visible cursor is a block over the whole cell, in the cell's text colour.
       context.fillStyle = colourCss[shownCells[i + 1] & 15];
-      context.fillRect(
-        Math.round((cursor.x - 1) * CELL_WIDTH * sx), Math.round((cursor.y - 1) * CELL_HEIGHT * sy),
-        Math.round(CELL_WIDTH * sx), Math.round(CELL_HEIGHT * sy));
+      context.fillRect((cursor.x - 1) * cellWidth, (cursor.y - 1) * cellHeight, cellWidth, cellHeight);
+      cursorDrawn = { x: cursor.x, y: cursor.y };
     }
   }
 
@@ -258,35 +260,36 @@
     }
   }
 
-  // Sizes the canvas: its backing store in device pixels, a whole number of them per frame
-  // pixel where the room allows, its proportions kept.
+  // Sizes the canvas: its backing store in device pixels, each cell a whole number of them,
+  // as large as the room allows with the screen's proportions kept.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === screenBox;
-    const boxWidth = full ? window.innerWidth : screenBox.parentElement.clientWidth;
-    const top = full ? 0 : screenBox.getBoundingClientRect().top + window.scrollY;
-    const boxHeight = full ? window.innerHeight : Math.max(200, window.innerHeight - Math.max(0, top - window.scrollY) - 16);
-    const deviceWidth = Math.max(1, Math.floor(boxWidth * ratio));
-    const deviceHeight = Math.max(1, Math.floor(boxHeight * ratio));
-    const whole = Math.floor(Math.min(deviceWidth / WIDTH, deviceHeight / HEIGHT));
-    let width;
-    let height;
-    if (whole >= 1) {
-      scale = whole;
-      width = WIDTH * whole;
-      height = HEIGHT * whole;
-    } else {
-      scale = Math.min(deviceWidth / WIDTH, deviceHeight / HEIGHT);
-      width = Math.max(1, Math.floor(WIDTH * scale));
-      height = Math.max(1, Math.floor(HEIGHT * scale));
+    const roomWidth = full ? window.innerWidth : screenBox.parentElement.clientWidth;
+    // Room under the screen is kept for a line or two (a problem, "Start KVIRO igen").
+    const top = screenBox.getBoundingClientRect().top + window.scrollY;
+    const roomHeight = full ? window.innerHeight : Math.max(200, window.innerHeight - top - UNDER_SCREEN);
+    const width = Math.max(3, Math.floor((roomWidth * ratio) / COLUMNS));
+    const height = Math.max(6, Math.floor((roomHeight * ratio) / ROWS));
+    const cell = Math.max(3, Math.min(width, Math.floor(height / 2)));
+    if (cell !== cellWidth || canvas.width !== COLUMNS * cell) {
+      cellWidth = cell;
+      cellHeight = cell * 2;
+      canvas.width = COLUMNS * cellWidth;
+      canvas.height = ROWS * cellHeight;
+      image = context.createImageData(canvas.width, canvas.height);
+      pixels = new Uint32Array(image.data.buffer);
+      columnBit = new Uint16Array(cellWidth);
+      for (let x = 0; x < cellWidth; ++x) {
+        columnBit[x] = 0x8000 >> Math.floor((x * CELL_WIDTH) / cellWidth);
+      }
+      glyphRow = new Uint8Array(cellHeight);
+      for (let y = 0; y < cellHeight; ++y) glyphRow[y] = Math.floor((y * CELL_HEIGHT) / cellHeight);
+      cursorDrawn = null;
+      if (Module) paint(true);
     }
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
-    canvas.style.width = width / ratio + 'px';
-    canvas.style.height = height / ratio + 'px';
-    if (Module) present();
+    canvas.style.width = canvas.width / ratio + 'px';
+    canvas.style.height = canvas.height / ratio + 'px';
   }
 
   // Follows changes of the device pixel ratio (zoom, another monitor).
@@ -853,11 +856,13 @@
   }
 
   // Starts a workbench from its title page.
+  let starts = 0; // how many workbenches were started; an old start's result is not the new one's
   function start() {
     $('ended').hidden = true;
     running = true;
     window.kviro.state = 'running';
     shownRevision = -1;
+    const generation = ++starts;
     let result;
     try {
       result = Module.ccall('kviro_start', 'number', ['string', 'number'], [startPath, mono ? 1 : 0],
@@ -867,19 +872,23 @@
       showProblem('KVIRO kunne ikke starte.');
       return;
     }
+    // Module.kviroEnded says when the workbench ends; the call's own result is the fallback.
     Promise.resolve(result).then(
       (code) => {
-        if (running) ended(code);
+        if (running && generation === starts) ended(code);
       },
       () => {
-        if (running) ended(-1);
-        showProblem('KVIRO stoppede med en fejl.');
+        if (running && generation === starts) {
+          ended(-1);
+          showProblem('KVIRO stoppede med en fejl.');
+        }
       });
     backToScreen();
   }
 
   // The workbench ended (Afslut): the closing screen stays, with a way to start again.
   function ended(code) {
+    if (!running) return;
     running = false;
     window.kviro.state = 'ended';
     window.kviro.exitCode = code;
@@ -922,8 +931,9 @@
   // Wires the controls beside the screen.
   function wireControls() {
     canvas.addEventListener('keydown', onKeyDown);
-    canvas.addEventListener('focus', () => ($('focus-hint').hidden = true));
-    canvas.addEventListener('blur', () => ($('focus-hint').hidden = false));
+    // The hint keeps its room when hidden, so that nothing under it moves on a click.
+    canvas.addEventListener('focus', () => $('focus-hint').classList.remove('shown'));
+    canvas.addEventListener('blur', () => $('focus-hint').classList.add('shown'));
     canvas.addEventListener('pointerdown', () => {
       wakeAudio();
       backToScreen();
