@@ -24,7 +24,8 @@ run_plain --help
 for word in --help --version --mono --printer --speed NO_COLOR 80x24; do
   grep -qF -- "$word" "$OUT" || kv_check_failed "--help should mention $word"
 done
-grep -qE 'standard: (\|lp|.*KVIRO\.PRN)' "$OUT" ||
+# The default's rule, as the README and the manual page give it, then which applies here.
+grep -qF 'standard: "|lp", når lp findes på PATH' "$OUT" && grep -qE 'her: ("\|lp"|KVIRO\.PRN)' "$OUT" ||
   kv_check_failed "--help should name the default printer: $(cat "$OUT")"
 
 echo "== unknown option"
