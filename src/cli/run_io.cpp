@@ -1,5 +1,6 @@
 #include "cli/run_io.h"
 
+#include "core/case_file.h"
 #include "core/entered_number.h"
 #include "core/value_formats.h"
 
@@ -22,22 +23,40 @@ std::string_view Trimmed(std::string_view text) {
 
 InputList ParseInputList(std::string_view text) {
   InputList list;
-  if (Trimmed(text).empty()) {
-    list.ok = true;
-    return list;
-  }
   size_t start = 0;
   for (;;) {
     const size_t comma = text.find(',', start);
     const std::string_view entry =
-        Trimmed(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
-    const ProgramInput in = ProgramInputValue(entry);
-    if (!in.ok) {
-      list.problem = "\"" + std::string(entry) + "\" er ikke et helt tal -9999..9999";
+        text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+    size_t numbers = 0;
+    for (size_t i = 0; i < entry.size();) {
+      if (entry[i] == ' ' || entry[i] == '\t') {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < entry.size() && entry[end] != ' ' && entry[end] != '\t') ++end;
+      const std::string_view number = entry.substr(i, end - i);
+      const WholeNumber v = ReadWholeNumber(number);
+      if (v.result != WholeNumberResult::Ok) {
+        list.problem =
+            "\"" + VisibleText(number) + "\" " +
+            (v.result == WholeNumberResult::OutOfRange ? "ligger uden for -9999..9999"
+                                                       : "er ikke et helt tal -9999..9999");
+        list.values.clear();
+        return list;
+      }
+      list.values.push_back(v.value);
+      ++numbers;
+      i = end;
+    }
+    // Between two commas, or before or after one, a number is missing.
+    const bool lone = comma == std::string_view::npos && start == 0;
+    if (numbers == 0 && !lone) {
+      list.problem = "\"\" er ikke et helt tal -9999..9999 (et tal mangler ved et komma)";
       list.values.clear();
       return list;
     }
-    list.values.push_back(in.value);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }

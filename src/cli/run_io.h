@@ -16,14 +16,16 @@ namespace kviro::cli {
 
 constexpr int kExitUsage = 2;  // a command-line error, or input that is not a number
 
-// Input entries read from a text: a comma-separated list, or a case file's blank-separated one.
+// The numbers of --input, or why they are none.
 struct InputList {
   std::vector<int16_t> values;
-  std::string problem;  // names the entry that is not a number
+  std::string problem;  // names the entry that is not a whole number -9999..9999
   bool ok = false;
 };
 
-// Reads a comma-separated list of input entries ("3,4,-5"; blanks around an entry are allowed).
+// Reads the numbers of --input, separated by commas or blanks ("3,4,-5", "3 4 -5", "3, 4"),
+// each a whole number -9999..9999 as a case file has them; an empty or blank text is no
+// numbers.
 InputList ParseInputList(std::string_view text);
 
 // What the last IND found.

@@ -1,8 +1,11 @@
 #include "core/case_file.h"
 
-#include "core/entered_number.h"
+#include <algorithm>
+#include <cstdio>
+
 #include "core/run_loop.h"
 #include "core/value_formats.h"
+#include "platform/cp865.h"
 
 namespace kviro {
 
@@ -11,29 +14,157 @@ namespace {
 constexpr size_t kOutputsBeyondExpected = 16;   // outputs kept past the expected ones
 constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
 constexpr size_t kOutputsShown = 20;            // outputs shown in a verdict line
-constexpr size_t kExpectedDigits = 4;           // a longer expected output is out of range
+constexpr size_t kValueDigits = 4;              // a longer value is out of range
+constexpr size_t kAddressDigits = 2;            // a cell's address, 0..99
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// A blank-separated token of a line with its 1-based column.
+// A blank-separated token of a line: its text, its byte offset and its 1-based column (in
+// characters).
 struct Word {
   std::string_view text;
+  size_t offset;
   int column;
 };
 
-// The blank-separated tokens of a text, columns counted from `first`.
-std::vector<Word> Words(std::string_view text, int first) {
+// Whether a byte separates the tokens of a line.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The 1-based column, in characters, of a byte offset of a line.
+int ColumnAt(std::string_view line, size_t offset) {
+  int column = 1;
+  for (size_t k = 0; k < offset; ++k) {
+    if ((static_cast<unsigned char>(line[k]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+// The blank-separated tokens of line[from, to), columns counted in characters from the line's
+// start.
+std::vector<Word> Words(std::string_view line, size_t from, size_t to) {
+  int column = ColumnAt(line, from);
   std::vector<Word> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r') {
+  size_t i = from;
+  while (i < to) {
+    if (IsBlank(line[i])) {
       ++i;
+      ++column;
       continue;
     }
-    size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r') ++end;
-    words.push_back({text.substr(i, end - i), first + static_cast<int>(i)});
-    i = end;
+    const size_t start = i;
+    const int startColumn = column;
+    while (i < to && !IsBlank(line[i])) {
+      if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+      ++i;
+    }
+    words.push_back({line.substr(start, i - start), start, startColumn});
   }
   return words;
+}
+
+// What one word of a case stands for.
+enum class ItemKind { Number, Accumulator, Cell, Bad };
+
+struct Item {
+  ItemKind kind = ItemKind::Bad;
+  int cell = 0;
+  int16_t value = 0;
+  std::string error;  // for Bad
+};
+
+// The message for a value after "A=" or "@C=" that is no whole number -9999..9999.
+std::string BadValue(std::string_view word) {
+  return "\"" + VisibleText(word) + "\": værdien skal være et helt tal -9999..9999";
+}
+
+// Reads "A=N", "@C=N" or a number; `what` names a number's role for its error ("input" or
+// "forventet output").
+Item ReadItem(std::string_view word, const char* what, bool expectedOutput) {
+  Item item;
+  if (word.size() >= 2 && (word[0] == 'A' || word[0] == 'a') && word[1] == '=') {
+    const WholeNumber v = ReadWholeNumber(word.substr(2));
+    if (v.result != WholeNumberResult::Ok) {
+      item.error = BadValue(word);
+      return item;
+    }
+    item.kind = ItemKind::Accumulator;
+    item.value = v.value;
+    return item;
+  }
+  if (word[0] == '@') {
+    const size_t equals = word.find('=');
+    if (equals == std::string_view::npos) {
+      item.error = "\"" + VisibleText(word) + "\": en celle skrives @celle=værdi, fx @20=5";
+      return item;
+    }
+    const DecimalNumber address = ReadDecimal(word.substr(1, equals - 1), kAddressDigits, false);
+    if (address.result != DecimalResult::Ok || address.magnitude >= kMemoryCells) {
+      item.error = "\"" + VisibleText(word) + "\": cellen skal være 0..99";
+      return item;
+    }
+    const WholeNumber v = ReadWholeNumber(word.substr(equals + 1));
+    if (v.result != WholeNumberResult::Ok) {
+      item.error = BadValue(word);
+      return item;
+    }
+    item.kind = ItemKind::Cell;
+    item.cell = static_cast<int>(address.magnitude);
+    item.value = v.value;
+    return item;
+  }
+  const WholeNumber v = ReadWholeNumber(word);
+  if (v.result == WholeNumberResult::NotANumber) {
+    item.error = std::string(what) + " \"" + VisibleText(word) + "\" er ikke et " +
+                 (expectedOutput ? "tal" : "helt tal -9999..9999");
+    return item;
+  }
+  if (v.result == WholeNumberResult::OutOfRange) {
+    item.error = std::string(what) + " \"" + VisibleText(word) + "\" ligger uden for -9999..9999" +
+                 (expectedOutput ? " og kan aldrig komme" : "");
+    return item;
+  }
+  item.kind = ItemKind::Number;
+  item.value = v.value;
+  return item;
+}
+
+// The state one side of a case names: A and cells, each at most once.
+struct StateItems {
+  bool hasA = false;
+  int16_t a = 0;
+  std::vector<CellValue> cells;
+};
+
+// Adds an "A=" or "@C=" item to a side; the error for a second one of the same, else "".
+std::string AddStateItem(StateItems& side, const Item& item, std::string_view word,
+                         const char* already) {
+  if (item.kind == ItemKind::Accumulator) {
+    if (side.hasA) return "\"" + VisibleText(word) + "\": A er allerede " + already;
+    side.hasA = true;
+    side.a = item.value;
+    return "";
+  }
+  for (const CellValue& c : side.cells) {
+    if (c.cell == item.cell) {
+      return "\"" + VisibleText(word) + "\": celle " + std::to_string(item.cell) + " er allerede " +
+             already;
+    }
+  }
+  side.cells.push_back({item.cell, item.value});
+  return "";
+}
+
+// Whether a word is "DIVISION" followed by "MED" and "0".
+bool IsDivisionAt(const std::vector<Word>& words, size_t i) {
+  return i + 2 < words.size() && words[i].text == "DIVISION" && words[i + 1].text == "MED" &&
+         words[i + 2].text == "0";
+}
+
+// Whether an item reads a state (A or a cell) rather than an output.
+bool IsStateWord(std::string_view word) {
+  return word[0] == '@' ||
+         (word.size() >= 2 && (word[0] == 'A' || word[0] == 'a') && word[1] == '=');
 }
 
 // The Io of one case: the case's inputs, and the outputs gathered for comparison.
@@ -46,8 +177,11 @@ struct CaseIo {
   bool cut = false;
   bool division = false;
   int inputCell = 0;
+  int inputAt = 0;
   bool ReadInput(MachineState& state, int cell) {
     inputCell = cell;
+    // P has moved past the IND already.
+    inputAt = (state.P + kMemoryCells - 1) % kMemoryCells;
     if (next >= inputs.size()) return false;
     state.memory[cell] = inputs[next++];
     return true;
@@ -77,7 +211,96 @@ std::string OutputsText(const std::vector<T>& values, bool division, bool cut) {
   return text;
 }
 
+// Whether the outputs are exactly those expected, a division by zero included.
+bool OutputsRight(const TestCase& c, const CaseResult& r) {
+  return !r.actualCut && r.division == c.divisionExpected &&
+         std::equal(r.actual.begin(), r.actual.end(), c.expected.begin(), c.expected.end());
+}
+
+// Whether every checked cell and A hold what the case expects.
+bool StateRight(const TestCase& c, const CaseResult& r) {
+  if (c.checkA && r.endA != c.endA) return false;
+  for (size_t i = 0; i < c.endCells.size(); ++i) {
+    if (r.endCells[i] != c.endCells[i].value) return false;
+  }
+  return true;
+}
+
+// The checked cells and A that differ: "celle 22 ventede 7, fik 8; A ventede 7, fik 0".
+std::string StateDifferences(const TestCase& c, const CaseResult& r) {
+  std::string text;
+  for (size_t i = 0; i < c.endCells.size(); ++i) {
+    if (r.endCells[i] == c.endCells[i].value) continue;
+    if (!text.empty()) text += "; ";
+    text += "celle " + std::to_string(c.endCells[i].cell) + " ventede " +
+            std::to_string(c.endCells[i].value) + ", fik " + std::to_string(r.endCells[i]);
+  }
+  if (c.checkA && r.endA != c.endA) {
+    if (!text.empty()) text += "; ";
+    text += "A ventede " + std::to_string(c.endA) + ", fik " + std::to_string(r.endA);
+  }
+  return text;
+}
+
+// Where a run that did not end stopped, and whether it is in a loop.
+std::string LimitText(const CaseResult& r) {
+  const std::string limit = std::to_string(r.maxSteps);
+  if (!r.loop) return "stoppet ved grænsen på " + limit + " skridt; ingen løkke fundet";
+  const std::string loop = "programmet er i en løkke (samme tilstand hvert " +
+                           std::to_string(r.loopPeriod) + ". skridt)";
+  if (r.steps < r.maxSteps) {
+    return "stoppet efter " + std::to_string(r.steps) + " skridt, før grænsen på " + limit + ": " +
+           loop;
+  }
+  return "stoppet ved grænsen på " + limit + " skridt; " + loop;
+}
+
+// Whether a character shows as nothing or as a blank: Unicode's white space beyond ASCII and its
+// default-ignorable characters (the byte order mark, zero-width and direction marks, ...).
+bool IsInvisible(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kInvisible[] = {
+      {0x00A0, 0x00A0}, {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},
+      {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+      {0x2000, 0x200F}, {0x2028, 0x202F},   {0x205F, 0x206F},   {0x3000, 0x3000},
+      {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+      {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+  };
+  for (const Range& r : kInvisible) {
+    if (c >= r.first && c <= r.last) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+WholeNumber ReadWholeNumber(std::string_view text) {
+  const DecimalNumber v = ReadDecimal(text, kValueDigits, true);
+  if (v.result == DecimalResult::NotANumber) return {0, WholeNumberResult::NotANumber};
+  if (v.result == DecimalResult::TooLong || v.magnitude > kWordMax) {
+    return {0, WholeNumberResult::OutOfRange};
+  }
+  const auto magnitude = static_cast<int16_t>(v.magnitude);
+  return {static_cast<int16_t>(v.negative ? -magnitude : magnitude), WholeNumberResult::Ok};
+}
+
+std::string VisibleText(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, i);
+    if (!c.valid || !IsInvisible(c.ch)) {
+      out += text[i++];
+      continue;
+    }
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "<U+%04X>", static_cast<unsigned>(c.ch));
+    out += shown;
+    i += c.length;
+  }
+  return out;
+}
 
 CaseFile ParseCases(std::string_view text) {
   CaseFile file;
@@ -92,9 +315,36 @@ CaseFile ParseCases(std::string_view text) {
     ++number;
     const size_t hash = line.find('#');
     if (hash != std::string_view::npos) line = line.substr(0, hash);
-    const std::vector<Word> all = Words(line, 1);
+    const std::vector<Word> all = Words(line, 0, line.size());
     if (all.empty()) continue;
-    if (all[0].text == "max-steps") {
+    // A second byte order mark (an editor that added one to a file that had one) is invisible
+    // in any message that quotes it.
+    bool mark = false;
+    for (const Word& w : all) {
+      if (w.text.find(kByteOrderMark) == std::string_view::npos) continue;
+      const size_t at = w.offset + w.text.find(kByteOrderMark);
+      file.errors.push_back({number, ColumnAt(line, at),
+                             "et byte order mark (U+FEFF) her: en fil må kun have ét, allerførst; "
+                             "gem den som UTF-8 uden BOM"});
+      mark = true;
+      break;
+    }
+    if (mark) continue;
+    size_t first = 0;
+    const bool hidden = all[0].text == "hidden";
+    if (hidden) {
+      if (all.size() == 1) {
+        file.errors.push_back({number, all[0].column, "\"hidden\" skal følges af et testtilfælde"});
+        continue;
+      }
+      first = 1;
+    }
+    if (all[first].text == "max-steps") {
+      if (hidden) {
+        file.errors.push_back(
+            {number, all[0].column, "\"hidden\" kan kun stå foran et testtilfælde"});
+        continue;
+      }
       if (all.size() != 2) {
         file.errors.push_back({number, all[0].column, "\"max-steps\" skal følges af ét antal"});
         continue;
@@ -102,65 +352,77 @@ CaseFile ParseCases(std::string_view text) {
       const StepCount count = ParseStepCount(all[1].text);
       if (!count.ok) {
         file.errors.push_back({number, all[1].column,
-                               "\"" + std::string(all[1].text) + "\" er ikke et antal skridt"});
+                               "\"" + VisibleText(all[1].text) + "\" er ikke et antal skridt"});
         continue;
       }
       maxSteps = count.value;
       continue;
     }
-    const size_t arrow = line.find("->");
+    const size_t casesFrom = all[first].offset;
+    const size_t arrow = line.find("->", casesFrom);
     if (arrow == std::string_view::npos) {
-      file.errors.push_back({number, all[0].column, "mangler \"->\" mellem input og output"});
+      file.errors.push_back({number, all[first].column, "mangler \"->\" mellem input og output"});
       continue;
     }
     TestCase c;
     c.line = number;
+    c.hidden = hidden;
     c.maxSteps = maxSteps;
     bool bad = false;
-    for (const Word& w : Words(line.substr(0, arrow), 1)) {
-      const ProgramInput in = ProgramInputValue(w.text);
-      if (!in.ok) {
-        file.errors.push_back(
-            {number, w.column,
-             "input \"" + std::string(w.text) + "\" er ikke et helt tal -9999..9999"});
-        bad = true;
-        continue;
+    auto error = [&](int column, std::string message) {
+      file.errors.push_back({number, column, std::move(message)});
+      bad = true;
+    };
+    StateItems before;
+    for (const Word& w : Words(line, casesFrom, arrow)) {
+      const Item item = ReadItem(w.text, "input", false);
+      if (item.kind == ItemKind::Bad) {
+        error(w.column, item.error);
+      } else if (item.kind == ItemKind::Number) {
+        c.inputs.push_back(item.value);
+      } else if (const std::string e = AddStateItem(before, item, w.text, "sat i tilfældet");
+                 !e.empty()) {
+        error(w.column, e);
       }
-      c.inputs.push_back(in.value);
     }
-    std::vector<Word> out = Words(line.substr(arrow + 2), static_cast<int>(arrow) + 3);
-    // A division by zero ends the program: nothing can be expected after it.
-    for (size_t i = 0; i + 2 < out.size(); ++i) {
-      if (out[i].text != "DIVISION" || out[i + 1].text != "MED" || out[i + 2].text != "0") continue;
-      if (i + 3 == out.size()) {
+    const std::vector<Word> out = Words(line, arrow + 2, line.size());
+    StateItems after;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const Word& w = out[i];
+      if (w.text.find("->") != std::string_view::npos) {
+        error(w.column, "mere end én \"->\" i tilfældet");
+        break;
+      }
+      if (IsDivisionAt(out, i)) {
+        // A division by zero ends the program: no output can be expected after it.
+        bool outputAfter = c.divisionExpected;
+        for (size_t k = i + 3; k < out.size(); ++k) {
+          if (!IsStateWord(out[k].text)) outputAfter = true;
+        }
+        if (outputAfter) {
+          error(w.column, "\"DIVISION MED 0\" skal stå sidst blandt de ventede output");
+          break;
+        }
         c.divisionExpected = true;
-        out.resize(i);
-      } else {
-        file.errors.push_back(
-            {number, out[i].column, "\"DIVISION MED 0\" skal stå sidst blandt de ventede output"});
-        bad = true;
-        out.clear();
-      }
-      break;
-    }
-    for (const Word& w : out) {
-      const DecimalNumber v = ReadDecimal(w.text, kExpectedDigits, true);
-      if (v.result == DecimalResult::NotANumber) {
-        file.errors.push_back(
-            {number, w.column, "forventet output \"" + std::string(w.text) + "\" er ikke et tal"});
-        bad = true;
+        i += 2;
         continue;
       }
-      if (v.result == DecimalResult::TooLong || v.magnitude > kWordMax) {
-        file.errors.push_back({number, w.column,
-                               "forventet output \"" + std::string(w.text) +
-                                   "\" ligger uden for -9999..9999 og kan aldrig komme"});
-        bad = true;
-        continue;
+      const Item item = ReadItem(w.text, "forventet output", true);
+      if (item.kind == ItemKind::Bad) {
+        error(w.column, item.error);
+      } else if (item.kind == ItemKind::Number) {
+        c.expected.push_back(item.value);
+      } else if (const std::string e = AddStateItem(after, item, w.text, "ventet i tilfældet");
+                 !e.empty()) {
+        error(w.column, e);
       }
-      const auto magnitude = static_cast<int32_t>(v.magnitude);
-      c.expected.push_back(v.negative ? -magnitude : magnitude);
     }
+    c.setA = before.hasA;
+    c.startA = before.a;
+    c.startCells = before.cells;
+    c.checkA = after.hasA;
+    c.endA = after.a;
+    c.endCells = after.cells;
     if (!bad) file.cases.push_back(c);
   }
   return file;
@@ -168,6 +430,8 @@ CaseFile ParseCases(std::string_view text) {
 
 CaseResult JudgeCase(const MachineState& program, const TestCase& testCase) {
   MachineState state = program;
+  if (testCase.setA) state.A = testCase.startA;
+  for (const CellValue& c : testCase.startCells) state.memory[c.cell] = c.value;
   CaseIo io(testCase.inputs, testCase.expected.size() + kOutputsBeyondExpected);
   const WatchedRun watched = RunWatchingForLoops(state, io, testCase.maxSteps, kLoopSearchSteps);
   const RunResult& run = watched.run;
@@ -178,70 +442,64 @@ CaseResult JudgeCase(const MachineState& program, const TestCase& testCase) {
   result.division = io.division;
   result.inputsLeft = static_cast<int>(testCase.inputs.size() - io.next);
   result.inputCell = io.inputCell;
+  result.inputAt = io.inputAt;
+  result.steps = run.steps;
   result.maxSteps = testCase.maxSteps;
+  result.endA = state.A;
+  for (const CellValue& c : testCase.endCells) result.endCells.push_back(state.memory[c.cell]);
   switch (run.end) {
     case RunEnd::InputRanOut:
       result.verdict = Verdict::InputRanOut;
       return result;
-    case RunEnd::StepLimit: {
-      result.verdict = Verdict::StepLimit;
+    case RunEnd::StepLimit:
       result.loop = watched.loop.check == LoopCheck::Loop;
       result.loopPeriod = watched.loop.period;
-      result.stepsRun = run.steps;
+      result.verdict = OutputsRight(testCase, result) && StateRight(testCase, result)
+                           ? Verdict::RightOutputNoStop
+                           : Verdict::StepLimit;
       return result;
-    }
     case RunEnd::DivisionByZero:
     case RunEnd::Stopped:
       break;
   }
   if (result.division && !testCase.divisionExpected) {
     result.verdict = Verdict::UnexpectedDivision;
-    return result;
-  }
-  bool same = !io.cut && io.outputs.size() == testCase.expected.size() &&
-              result.division == testCase.divisionExpected;
-  for (size_t i = 0; same && i < io.outputs.size(); ++i) {
-    same = io.outputs[i] == testCase.expected[i];
-  }
-  if (!same) {
+  } else if (!OutputsRight(testCase, result)) {
     result.verdict = Verdict::WrongOutput;
-    return result;
-  }
-  if (result.inputsLeft > 0) {
+  } else if (!StateRight(testCase, result)) {
+    result.verdict = Verdict::WrongState;
+  } else if (result.inputsLeft > 0) {
     result.verdict = Verdict::InputLeftOver;
-    return result;
+  } else {
+    result.verdict = Verdict::Passed;
   }
-  result.verdict = Verdict::Passed;
   return result;
 }
 
 std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
+  const std::string expected = OutputsText(testCase.expected, testCase.divisionExpected, false);
+  const std::string actual = OutputsText(result.actual, result.division, result.actualCut);
   switch (result.verdict) {
     case Verdict::Passed:
       return "bestået";
     case Verdict::WrongOutput:
-      return "forkert output: ventede " +
-             OutputsText(testCase.expected, testCase.divisionExpected, false) + ", fik " +
-             OutputsText(result.actual, result.division, result.actualCut);
+      return "forkert output: ventede " + expected + ", fik " + actual;
+    case Verdict::WrongState:
+      return "rigtigt output, men forkert indhold efter kørslen: " +
+             StateDifferences(testCase, result);
     case Verdict::InputRanOut:
-      return "input slap op ved IND i celle " + std::to_string(result.inputCell) + " (efter " +
-             std::to_string(testCase.inputs.size()) + " tal)";
+      return "input slap op ved IND " + std::to_string(result.inputCell) + " i celle " +
+             std::to_string(result.inputAt) + " (efter " + std::to_string(testCase.inputs.size()) +
+             " tal)";
     case Verdict::InputLeftOver:
       return "for meget input: " + std::to_string(result.inputsLeft) + " tal blev ikke læst";
     case Verdict::UnexpectedDivision:
       return "division med 0, som ikke var ventet (output før: " +
              OutputsText(result.actual, false, result.actualCut) + ")";
-    case Verdict::StepLimit: {
-      const std::string limit = std::to_string(result.maxSteps);
-      if (!result.loop) return "stoppet ved grænsen på " + limit + " skridt; ingen løkke fundet";
-      const std::string loop = "programmet er i en løkke (samme tilstand hvert " +
-                               std::to_string(result.loopPeriod) + ". skridt)";
-      if (result.stepsRun < result.maxSteps) {
-        return "stoppet efter " + std::to_string(result.stepsRun) + " skridt, før grænsen på " +
-               limit + ": " + loop;
-      }
-      return "stoppet ved grænsen på " + limit + " skridt; " + loop;
-    }
+    case Verdict::StepLimit:
+      return LimitText(result) + "; output indtil da: " + actual + " (ventede " + expected + ")";
+    case Verdict::RightOutputNoStop:
+      return "rigtigt output (" + actual + "), men programmet stoppede ikke: " + LimitText(result);
   }
   return "";
 }
@@ -252,6 +510,8 @@ const char* VerdictCode(Verdict verdict) {
       return "passed";
     case Verdict::WrongOutput:
       return "wrong-output";
+    case Verdict::WrongState:
+      return "wrong-state";
     case Verdict::InputRanOut:
       return "input-ran-out";
     case Verdict::InputLeftOver:
@@ -260,6 +520,8 @@ const char* VerdictCode(Verdict verdict) {
       return "division-by-zero";
     case Verdict::StepLimit:
       return "step-limit";
+    case Verdict::RightOutputNoStop:
+      return "right-output-no-stop";
   }
   return "";
 }

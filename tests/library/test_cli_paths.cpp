@@ -301,11 +301,19 @@ TEST_F(CliPaths, TheJsonReportIsValidUtf8ForAnyName) {
   const Ran ran = Kviro("test --json c.cases 'bad\xff\xfe.KVR' 'ok\x01.KVR' 'gone\xff.KVR'");
   EXPECT_EQ(ran.status, 1) << ran.err;
   EXPECT_TRUE(IsUtf8(ran.out)) << ran.out;
-  EXPECT_NE(ran.out.find("\"program\":\"bad\\ufffd\\ufffd.KVR\",\"passed\":1"), std::string::npos)
+  // Bytes that are not UTF-8 and control characters are written as \xNN (the backslash doubled
+  // in JSON), each name apart from every other.
+  EXPECT_NE(ran.out.find("\"program\":\"bad\\\\xff\\\\xfe.KVR\",\"kind\":\"program\","
+                         "\"status\":\"graded\""),
+            std::string::npos)
       << ran.out;
-  EXPECT_NE(ran.out.find("\"program\":\"ok\\u0001.KVR\",\"passed\":1"), std::string::npos)
+  EXPECT_NE(
+      ran.out.find("\"program\":\"ok\\\\x01.KVR\",\"kind\":\"program\",\"status\":\"graded\""),
+      std::string::npos)
       << ran.out;
-  EXPECT_NE(ran.out.find("\"program\":\"gone\\ufffd.KVR\",\"passed\":0"), std::string::npos)
+  EXPECT_NE(ran.out.find("\"program\":\"gone\\\\xff.KVR\",\"kind\":\"program\","
+                         "\"status\":\"unreadable\""),
+            std::string::npos)
       << ran.out;
 }
 

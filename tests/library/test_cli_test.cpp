@@ -52,31 +52,44 @@ TEST_F(CliTestCommand, EachVerdictWithItsLineInTheCaseFile) {
   EXPECT_EQ(ran.out,
             "ODD.KVR: 2 af 8 bestået\n"
             "  linje 2: forkert output: ventede 7, fik 8\n"
-            "  linje 3: input slap op ved IND i celle 21 (efter 1 tal)\n"
+            "  linje 3: input slap op ved IND 21 i celle 1 (efter 1 tal)\n"
             "  linje 4: for meget input: 1 tal blev ikke læst\n"
             "  linje 5: division med 0, som ikke var ventet (output før: intet)\n"
             "  linje 6: stoppet efter 10 skridt, før grænsen på 10000000: programmet er i en "
-            "løkke (samme tilstand hvert 1. skridt)\n"
-            "  linje 9: stoppet ved grænsen på 4 skridt; ingen løkke fundet\n"
+            "løkke (samme tilstand hvert 1. skridt); output indtil da: intet (ventede 13)\n"
+            "  linje 9: stoppet ved grænsen på 4 skridt; ingen løkke fundet; output indtil da: "
+            "intet (ventede 2)\n"
             "MISSING.KVR: 0 af 8 bestået (filen findes ikke)\n"
             "2 bestået, 14 fejlet\n");
 }
 
-TEST_F(CliTestCommand, TheJsonReportHoldsTheSameVerdicts) {
+TEST_F(CliTestCommand, TheJsonReportHoldsEveryCase) {
   Program("SUM.KVR", kSum);
   Write("cases.txt", "3 4 -> 7\n1 1 -> 3\n");
   const Ran ran = Kviro("test --json cases.txt SUM.KVR NONE.KVR");
   EXPECT_EQ(ran.status, 1);
+  const std::string tail =
+      ",\"steps\":7,\"max_steps\":10000000,\"loop\":false,\"loop_period\":null,\"input_at\":null,"
+      "\"input_cell\":null,\"set_a\":null,\"set_cells\":[],\"check_a\":null,\"check_cells\":[]}";
   EXPECT_EQ(
       ran.out,
-      "{\"programs\":[\n"
-      "{\"program\":\"SUM.KVR\",\"passed\":1,\"total\":2,\"error\":null,\"failures\":[\n"
-      " {\"line\":2,\"verdict\":\"wrong-output\",\"message\":\"forkert output: ventede 3, fik "
-      "2\",\"expected\":[3],\"expected_division\":false,\"actual\":[2],\"actual_cut\":false,"
-      "\"division\":false}]},\n"
-      "{\"program\":\"NONE.KVR\",\"passed\":0,\"total\":2,\"error\":\"filen findes ikke\","
-      "\"failures\":[]}\n"
-      "],\"passed\":1,\"failed\":3}\n");
+      "{\"cases_file\":\"cases.txt\",\"for_students\":false,\"programs\":[\n"
+      "{\"program\":\"SUM.KVR\",\"kind\":\"program\",\"status\":\"graded\",\"error\":null,"
+      "\"assembler_errors\":[],\"passed\":1,\"failed\":1,\"total\":2,\"cases\":[\n"
+      " {\"line\":1,\"hidden\":false,\"verdict\":\"passed\",\"passed\":true,\"message\":"
+      "\"bestået\",\"inputs\":[3,4],\"expected\":[7],\"expected_division\":false,\"actual\":[7],"
+      "\"actual_cut\":false,\"division\":false" +
+          tail +
+          ",\n"
+          " {\"line\":2,\"hidden\":false,\"verdict\":\"wrong-output\",\"passed\":false,"
+          "\"message\":\"forkert output: ventede 3, fik 2\",\"inputs\":[1,1],\"expected\":[3],"
+          "\"expected_division\":false,\"actual\":[2],\"actual_cut\":false,\"division\":false" +
+          tail +
+          "]},\n"
+          "{\"program\":\"NONE.KVR\",\"kind\":\"program\",\"status\":\"unreadable\",\"error\":"
+          "\"filen findes ikke\",\"assembler_errors\":[],\"passed\":0,\"failed\":2,\"total\":2,"
+          "\"cases\":[]}\n"
+          "],\"passed\":1,\"failed\":3,\"total\":4}\n");
 }
 
 TEST_F(CliTestCommand, ManyProgramsInParallelKeepTheirOrder) {
@@ -199,11 +212,11 @@ TEST_F(CliTestCommand, ErrorsInTheCaseFileAndTheCommandLine) {
 
 TEST(CaseFile, ReadsInputsOutputsDivisionAndStepLimits) {
   const CaseFile file = ParseCases(
-      "-> 1 2 3\r\n+7 - 99999 -> -7 DIVISION MED 0\nmax-steps 0\n->\n# only a comment\n");
+      "-> 1 2 3\r\n+7 -0 0042 -> -7 DIVISION MED 0\nmax-steps 0\n->\n# only a comment\n");
   ASSERT_TRUE(file.errors.empty()) << file.errors[0].message;
   ASSERT_EQ(file.cases.size(), 3u);
   EXPECT_EQ(file.cases[0].expected, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(file.cases[1].inputs, (std::vector<int16_t>{7, 0, 9999}));
+  EXPECT_EQ(file.cases[1].inputs, (std::vector<int16_t>{7, 0, 42}));
   EXPECT_EQ(file.cases[1].expected, (std::vector<int32_t>{-7}));
   EXPECT_TRUE(file.cases[1].divisionExpected);
   EXPECT_EQ(file.cases[1].maxSteps, kDefaultCaseSteps);
@@ -231,15 +244,16 @@ TEST(CaseJudging, ALoopIsFoundOnTheWayOrAfterTheLimit) {
     ASSERT_TRUE(a.errors.empty());
     TestCase t;
     t.inputs = {5};
+    t.expected = {4242};  // never written: the output is wrong too
     t.maxSteps = c.maxSteps;
     const CaseResult r = JudgeCase(a.state, t);
     EXPECT_EQ(r.verdict, Verdict::StepLimit) << c.source;
     EXPECT_EQ(r.loop, c.loop) << c.source;
     EXPECT_EQ(r.loopPeriod, c.period) << c.source;
     if (c.stepsRun != 0) {
-      EXPECT_EQ(r.stepsRun, c.stepsRun) << c.source;
+      EXPECT_EQ(r.steps, c.stepsRun) << c.source;
     } else {
-      EXPECT_LT(r.stepsRun, c.maxSteps) << c.source;
+      EXPECT_LT(r.steps, c.maxSteps) << c.source;
     }
   }
 }
