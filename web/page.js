@@ -998,7 +998,17 @@
     $('restart').addEventListener('click', () => {
       if (!running && Module) start();
     });
+    try {
+      $('beep').checked = localStorage.getItem('kviro-beep') !== 'off';
+    } catch (e) {
+      // no storage: the bell sounds
+    }
     $('beep').addEventListener('change', () => {
+      try {
+        localStorage.setItem('kviro-beep', $('beep').checked ? 'on' : 'off');
+      } catch (e) {
+        // the choice lasts until the page closes
+      }
       wakeAudio();
       backToScreen();
     });

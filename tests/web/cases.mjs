@@ -660,15 +660,94 @@ export const cases = [
   {
     name: 'single-file-from-disk',
     async run(t, env) {
-      const context = await t.newContext();
-      const page = await context.newPage();
-      t.page = page;
-      page.on('pageerror', (error) => t.problems.push(`page error: ${error.message}`));
-      await page.goto('file://' + path.join(env.webDir, 'kviro.html'));
-      await t.settled();
+      await t.openUrl('file://' + path.join(env.webDir, 'kviro.html'));
       await t.expectGolden('title_page');
       const listed = await listedFiles(t);
       for (const name of EXAMPLES) check(listed.includes(name), `opened from disk, the folder holds ${name}`);
+      await toMainMenu(t);
+      await t.expectGolden('workbench');
+    },
+  },
+  {
+    name: 'endless-program-leaves-the-page-responsive',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await typeProgram(t, [1000]); // HOP 0: a loop without end
+      await t.page.keyboard.press('r');
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      check(!(await t.page.evaluate(() => window.kviro.idle())), 'the program runs');
+      const started = Date.now();
+      await t.page.evaluate(() => document.getElementById('file-list').children.length);
+      check(Date.now() - started < 1000, `the page answered after ${Date.now() - started} ms while the program ran`);
+      await t.page.keyboard.press('Space'); // pauses the run
+      await t.settled();
+      await t.page.keyboard.press('Space'); // and goes on
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      check(!(await t.page.evaluate(() => window.kviro.idle())), 'SPACE resumes the run');
+      await t.page.keyboard.press('Escape');
+      await t.waitForText('Maskinkodeprogram afbrudt', 3);
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+    },
+  },
+  {
+    name: 'speed-reaches-the-run',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      // ADD 10 and HOP 0 with cell 10 holding 1: A counts the loops.
+      await t.type('e');
+      await t.waitForText(' EDIT ', 1);
+      for (const number of [410, 1000]) {
+        await t.type(String(number));
+        await t.press('Enter');
+      }
+      for (let i = 2; i < 10; ++i) await t.press('ArrowDown');
+      await t.type('1');
+      await t.press('Enter', 'Escape');
+      await t.page.$eval('#speed', (field) => {
+        field.value = '20';
+        field.dispatchEvent(new Event('change'));
+      });
+      await t.page.focus('#screen');
+      await t.page.keyboard.press('r');
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      await t.page.keyboard.press('Escape');
+      await t.waitForText('Maskinkodeprogram afbrudt', 3);
+      const a = Number((await t.row(7)).match(/A:│ *(-?\d+) │/)[1]);
+      check(a >= 3 && a <= 15, `at 20 instructions a second one second of Run adds ${a} (about 10)`);
+      await t.press('Escape');
+    },
+  },
+  {
+    name: 'fullscreen-takes-the-keyboard',
+    async run(t) {
+      await t.open();
+      await t.page.evaluate(() => {
+        window.__locked = 0;
+        if (navigator.keyboard) navigator.keyboard.lock = async () => { window.__locked += 1; };
+      });
+      check(!(await t.page.$eval('#fullscreen', (e) => e.hidden)), 'the page offers fullscreen');
+      await t.page.click('#fullscreen');
+      await t.page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+      check(await t.page.evaluate(() => document.fullscreenElement.id === 'screen-box'), 'the screen goes fullscreen');
+      check(await t.page.evaluate(() => window.__locked === 1), 'the keyboard lock is taken');
+      check(await screenHasFocus(t), 'the screen has the keyboard in fullscreen');
+      await t.page.evaluate(() => document.exitFullscreen());
+    },
+  },
+  {
+    name: 'oversized-files-are-refused',
+    async run(t) {
+      await t.open();
+      const input = await t.page.$('#upload-input');
+      await input.uploadFile(await scratchFile('HUGE.KVR', Buffer.alloc(2 * 1024 * 1024, 0x30)));
+      await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('for stor'));
+      check((await t.folderFile('HUGE.KVR')) === null, 'a file too large for a program stays out of the folder');
+      await t.open('?program=BIG.KVR');
+      const problem = await t.page.$eval('#problem', (e) => e.textContent);
+      check(problem.includes('for stort'), `a linked file too large is refused ("${problem}")`);
     },
   },
 ];

@@ -48,7 +48,11 @@ async function main() {
 
   // The page is served one folder down, beside a file it must never fetch.
   const decoy = await fs.readFile(path.join(sourceDir, 'examples', 'fact.KVR'));
-  const server = await serveFolder(webDir, { prefix: '/kviro/', extra: { '/secret.KVR': decoy } });
+  const big = Buffer.alloc(2 * 1024 * 1024, 0x30);
+  const server = await serveFolder(webDir, {
+    prefix: '/kviro/',
+    extra: { '/secret.KVR': decoy, '/kviro/BIG.KVR': big },
+  });
   const { browser, close } = await startBrowser();
   const env = { browser, server, url: server.url + 'kviro/', webDir, sourceDir, outDir };
   let passed = 0;

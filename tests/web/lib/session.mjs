@@ -31,6 +31,12 @@ export class Session {
 
   // Opens the page (with a query such as "?mono") and waits for the workbench's first key wait.
   async open(query = '', context = null) {
+    return this.openUrl(this.env.url + 'index.html' + query, context);
+  }
+
+  // Opens a page at a URL in a context of its own (or the one given) and waits for the
+  // workbench's first key wait; errors, policy violations and requests elsewhere are noted.
+  async openUrl(url, context = null) {
     const ctx = context || (await this.newContext());
     const page = await ctx.newPage();
     await page.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
@@ -40,10 +46,11 @@ export class Session {
       else await dialog.dismiss();
     });
     page.on('pageerror', (error) => this.problems.push(`page error: ${error && error.message}`));
+    const own = new URL(url).protocol === 'file:' ? 'file://' : this.env.server.url;
     page.on('request', (request) => {
-      const url = request.url();
-      if (!url.startsWith(this.env.server.url) && !url.startsWith('blob:') && !url.startsWith('data:')) {
-        this.problems.push(`request outside the page's own server: ${url}`);
+      const asked = request.url();
+      if (!asked.startsWith(own) && !asked.startsWith('blob:') && !asked.startsWith('data:')) {
+        this.problems.push(`request outside the page's own place: ${asked}`);
       }
     });
     await page.evaluateOnNewDocument(() => {
@@ -52,7 +59,7 @@ export class Session {
         window.__cspViolations.push(`${event.violatedDirective} ${event.blockedURI}`));
     });
     this.page = page;
-    await page.goto(this.env.url + 'index.html' + query, { waitUntil: 'load' });
+    await page.goto(url, { waitUntil: 'load' });
     await this.settled();
     await page.focus('#screen');
     return page;
