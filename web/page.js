@@ -280,11 +280,14 @@
       image = context.createImageData(canvas.width, canvas.height);
       pixels = new Uint32Array(image.data.buffer);
       columnBit = new Uint16Array(cellWidth);
+      // Each device pixel shows the glyph pixel under its middle.
       for (let x = 0; x < cellWidth; ++x) {
-        columnBit[x] = 0x8000 >> Math.floor((x * CELL_WIDTH) / cellWidth);
+        columnBit[x] = 0x8000 >> Math.min(CELL_WIDTH - 1, Math.floor(((x + 0.5) * CELL_WIDTH) / cellWidth));
       }
       glyphRow = new Uint8Array(cellHeight);
-      for (let y = 0; y < cellHeight; ++y) glyphRow[y] = Math.floor((y * CELL_HEIGHT) / cellHeight);
+      for (let y = 0; y < cellHeight; ++y) {
+        glyphRow[y] = Math.min(CELL_HEIGHT - 1, Math.floor(((y + 0.5) * CELL_HEIGHT) / cellHeight));
+      }
       cursorDrawn = null;
       if (Module) paint(true);
     }

@@ -103,6 +103,23 @@ export const cases = [
       check(version === built && /\d/.test(version), `the page states version "${version}", the program is "${built}"`);
       const title = await t.page.title();
       check(title.includes(built), `the window title "${title}" names the version`);
+      // The cursor blinks: its cell is the text colour in one half of the period, the glyph in
+      // the other.
+      const phases = await t.page.evaluate(async () => {
+        const canvas = document.getElementById('screen');
+        const { x, y } = window.kviro.screen().cursor;
+        const cw = canvas.width / 80;
+        const ch = canvas.height / 25;
+        const seen = new Set();
+        const started = performance.now();
+        while (performance.now() - started < 700) {
+          const pixel = canvas.getContext('2d').getImageData(Math.floor((x - 0.5) * cw), Math.floor((y - 0.5) * ch), 1, 1).data;
+          seen.add(pixel.slice(0, 3).join(','));
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+        return seen.size;
+      });
+      check(phases === 2, `the cursor's cell showed ${phases} looks in 700 ms, a blinking cursor two`);
     },
   },
   {
@@ -596,6 +613,43 @@ export const cases = [
             roomWidth: canvas.parentElement.parentElement.clientWidth,
           };
         });
+        // Every glyph pixel's middle shows the cell's text colour where the glyph is set and
+        // its background elsewhere (the cursor's cell left out: it blinks).
+        const wrong = await t.page.evaluate(() => {
+          const module = window.kviro.module;
+          const canvas = document.getElementById('screen');
+          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          const palette = module.HEAPU8.slice(module._kviro_palette(), module._kviro_palette() + 48);
+          const glyphs = module.HEAPU16.slice(module._kviro_glyphs() >> 1, (module._kviro_glyphs() >> 1) + 4096);
+          const cells = module.HEAPU8.slice(module._kviro_cells(), module._kviro_cells() + 6000);
+          const cw = canvas.width / 80;
+          const ch = canvas.height / 25;
+          const cursor = window.kviro.screen().cursor;
+          let bad = 0;
+          let first = '';
+          for (let row = 0; row < 25; ++row) {
+            for (let column = 0; column < 80; ++column) {
+              if (cursor.visible && cursor.x === column + 1 && cursor.y === row + 1) continue;
+              const [code, fg, bg] = cells.slice((row * 80 + column) * 3, (row * 80 + column) * 3 + 3);
+              for (let gy = 0; gy < 16; ++gy) {
+                for (let gx = 0; gx < 8; ++gx) {
+                  const on = (glyphs[code * 16 + gy] >> (15 - gx)) & 1;
+                  const colour = on ? fg : bg;
+                  const x = Math.floor(column * cw + (gx + 0.5) * cw / 8);
+                  const y = Math.floor(row * ch + (gy + 0.5) * ch / 16);
+                  const at = (y * canvas.width + x) * 4;
+                  if (data[at] !== palette[colour * 3] || data[at + 1] !== palette[colour * 3 + 1] ||
+                      data[at + 2] !== palette[colour * 3 + 2]) {
+                    if (!bad) first = `cell ${column + 1},${row + 1} pixel ${gx},${gy}`;
+                    ++bad;
+                  }
+                }
+              }
+            }
+          }
+          return bad ? `${bad} glyph pixels wrong, the first at ${first}` : '';
+        });
+        check(wrong === '', `at ${width}x${height}, ratio ${ratio}: ${wrong}`);
         const what = `at ${width}x${height}, ratio ${ratio}`;
         check(result.width % 80 === 0 && result.height * 80 === result.width * 25 * 2 / 1,
           `${what}: the backing store ${result.width}x${result.height} is whole cells, twice as high as wide`);
