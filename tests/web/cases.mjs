@@ -188,6 +188,11 @@ export const cases = [
       check(saved.toString('latin1').includes('\r\n0 850\r\n1 950\r\n2 100\r\n'), 'the saved file holds the cells');
       await t.stored();
       check((await listedFiles(t)).includes('PROG.KVR'), 'the folder list shows the saved file');
+      // The current program's own button downloads the file last saved.
+      await t.page.waitForFunction(() => !document.getElementById('download-current').hidden, { timeout: 3000 });
+      await t.page.click('#download-current');
+      check((await t.download('PROG.KVR')).equals(saved), 'the current program downloads as PROG.KVR');
+      check(await screenHasFocus(t), 'the screen has the keyboard again after the download');
 
       await t.reload();
       check((await listedFiles(t)).includes('PROG.KVR'), 'after a reload the folder still holds PROG.KVR');
@@ -347,13 +352,16 @@ export const cases = [
       await t.page.click('#listing-print');
       check((await t.page.evaluate(() => window.__printed)) === shown, 'the print dialog gets the listing');
       check(await screenHasFocus(t), 'the screen has the keyboard again after the print button');
-      await t.page.emulateMediaType('print');
-      const printed = await t.page.evaluate(() => ({
-        page: getComputedStyle(document.getElementById('page')).display,
-        listing: getComputedStyle(document.getElementById('print-area')).display,
-      }));
-      check(printed.page === 'none' && printed.listing !== 'none', 'on paper only the listing shows');
-      await t.page.emulateMediaType(null);
+      if (t.env.browserName === 'chrome') {
+        // (Firefox driven through WebDriver BiDi cannot be given the print media type.)
+        await t.page.emulateMediaType('print');
+        const printed = await t.page.evaluate(() => ({
+          page: getComputedStyle(document.getElementById('page')).display,
+          listing: getComputedStyle(document.getElementById('print-area')).display,
+        }));
+        check(printed.page === 'none' && printed.listing !== 'none', 'on paper only the listing shows');
+        await t.page.emulateMediaType(null);
+      }
     },
   },
   {
@@ -734,9 +742,9 @@ export const cases = [
       const started = Date.now();
       await t.page.evaluate(() => document.getElementById('file-list').children.length);
       check(Date.now() - started < 1000, `the page answered after ${Date.now() - started} ms while the program ran`);
-      await t.page.keyboard.press('Space'); // pauses the run
+      await t.page.keyboard.press(' '); // pauses the run
       await t.settled();
-      await t.page.keyboard.press('Space'); // and goes on
+      await t.page.keyboard.press(' '); // and goes on
       await new Promise((resolve) => setTimeout(resolve, 200));
       check(!(await t.page.evaluate(() => window.kviro.idle())), 'SPACE resumes the run');
       await t.page.keyboard.press('Escape');
@@ -778,15 +786,20 @@ export const cases = [
     name: 'fullscreen-takes-the-keyboard',
     async run(t) {
       await t.open();
-      await t.page.evaluate(() => {
+      // Where the browser has a keyboard lock, the page takes it; elsewhere it goes without.
+      const lockable = await t.page.evaluate(() => {
         window.__locked = 0;
-        if (navigator.keyboard) navigator.keyboard.lock = async () => { window.__locked += 1; };
+        if (!navigator.keyboard || !navigator.keyboard.lock) return false;
+        navigator.keyboard.lock = async () => {
+          window.__locked += 1;
+        };
+        return true;
       });
       check(!(await t.page.$eval('#fullscreen', (e) => e.hidden)), 'the page offers fullscreen');
       await t.page.click('#fullscreen');
       await t.page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
       check(await t.page.evaluate(() => document.fullscreenElement.id === 'screen-box'), 'the screen goes fullscreen');
-      check(await t.page.evaluate(() => window.__locked === 1), 'the keyboard lock is taken');
+      check((await t.page.evaluate(() => window.__locked)) === (lockable ? 1 : 0), 'the keyboard lock is taken where there is one');
       check(await screenHasFocus(t), 'the screen has the keyboard in fullscreen');
       await t.page.evaluate(() => document.exitFullscreen());
     },

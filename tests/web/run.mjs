@@ -5,7 +5,7 @@
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startBrowser } from './lib/browser.mjs';
+import { BROWSER, startBrowser } from './lib/browser.mjs';
 import { serveFolder } from './lib/server.mjs';
 import { Session } from './lib/session.mjs';
 import { cases } from './cases.mjs';
@@ -54,7 +54,8 @@ async function main() {
     extra: { '/secret.KVR': decoy, '/kviro/BIG.KVR': big },
   });
   const { browser, close } = await startBrowser();
-  const env = { browser, server, url: server.url + 'kviro/', webDir, sourceDir, outDir };
+  const env = { browser, browserName: BROWSER, server, url: server.url + 'kviro/', webDir, sourceDir, outDir };
+  console.log(`# ${await browser.version()}, page ${webDir}`);
   let passed = 0;
   let failed = 0;
   try {
