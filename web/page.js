@@ -181,13 +181,14 @@
     const cursorMoved =
       newCursor.x !== cursor.x || newCursor.y !== cursor.y || newCursor.visible !== cursor.visible;
     cursor = newCursor;
-    if (revision === shownRevision && !force) {
+    // A glyph can change without a cell changing; the comparison is cheap enough for every call.
+    const glyphsMoved = readGlyphs();
+    if (revision === shownRevision && !force && !glyphsMoved) {
       if (cursorMoved) present();
       return cursorMoved;
     }
     shownRevision = revision;
     const allCells = readPalette() || force;
-    const glyphsMoved = readGlyphs();
     const at = Module._kviro_cells();
     const cells = Module.HEAPU8.subarray(at, at + COLUMNS * ROWS * 3);
     let minRow = ROWS;
