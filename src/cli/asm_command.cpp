@@ -13,7 +13,6 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr size_t kLargestSource = 1 << 20;  // a larger source is refused unread
 constexpr int kExitFailed = 1;
 
 // The program file named after a source: its extension replaced by ".KVR".
@@ -32,10 +31,19 @@ int AsmCommand(int argc, char** args) {
   std::string source;
   std::string output;
   bool sourceGiven = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc;) {
     const std::string_view arg = args[i];
-    if (const OptionValue o = TakeOption(argc, args, i, "-o");
-        o.result != OptionResult::NotThisOption) {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      ++i;
+    } else if (optionsEnded) {
+      if (sourceGiven) return UsageError("asm", "kun én KILDE: " + std::string(arg));
+      source = arg;
+      sourceGiven = true;
+      ++i;
+    } else if (const OptionValue o = TakeOption(argc, args, i, "-o");
+               o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
         return UsageError("asm", "-o mangler sit PROGRAM");
@@ -60,7 +68,7 @@ int AsmCommand(int argc, char** args) {
     if (source == "-") return UsageError("asm", "kilde fra standardinddata kræver -o PROGRAM");
     output = ProgramNameFor(source);
   }
-  const TextRead read = ReadTextArgument(source, kLargestSource);
+  const TextRead read = ReadTextArgument(source, kLargestSourceBytes);
   if (!read.ok) {
     Complain("asm", read.problem);
     return kExitFailed;
@@ -68,9 +76,12 @@ int AsmCommand(int argc, char** args) {
   // The output must not be the source under any name: another spelling of its path, a link
   // to it, or another name of the same file. A name that differs from the source's only in
   // letter case is refused too: on a file system that ignores case it is the same file.
-  if (source != "-" && (SameFile(SystemFileIdentity(read.systemPath), SystemFileIdentity(output)) ||
-                        SameIgnoringAsciiCase(source, output))) {
+  if (source != "-" && output != "-" &&
+      (SameOutput(output, read.systemPath) || SameIgnoringAsciiCase(source, output))) {
     return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
+  }
+  if (source == "-" && output != "-" && IsStandardInputFile(output)) {
+    return UsageError("asm", "PROGRAM må ikke være filen på standardinddata: " + output);
   }
   const Assembly assembly = Assemble(read.text);
   if (!assembly.errors.empty()) {
@@ -80,6 +91,11 @@ int AsmCommand(int argc, char** args) {
     }
     std::fprintf(stderr, "kviro asm: %zu fejl; intet skrevet\n", assembly.errors.size());
     return kExitFailed;
+  }
+  // Warnings are told; the program file is written all the same.
+  const std::string shownSource = source == "-" ? "<stdin>" : source;
+  for (const SourceError& w : assembly.warnings) {
+    std::fprintf(stderr, "%s\n", Shown(ErrorLine(shownSource, w)).c_str());
   }
   if (output == "-") {
     const std::string text = ProgramFileText(assembly.state);
@@ -101,9 +117,14 @@ int AsmCommand(int argc, char** args) {
 int DisCommand(int argc, char** args) {
   std::string program;
   bool programGiven = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = args[i];
-    if (arg.size() > 1 && arg[0] == '-') {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return UsageError("dis", "ukendt tilvalg: " + std::string(arg));
     }
     if (programGiven) return UsageError("dis", "kun ét PROGRAM: " + std::string(arg));

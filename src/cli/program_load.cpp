@@ -1,5 +1,11 @@
 #include "cli/program_load.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "core/path_names.h"
 #include "core/program_file.h"
 #include "platform/cp865.h"
@@ -143,6 +149,85 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   }
   read.ok = true;
   return read;
+}
+
+bool IsSourceArgument(std::string_view argument) {
+  const size_t slash = argument.find_last_of('/');
+  const std::string_view last =
+      slash == std::string_view::npos ? argument : argument.substr(slash + 1);
+  return last.size() > 4 && SameIgnoringAsciiCase(last.substr(last.size() - 4), ".kvs");
+}
+
+SourceRead AssembleSourceArgument(std::string_view argument) {
+  SourceRead source;
+  const TextRead read = ReadTextArgument(argument, kLargestSourceBytes);
+  if (!read.ok) {
+    source.problem = read.problem;
+    return source;
+  }
+  source.systemPath = read.systemPath;
+  source.assembly = Assemble(read.text);
+  return source;
+}
+
+namespace {
+
+constexpr int kMostLinks = 40;  // links followed at most, as the system does
+
+// The directory part of a path ("." for none, "/" for the root) and its last name.
+struct PathParts {
+  std::string directory;
+  std::string last;
+};
+
+PathParts SplitLast(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::string WriteTarget(const std::string& systemPath) {
+  std::string path = systemPath;
+  for (int links = 0; links < kMostLinks; ++links) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) break;
+    const std::string to(target, static_cast<size_t>(n));
+    path = to[0] == '/' ? to : SplitLast(path).directory + "/" + to;
+  }
+  const PathParts parts = SplitLast(path);
+  char* resolved = realpath(parts.directory.c_str(), nullptr);
+  if (resolved == nullptr) return path;  // no such directory: nothing can be written there
+  std::string directory = resolved;
+  std::free(resolved);
+  if (parts.last.empty() || parts.last == "." || parts.last == "..") {
+    // A directory itself: the path resolves whole.
+    char* whole = realpath(path.c_str(), nullptr);
+    if (whole == nullptr) return path;
+    directory = whole;
+    std::free(whole);
+    return directory;
+  }
+  return (directory == "/" ? "" : directory) + "/" + parts.last;
+}
+
+bool SameOutput(const std::string& a, const std::string& b) {
+  const std::string targetA = WriteTarget(a);
+  const std::string targetB = WriteTarget(b);
+  return SameIgnoringAsciiCase(targetA, targetB) ||
+         SameFile(SystemFileIdentity(targetA), SystemFileIdentity(targetB));
+}
+
+bool IsStandardInputFile(const std::string& systemPath) {
+  struct stat in;
+  if (fstat(STDIN_FILENO, &in) != 0 || !S_ISREG(in.st_mode)) return false;
+  struct stat out;
+  if (stat(WriteTarget(systemPath).c_str(), &out) != 0) return false;
+  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }
 
 ArgumentSave SaveProgramArgument(std::string_view argument, const MachineState& state) {

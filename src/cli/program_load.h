@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/assembler.h"
 #include "core/machine_state.h"
 #include "core/program_file.h"
 
@@ -43,6 +44,34 @@ struct TextRead {
 // Reads a text file named by a command-line argument ("-" is standard input), at most `limit`
 // bytes.
 TextRead ReadTextArgument(std::string_view argument, size_t limit);
+
+// Whether an argument names an assembler source: its last component ends in ".kvs" (in any
+// letter case).
+bool IsSourceArgument(std::string_view argument);
+
+// An assembler source read from a command-line argument and assembled.
+struct SourceRead {
+  Assembly assembly;       // errors and warnings included
+  std::string systemPath;  // the file that was read; empty for standard input
+  std::string problem;     // why it could not be read (Danish, with the name); "" when read
+};
+
+constexpr size_t kLargestSourceBytes = 1 << 20;  // a larger source is refused unread
+
+// Reads a source ("-" is standard input) and assembles it.
+SourceRead AssembleSourceArgument(std::string_view argument);
+
+// Where a write to a system path lands: the path its symbolic links lead to (a dangling one's
+// too), its directory made absolute and free of links, "." and "..", then its last name. Two
+// outputs whose targets are equal are one file, whether it exists yet or not.
+std::string WriteTarget(const std::string& systemPath);
+
+// Whether two outputs are one file: the same target, the same target but for the letter case
+// (one file where the file system ignores case), or two names of one existing file.
+bool SameOutput(const std::string& a, const std::string& b);
+
+// Whether a write to a system path would replace the plain file that standard input reads.
+bool IsStandardInputFile(const std::string& systemPath);
 
 // A save of a program file, and whether a file was there before it.
 struct ArgumentSave {

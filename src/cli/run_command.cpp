@@ -1,14 +1,17 @@
-// `kviro run`: a saved program executed without the screen, its IND reading from --input or
-// standard input and its UD writing to standard output.
+// `kviro run`: a saved program or an assembler source executed without the screen, its IND
+// reading from --input or standard input and its UD writing to standard output.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/program_load.h"
 #include "cli/run_io.h"
+#include "cli/run_trace.h"
 #include "cli/subcommands.h"
+#include "core/assembler.h"
 #include "core/run_loop.h"
 #include "core/value_formats.h"
+#include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -16,6 +19,7 @@ namespace kviro::cli {
 namespace {
 
 constexpr uint64_t kDefaultMaxSteps = 10'000'000;
+constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
 
 // Exit statuses of `kviro run`.
 constexpr int kExitStopped = 0;
@@ -39,15 +43,22 @@ struct ParsedRun {
   int error = 0;  // the exit status of a command-line error, 0 when none
 };
 
-// Reads the command line of `kviro run`.
+// Reads the command line of `kviro run`; after "--" every argument is the program.
 ParsedRun ParseRunArguments(int argc, char** args) {
   ParsedRun parsed;
   RunArguments& a = parsed.arguments;
   bool programGiven = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc;) {
     const std::string_view arg = args[i];
-    if (const OptionValue o = TakeOption(argc, args, i, "--input");
-        o.result != OptionResult::NotThisOption) {
+    if (optionsEnded) {
+      // No option is read here.
+    } else if (arg == "--") {
+      optionsEnded = true;
+      ++i;
+      continue;
+    } else if (const OptionValue o = TakeOption(argc, args, i, "--input");
+               o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
         return {a, UsageError("run", "--input mangler sin LISTE")};
@@ -55,6 +66,7 @@ ParsedRun ParseRunArguments(int argc, char** args) {
       if (!list.ok) return {a, UsageError("run", "--input: " + list.problem)};
       a.inputGiven = true;
       a.inputs = list.values;
+      continue;
     } else if (const OptionValue o = TakeOption(argc, args, i, "--max-steps");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
@@ -66,26 +78,30 @@ ParsedRun ParseRunArguments(int argc, char** args) {
                                          "\" er ikke et antal skridt (0 eller mere)")};
       }
       a.maxSteps = count.value;
+      continue;
     } else if (const OptionValue o = TakeOption(argc, args, i, "--trace");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
         return {a, UsageError("run", "--trace mangler sin FIL")};
+      if (o.value.empty()) return {a, UsageError("run", "--trace mangler sin FIL")};
       a.trace = o.value;
+      continue;
     } else if (const OptionValue o = TakeOption(argc, args, i, "--save");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
         return {a, UsageError("run", "--save mangler sin FIL")};
+      if (o.value.empty()) return {a, UsageError("run", "--save mangler sin FIL")};
       a.save = o.value;
+      continue;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return {a, UsageError("run", "ukendt tilvalg: " + std::string(arg))};
-    } else {
-      if (programGiven) return {a, UsageError("run", "kun ét PROGRAM: " + std::string(arg))};
-      a.program = arg;
-      programGiven = true;
-      ++i;
     }
+    if (programGiven) return {a, UsageError("run", "kun ét PROGRAM: " + std::string(arg))};
+    a.program = arg;
+    programGiven = true;
+    ++i;
   }
   if (!programGiven) {
     parsed.error = UsageError("run", "PROGRAM mangler");
@@ -99,27 +115,114 @@ ParsedRun ParseRunArguments(int argc, char** args) {
   return parsed;
 }
 
-// The exit status and the message on standard error for how a run ended.
-int ReportRunEnd(const RunResult& result, const CommandLineIo& io, uint64_t maxSteps) {
-  switch (result.end) {
+// The program to run: its state, where it came from, and what the trace shows of a source.
+struct RunProgram {
+  MachineState state;
+  std::string systemPath;  // the file read; empty for standard input
+  bool source = false;
+  TraceLabels labels;
+  int error = 0;  // the exit status when it could not be had, 0 when it is here
+};
+
+// Reads the program file, or assembles the source, that the argument names.
+RunProgram ReadRunProgram(const std::string& argument) {
+  RunProgram program;
+  if (argument != "-" && IsSourceArgument(argument)) {
+    program.source = true;
+    const SourceRead read = AssembleSourceArgument(argument);
+    if (!read.problem.empty()) {
+      Complain("run", read.problem);
+      program.error = kExitFileProblem;
+      return program;
+    }
+    if (!read.assembly.errors.empty()) {
+      for (const SourceError& e : read.assembly.errors) {
+        std::fprintf(stderr, "%s\n", Shown(ErrorLine(argument, e)).c_str());
+      }
+      Complain("run", std::to_string(read.assembly.errors.size()) + " fejl i " + argument +
+                          "; intet kørt");
+      program.error = kExitFileProblem;
+      return program;
+    }
+    program.state = read.assembly.state;
+    program.systemPath = read.systemPath;
+    program.labels = LabelsOf(read.assembly);
+    return program;
+  }
+  const LoadedProgram loaded = LoadProgramArgument(argument);
+  if (!loaded.ok) {
+    Complain("run", argument + ": " + loaded.problem);
+    program.error = kExitFileProblem;
+    return program;
+  }
+  program.state = loaded.state;
+  program.systemPath = loaded.systemPath;
+  return program;
+}
+
+// Refuses outputs that would replace the program, the source, each other or the file standard
+// input reads; returns the exit status of the refusal, 0 when none.
+int RefuseClashingOutputs(const RunArguments& a, const RunProgram& program) {
+  const bool traceFile = !a.trace.empty() && a.trace != "-";
+  if (traceFile && !program.systemPath.empty() && SameOutput(a.trace, program.systemPath)) {
+    return UsageError("run", "--trace må ikke være PROGRAM: " + a.trace);
+  }
+  if (traceFile && !a.save.empty() && SameOutput(a.trace, a.save)) {
+    return UsageError("run", "--trace og --save må ikke være samme fil: " + a.trace);
+  }
+  // The final state may replace the program file, never the source.
+  if (program.source && !a.save.empty() && SameOutput(a.save, program.systemPath)) {
+    return UsageError("run", "--save må ikke være KILDE: " + a.save);
+  }
+  // A file that standard input reads would be replaced under the reading.
+  if (a.program == "-" || !a.inputGiven) {
+    if (traceFile && IsStandardInputFile(a.trace)) {
+      return UsageError("run", "--trace må ikke være filen på standardinddata: " + a.trace);
+    }
+    if (!a.save.empty() && IsStandardInputFile(a.save)) {
+      return UsageError("run", "--save må ikke være filen på standardinddata: " + a.save);
+    }
+  }
+  return 0;
+}
+
+// How a run ended: its exit status, the message for standard error ("" for none) and the
+// trace's last note.
+struct RunEnding {
+  int status = kExitStopped;
+  std::string message;
+  std::string note;
+};
+
+// The ending of a run, by the words `kviro test` uses for a loop.
+RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t maxSteps) {
+  const std::string steps = std::to_string(watched.run.steps);
+  switch (watched.run.end) {
     case RunEnd::Stopped:
-      return kExitStopped;
+      return {kExitStopped, "", "STOP efter " + steps + " skridt"};
     case RunEnd::DivisionByZero:
-      return kExitDivisionByZero;
+      return {kExitDivisionByZero, "", "division med 0 efter " + steps + " skridt"};
     case RunEnd::InputRanOut: {
       const InputOutcome& input = io.LastInput();
       if (input.result == InputResult::NotANumber) {
-        Complain("run", "input \"" + input.text + "\" er ikke et helt tal -9999..9999");
-        return kExitUsage;
+        const std::string text = "input \"" + input.text + "\" er ikke et helt tal -9999..9999";
+        return {kExitUsage, text, text};
       }
-      Complain("run", "ikke mere input ved IND i celle " + std::to_string(input.cell));
-      return kExitInputRanOut;
+      const std::string text = "ikke mere input ved IND i celle " + std::to_string(input.cell);
+      return {kExitInputRanOut, text, text};
     }
-    case RunEnd::StepLimit:
-      Complain("run", "stoppet efter " + std::to_string(maxSteps) + " skridt (--max-steps)");
-      return kExitStepLimit;
+    case RunEnd::StepLimit: {
+      std::string text = "stoppet efter " + std::to_string(maxSteps) + " skridt (--max-steps); ";
+      if (watched.loop.check == LoopCheck::Loop) {
+        text += "programmet er i en løkke (samme tilstand hvert " +
+                std::to_string(watched.loop.period) + ". skridt)";
+      } else {
+        text += "ingen løkke fundet";
+      }
+      return {kExitStepLimit, text, text};
+    }
   }
-  return kExitStopped;
+  return {};
 }
 
 }  // namespace
@@ -129,21 +232,9 @@ int RunCommand(int argc, char** args) {
   if (parsed.error != 0) return parsed.error;
   const RunArguments& a = parsed.arguments;
 
-  LoadedProgram program = LoadProgramArgument(a.program);
-  if (!program.ok) {
-    Complain("run", a.program + ": " + program.problem);
-    return kExitFileProblem;
-  }
-  // The trace replaces the file it names: never the program being run or the state saved.
-  if (!a.trace.empty() && a.trace != "-") {
-    const FileIdentity trace = SystemFileIdentity(a.trace);
-    if (SameFile(trace, SystemFileIdentity(program.systemPath))) {
-      return UsageError("run", "--trace må ikke være PROGRAM: " + a.trace);
-    }
-    if (!a.save.empty() && (a.trace == a.save || SameFile(trace, SystemFileIdentity(a.save)))) {
-      return UsageError("run", "--trace og --save må ikke være samme fil: " + a.trace);
-    }
-  }
+  RunProgram program = ReadRunProgram(a.program);
+  if (program.error != 0) return program.error;
+  if (const int refused = RefuseClashingOutputs(a, program); refused != 0) return refused;
   CommandLineIo io(stdout);
   if (a.inputGiven) {
     io.UseInputList(a.inputs);
@@ -151,22 +242,30 @@ int RunCommand(int argc, char** args) {
     io.UseInputStream(stdin);
   }
 
-  RunResult result;
+  WatchedRun watched;
   bool failed = false;  // the trace or standard output could not be written
   if (a.trace.empty()) {
-    result = RunMachine(program.state, io, a.maxSteps);
+    watched = RunWatchingForLoops(program.state, io, a.maxSteps, kLoopSearchSteps);
+    if (watched.loop.check == LoopCheck::Loop && watched.run.steps < a.maxSteps) {
+      // The loop repeats the whole state without input or output until the limit: the steps
+      // left over after whole rounds give the state the limit would have left.
+      const uint64_t rest = (a.maxSteps - watched.run.steps) % watched.loop.period;
+      RunMachine(program.state, io, rest);
+      watched.run.steps = a.maxSteps;
+    }
   } else {
     TraceFile trace = OpenTrace(a.trace);
     if (!trace.ok) {
       Complain("run", a.trace + ": sporfilen kan ikke oprettes");
       return kExitFileProblem;
     }
-    result = RunTraced(program.state, io, a.maxSteps, trace);
+    watched = RunTraced(program.state, io, a.maxSteps, kLoopSearchSteps, trace, program.labels);
+    WriteTraceNote(trace, io, EndingOf(watched, io, a.maxSteps).note);
     const bool safe = trace.safe;
     if (!CloseTrace(trace)) {
-      Complain("run",
-               a.trace + ": fejl under skrivning af sporfilen" +
-                   (safe ? " (intet skrevet; en tidligere fil af det navn er uændret)" : ""));
+      const std::string kept = trace.existed ? "; den gamle fil af det navn er uændret" : "";
+      Complain("run", a.trace + ": fejl under skrivning af sporfilen" +
+                          (safe ? " (intet skrevet" + kept + ")" : ""));
       failed = true;
     }
   }
@@ -174,8 +273,9 @@ int RunCommand(int argc, char** args) {
     Complain("run", "fejl ved skrivning på standarduddata");
     failed = true;
   }
-  int status = ReportRunEnd(result, io, a.maxSteps);
-  if (failed) status = kExitFileProblem;
+  const RunEnding ending = EndingOf(watched, io, a.maxSteps);
+  if (!ending.message.empty()) Complain("run", ending.message);
+  int status = failed ? kExitFileProblem : ending.status;
   // The final state is saved however the run ended.
   if (!a.save.empty()) {
     const ArgumentSave saved = SaveProgramArgument(a.save, program.state);

@@ -1,5 +1,5 @@
 // The program's input and output for `kviro run`: IND from a list or from a stream one line at
-// a time, UD to standard output, and the trace of every instruction.
+// a time, UD to standard output.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,10 @@ class CommandLineIo {
   void DivisionByZero(MachineState&);
   // Nothing to show of a written cell.
   void CellChanged(MachineState&, int) {}
+  // Writes text (a trace that goes with the output) between the output lines, in order.
+  void WriteText(std::string_view text);
+  // Whether IND reads from a stream.
+  bool ReadsStream() const { return in_ != nullptr; }
 
   // Writes what is still buffered; false when standard output failed at any time.
   bool Finish();
@@ -85,34 +89,5 @@ class CommandLineIo {
   std::string buffer_;
   bool failed_ = false;
 };
-
-// The trace of a run: a plain file written the safe way (the old file is replaced only when the
-// whole trace is written), or a stream (standard error, a device, a pipe) written as it goes.
-struct TraceFile {
-  TextFile file;
-  bool safe = false;            // written through `file`
-  std::FILE* stream = nullptr;  // else written here
-  bool ownStream = false;
-  bool ok = false;  // opened
-};
-
-// Opens the trace file ("-" is standard error).
-TraceFile OpenTrace(std::string_view argument);
-
-// Writes bytes to the trace (an error shows when it is closed).
-void WriteTrace(TraceFile& trace, std::string_view bytes);
-
-// Closes the trace file; true when every line was written (a safe trace replaced the old file;
-// otherwise that file keeps its bytes).
-bool CloseTrace(TraceFile& trace);
-
-// Runs as RunMachine does and writes one trace line per instruction: the step number, P, the
-// word, its mnemonic and address, A after it, and the cell written ("-" for standard output).
-RunResult RunTraced(MachineState& state, CommandLineIo& io, uint64_t maxSteps, TraceFile& trace);
-
-// One trace line (without its line end).
-std::string TraceLine(uint64_t step, int p, int16_t word, int32_t a, int written);
-constexpr int kWroteNothing = -1;      // the instruction wrote no cell and no output
-constexpr int kWroteStandardOut = -2;  // the instruction wrote to standard output
 
 }  // namespace kviro::cli

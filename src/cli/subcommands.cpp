@@ -23,10 +23,17 @@ bool IsHelpOption(std::string_view arg) {
   return arg == "--help" || arg == "-h";
 }
 
+bool LooksLikeOption(std::string_view arg) {
+  if (arg.starts_with("--")) return true;
+  return arg.size() > 1 && arg[0] == '-' &&
+         ((arg[1] >= 'a' && arg[1] <= 'z') || (arg[1] >= 'A' && arg[1] <= 'Z'));
+}
+
 OptionValue TakeOption(int argc, char** args, int i, std::string_view name) {
   const std::string_view arg = args[i];
   if (arg == name) {
-    if (i + 1 >= argc) return {{}, OptionResult::MissingValue, i + 1};
+    if (i + 1 >= argc || LooksLikeOption(args[i + 1]))
+      return {{}, OptionResult::MissingValue, i + 1};
     return {args[i + 1], OptionResult::Ok, i + 2};
   }
   if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {

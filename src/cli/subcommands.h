@@ -49,7 +49,13 @@ struct OptionValue {
   int next = 0;
 };
 
-// Reads args[i] as the option `name` given as "--name VALUE" or "--name=VALUE".
+// Whether an argument looks like an option: "--" and more, or "-" and a letter ("-" alone is
+// a standard stream, "-5" a number).
+bool LooksLikeOption(std::string_view arg);
+
+// Reads args[i] as the option `name` given as "--name VALUE" or "--name=VALUE". A VALUE of its
+// own that looks like an option is not taken (MissingValue): "--trace --save F" lacks its file,
+// and "--trace -h" shows the help. "--name=VALUE" takes any VALUE as it is.
 OptionValue TakeOption(int argc, char** args, int i, std::string_view name);
 
 }  // namespace kviro::cli

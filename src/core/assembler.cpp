@@ -12,18 +12,31 @@ namespace kviro {
 
 namespace {
 
-constexpr int kInstructionWordMax = (kOpcodeCount - 1) * 100 + 99;  // HNEG 99
 constexpr int kDisassemblyCommentColumn = 24;  // where the comment of a cell's line starts
+constexpr size_t kLabelField = 8;              // the label and its colon, padded to this width
 
-// A token of a source line: a name, a number or one of the characters ":", "=" and "@".
+// A token of a source line: a name, a number or one of the characters ":", "=", "@" and "+".
 struct Token {
-  enum Kind { Name, Number, Colon, Equals, At, Bad } kind = Bad;
+  enum Kind { Name, Number, Colon, Equals, At, Plus, Bad } kind = Bad;
   std::string text;
   int column = 0;  // 1-based, counted in characters
 };
 
-bool IsNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+// The bytes of the Danish letters a name may hold besides a..z, A..Z and "_": æ ø å Æ Ø Å.
+constexpr unsigned char kDanishSecondBytes[] = {0xA6, 0xB8, 0xA5, 0x86, 0x98, 0x85};
+
+// The byte length of a name character at line[i] (a digit only after the start), else 0.
+size_t NameCharLength(std::string_view line, size_t i, bool start) {
+  const char c = line[i];
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return 1;
+  if (!start && c >= '0' && c <= '9') return 1;
+  if (static_cast<unsigned char>(c) == 0xC3 && i + 1 < line.size()) {
+    const auto second = static_cast<unsigned char>(line[i + 1]);
+    for (const unsigned char d : kDanishSecondBytes) {
+      if (second == d) return 2;
+    }
+  }
+  return 0;
 }
 
 bool IsDigit(char c) {
@@ -43,7 +56,7 @@ std::vector<Token> Tokenise(std::string_view line) {
   };
   while (i < line.size()) {
     const char c = line[i];
-    if (c == ';') break;
+    if (c == ';' || c == '#') break;
     if (c == ' ' || c == '\t' || c == '\r') {
       advance(1);
       continue;
@@ -51,8 +64,13 @@ std::vector<Token> Tokenise(std::string_view line) {
     const int start = column;
     size_t end = i + 1;
     Token::Kind kind;
-    if (IsNameStart(c)) {
-      while (end < line.size() && (IsNameStart(line[end]) || IsDigit(line[end]))) ++end;
+    if (const size_t first = NameCharLength(line, i, true); first > 0) {
+      end = i + first;
+      while (end < line.size()) {
+        const size_t more = NameCharLength(line, end, false);
+        if (more == 0) break;
+        end += more;
+      }
       kind = Token::Name;
     } else if (IsDigit(c) ||
                ((c == '-' || c == '+') && i + 1 < line.size() && IsDigit(line[i + 1]))) {
@@ -64,6 +82,8 @@ std::vector<Token> Tokenise(std::string_view line) {
       kind = Token::Equals;
     } else if (c == '@') {
       kind = Token::At;
+    } else if (c == '+') {
+      kind = Token::Plus;
     } else {
       // One whole character, however many bytes it takes.
       while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
@@ -73,6 +93,19 @@ std::vector<Token> Tokenise(std::string_view line) {
     advance(end - i);
   }
   return tokens;
+}
+
+// The key a label is looked up by: a..z and æ, ø, å taken as their capitals.
+std::string LabelKey(std::string_view name) {
+  std::string key = AsciiUpper(name);
+  for (size_t i = 0; i + 1 < key.size(); ++i) {
+    if (static_cast<unsigned char>(key[i]) != 0xC3) continue;
+    const auto second = static_cast<unsigned char>(key[i + 1]);
+    if (second == 0xA6 || second == 0xB8 || second == 0xA5)
+      key[i + 1] = static_cast<char>(second - 0x20);
+    ++i;
+  }
+  return key;
 }
 
 constexpr size_t kNumberDigits = 18;                          // digits a number token keeps
@@ -90,17 +123,16 @@ long long NumberValue(const std::string& text) {
 int OpcodeOf(std::string_view name) {
   const std::string up = AsciiUpper(name);
   for (int op = 0; op < kOpcodeCount; ++op) {
-    std::string mnemonic = MnemonicTable[op];
-    while (!mnemonic.empty() && mnemonic.back() == ' ') mnemonic.pop_back();
-    if (up == mnemonic) return op;
+    if (up == MnemonicName(op)) return op;
   }
   return -1;
 }
 
-// An operand still to be resolved: a number or a label.
+// An address still to be resolved: a number, a label, or a label and a number added to it.
 struct Operand {
   Token token;
   bool given = false;
+  std::optional<Token> offset;  // the N of label+N
 };
 
 // A cell to be filled once the labels are known.
@@ -123,14 +155,29 @@ struct Assembler {
   Assembly out;
   std::map<std::string, LabelDefinition> labels;
   std::vector<Placement> placements;
-  int placedBy[kMemoryCells] = {};  // the line that placed each cell, 0 when none
+  int placedColumn[kMemoryCells] = {};
   int location = 0;
   std::optional<Operand> programCounter;
   int programCounterLine = 0;
+  int programCounterColumn = 0;
   int accumulatorLine = 0;
 
   void Error(int line, int column, std::string message) {
     out.errors.push_back({line, column, std::move(message)});
+  }
+
+  // Defines a label for an address, once.
+  void DefineLabel(int line, const Token& name, int address) {
+    const std::string key = LabelKey(name.text);
+    auto found = labels.find(key);
+    if (found != labels.end()) {
+      Error(line, name.column,
+            "etiketten \"" + name.text + "\" er defineret to gange (første gang i linje " +
+                std::to_string(found->second.line) + ")");
+      return;
+    }
+    labels[key] = {address, line};
+    out.labels.push_back({name.text, address, line});
   }
 
   // Places a cell at the location and moves on.
@@ -140,15 +187,46 @@ struct Assembler {
             "mere end 100 celler (intet plads til adresse " + std::to_string(location) + ")");
       return;
     }
-    if (placedBy[location] != 0) {
+    if (out.placedLine[location] != 0) {
       Error(line, column,
             "to ting i celle " + std::to_string(location) + " (den første fra linje " +
-                std::to_string(placedBy[location]) + ")");
+                std::to_string(out.placedLine[location]) + ")");
     } else {
-      placedBy[location] = line;
+      out.placedLine[location] = line;
+      placedColumn[location] = column;
+      out.use[location] = opcode < 0 ? CellUse::Data : CellUse::Instruction;
       placements.push_back({line, column, location, opcode, operand});
     }
     ++location;
+  }
+
+  // Reads an address at tokens[end] (a number, a label, label+N) and moves end past it; nullopt
+  // when there is none there (an error is given for a "+" without its number).
+  std::optional<Operand> TakeOperand(int line, const std::vector<Token>& tokens, size_t& end,
+                                     bool& failed) {
+    if (end >= tokens.size()) return std::nullopt;
+    const Token& first = tokens[end];
+    if (first.kind == Token::Number) {
+      ++end;
+      return Operand{first, true, std::nullopt};
+    }
+    if (first.kind != Token::Name) return std::nullopt;
+    Operand operand{first, true, std::nullopt};
+    ++end;
+    if (end < tokens.size() && tokens[end].kind == Token::Number && tokens[end].text[0] == '+') {
+      operand.offset = tokens[end];
+      ++end;
+    } else if (end < tokens.size() && tokens[end].kind == Token::Plus) {
+      if (end + 1 >= tokens.size() || tokens[end + 1].kind != Token::Number ||
+          !IsDigit(tokens[end + 1].text[0])) {
+        Error(line, tokens[end].column, "\"+\" skal følges af et tal");
+        failed = true;
+        return std::nullopt;
+      }
+      operand.offset = tokens[end + 1];
+      end += 2;
+    }
+    return operand;
   }
 
   // Reads one line.
@@ -163,20 +241,14 @@ struct Assembler {
     size_t i = 0;
     // A label: a name and a colon.
     if (tokens.size() >= 2 && tokens[0].kind == Token::Name && tokens[1].kind == Token::Colon) {
-      const std::string key = AsciiUpper(tokens[0].text);
-      auto found = labels.find(key);
-      if (found != labels.end()) {
-        Error(number, tokens[0].column,
-              "etiketten \"" + tokens[0].text + "\" er defineret to gange (første gang i linje " +
-                  std::to_string(found->second.line) + ")");
-      } else {
-        labels[key] = {location, number};
-      }
+      DefineLabel(number, tokens[0], location);
       i = 2;
     }
     if (i == tokens.size()) return;
     const Token& first = tokens[i];
     size_t end = i + 1;  // the first token after the statement
+    const bool nextIs = end < tokens.size();
+    bool failed = false;
     if (first.kind == Token::At) {
       if (end >= tokens.size() || tokens[end].kind != Token::Number) {
         Error(number, first.column, "\"@\" skal følges af en adresse");
@@ -189,36 +261,58 @@ struct Assembler {
       }
       location = static_cast<int>(address);
       ++end;
-    } else if (first.kind == Token::Name && end < tokens.size() &&
-               tokens[end].kind == Token::Equals &&
-               (AsciiUpper(first.text) == "P" || AsciiUpper(first.text) == "A")) {
-      const bool isP = AsciiUpper(first.text) == "P";
+    } else if (first.kind == Token::Name && nextIs && tokens[end].kind == Token::At) {
+      // "name @ N" names cell N and places nothing.
       ++end;
-      // P takes a number or a label, A a number.
-      const bool fits = end < tokens.size() && (tokens[end].kind == Token::Number ||
-                                                (isP && tokens[end].kind == Token::Name));
-      if (!fits) {
-        Error(
-            number, tokens[end - 1].column,
-            isP ? "\"P=\" skal følges af et tal eller en etiket" : "\"A=\" skal følges af et tal");
+      if (end >= tokens.size() || tokens[end].kind != Token::Number) {
+        Error(number, tokens[end - 1].column, "\"@\" skal følges af en adresse");
         return;
       }
-      const Token& value = tokens[end];
+      const long long address = NumberValue(tokens[end].text);
+      if (address < 0 || address >= kMemoryCells) {
+        Error(number, tokens[end].column, "adresse uden for 0..99: " + tokens[end].text);
+        return;
+      }
+      DefineLabel(number, first, static_cast<int>(address));
+      ++end;
+    } else if (first.kind == Token::Name && nextIs && tokens[end].kind == Token::Equals &&
+               (AsciiUpper(first.text) == "P" || AsciiUpper(first.text) == "A")) {
+      const bool isP = AsciiUpper(first.text) == "P";
+      const Token& equals = tokens[end];
       ++end;
       int& setAt = isP ? programCounterLine : accumulatorLine;
-      if (setAt != 0) {
-        Error(number, first.column,
-              std::string(isP ? "P" : "A") + " er allerede sat i linje " + std::to_string(setAt));
-      } else if (isP) {
-        setAt = number;
-        programCounter = Operand{value, true};
-      } else {
-        setAt = number;
-        const long long a = NumberValue(value.text);
-        if (a < -kWordMax || a > kWordMax) {
-          Error(number, value.column, "værdi uden for -9999..9999: " + value.text);
+      if (isP) {
+        // P takes an address: a number, a label or label+N.
+        const std::optional<Operand> value = TakeOperand(number, tokens, end, failed);
+        if (failed) return;
+        if (!value) {
+          Error(number, equals.column, "\"P=\" skal følges af et tal eller en etiket");
+          return;
+        }
+        if (setAt != 0) {
+          Error(number, first.column, "P er allerede sat i linje " + std::to_string(setAt));
         } else {
-          out.state.A = static_cast<int32_t>(a);
+          setAt = number;
+          programCounterColumn = value->token.column;
+          programCounter = value;
+        }
+      } else {
+        if (end >= tokens.size() || tokens[end].kind != Token::Number) {
+          Error(number, equals.column, "\"A=\" skal følges af et tal");
+          return;
+        }
+        const Token& value = tokens[end];
+        ++end;
+        if (setAt != 0) {
+          Error(number, first.column, "A er allerede sat i linje " + std::to_string(setAt));
+        } else {
+          setAt = number;
+          const long long a = NumberValue(value.text);
+          if (a < -kWordMax || a > kWordMax) {
+            Error(number, value.column, "værdi uden for -9999..9999: " + value.text);
+          } else {
+            out.state.A = static_cast<int32_t>(a);
+          }
         }
       }
     } else if (first.kind == Token::Name) {
@@ -227,20 +321,17 @@ struct Assembler {
         Error(number, first.column, "ukendt instruktion \"" + first.text + "\"");
         return;
       }
-      Operand operand;
-      if (end < tokens.size() &&
-          (tokens[end].kind == Token::Number || tokens[end].kind == Token::Name)) {
-        operand = {tokens[end], true};
-        ++end;
-      } else if (opcode != static_cast<int>(Opcode::Stop) &&
-                 opcode != static_cast<int>(Opcode::Tom)) {
+      std::optional<Operand> operand = TakeOperand(number, tokens, end, failed);
+      if (failed) return;
+      if (!operand && opcode != static_cast<int>(Opcode::Stop) &&
+          opcode != static_cast<int>(Opcode::Tom)) {
         Error(number, first.column + static_cast<int>(first.text.size()),
               "\"" + first.text + "\" skal have en adresse");
         return;
       }
-      Place(number, first.column, opcode, operand);
+      Place(number, first.column, opcode, operand.value_or(Operand{}));
     } else if (first.kind == Token::Number) {
-      Place(number, first.column, -1, Operand{first, true});
+      Place(number, first.column, -1, Operand{first, true, std::nullopt});
     } else {
       Error(number, first.column, "uventet \"" + first.text + "\"");
       return;
@@ -250,8 +341,9 @@ struct Assembler {
     }
   }
 
-  // The address an operand names: a number 0..99 or a defined label.
-  std::optional<int> Address(int line, const Token& token) {
+  // The address an operand names: a number 0..99, a defined label, or label+N within 0..99.
+  std::optional<int> Address(int line, const Operand& operand) {
+    const Token& token = operand.token;
     if (token.kind == Token::Number) {
       const long long address = NumberValue(token.text);
       if (address < 0 || address >= kMemoryCells) {
@@ -260,18 +352,31 @@ struct Assembler {
       }
       return static_cast<int>(address);
     }
-    auto found = labels.find(AsciiUpper(token.text));
+    auto found = labels.find(LabelKey(token.text));
     if (found == labels.end()) {
       Error(line, token.column, "udefineret etiket \"" + token.text + "\"");
       return std::nullopt;
     }
-    if (found->second.address >= kMemoryCells) {
+    const int address = found->second.address;
+    if (!operand.offset) {
+      if (address >= kMemoryCells) {
+        Error(line, token.column,
+              "etiketten \"" + token.text + "\" står efter celle 99 (adresse " +
+                  std::to_string(address) + ")");
+        return std::nullopt;
+      }
+      return address;
+    }
+    const std::string& digits = operand.offset->text;
+    const long long total = address + NumberValue(digits);
+    if (total < 0 || total >= kMemoryCells) {
+      const std::string shown = token.text + "+" + (digits[0] == '+' ? digits.substr(1) : digits);
       Error(line, token.column,
-            "etiketten \"" + token.text + "\" står efter celle 99 (adresse " +
-                std::to_string(found->second.address) + ")");
+            "adresse uden for 0..99: " + shown +
+                (total < kFarOutside ? " (" + std::to_string(total) + ")" : ""));
       return std::nullopt;
     }
-    return found->second.address;
+    return static_cast<int>(total);
   }
 
   // Fills the cells and P once every label is known.
@@ -289,7 +394,7 @@ struct Assembler {
       } else {
         int address = 0;
         if (p.operand.given) {
-          const std::optional<int> a = Address(p.line, p.operand.token);
+          const std::optional<int> a = Address(p.line, p.operand);
           if (!a) continue;
           address = *a;
         }
@@ -298,13 +403,47 @@ struct Assembler {
       out.state.memory[p.address] = word;
     }
     if (programCounter) {
-      const std::optional<int> p = Address(programCounterLine, programCounter->token);
+      const std::optional<int> p = Address(programCounterLine, *programCounter);
       if (p) out.state.P = static_cast<int16_t>(*p);
+    }
+  }
+
+  // Warns of a program that cannot stop and of data it would execute.
+  void Check() {
+    const CodeReach reach = ReachFromP(out.state);
+    if (!reach.stopReached) {
+      out.warnings.push_back(
+          {programCounterLine, programCounterColumn,
+           "advarsel: ingen STOP kan nås fra P (celle " + std::to_string(out.state.P) + ")"});
+    }
+    for (int cell = 0; cell < kMemoryCells; ++cell) {
+      if (reach.code[cell] && out.use[cell] == CellUse::Data) {
+        out.warnings.push_back(
+            {out.placedLine[cell], placedColumn[cell],
+             "advarsel: data i celle " + std::to_string(cell) + " kan nås som instruktion fra P"});
+      }
     }
   }
 };
 
+// Sorts errors into source order, keeping the order of those at one place.
+void SortBySource(std::vector<SourceError>& errors) {
+  std::stable_sort(errors.begin(), errors.end(), [](const SourceError& x, const SourceError& y) {
+    return x.line != y.line ? x.line < y.line : x.column < y.column;
+  });
+}
+
 }  // namespace
+
+bool IsInstructionWord(int16_t word) {
+  return word >= 0 && word / 100 < kOpcodeCount;
+}
+
+std::string MnemonicName(int opcode) {
+  std::string name = MnemonicTable[opcode];
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
 
 Assembly Assemble(std::string_view source) {
   Assembler a;
@@ -319,25 +458,117 @@ Assembly Assemble(std::string_view source) {
   }
   a.Resolve();
   // Errors in source order: Resolve adds its own after those of the lines.
-  std::stable_sort(a.out.errors.begin(), a.out.errors.end(),
-                   [](const SourceError& x, const SourceError& y) {
-                     return x.line != y.line ? x.line < y.line : x.column < y.column;
-                   });
+  SortBySource(a.out.errors);
+  if (a.out.errors.empty()) {
+    a.Check();
+    SortBySource(a.out.warnings);
+  }
   return a.out;
 }
 
+CodeReach ReachFromP(const MachineState& state) {
+  CodeReach reach;
+  int pending[kMemoryCells];
+  int count = 0;
+  // Marks a cell reached and keeps it to be followed.
+  auto reachCell = [&](int cell) {
+    if (reach.code[cell]) return;
+    reach.code[cell] = true;
+    pending[count++] = cell;
+  };
+  reachCell(state.P);
+  while (count > 0) {
+    const int cell = pending[--count];
+    const int next = cell == kMemoryCells - 1 ? 0 : cell + 1;
+    const int16_t word = state.memory[cell];
+    if (!IsInstructionWord(word)) {
+      reachCell(next);  // executes as TOM
+      continue;
+    }
+    const DecodedInstruction ins = DecodeInstruction(word);
+    switch (static_cast<Opcode>(ins.opcode)) {
+      case Opcode::Stop:
+        reach.stopReached = true;
+        break;
+      case Opcode::Hop:
+        reachCell(ins.address);
+        break;
+      case Opcode::Hnul:
+      case Opcode::Hneg:
+        reachCell(ins.address);
+        reachCell(next);
+        break;
+      default:
+        reachCell(next);
+        break;
+    }
+  }
+  return reach;
+}
+
+namespace {
+
+// How the listing names a cell.
+enum class ListingLabel { None, Start, Code, Data };
+
+// The name of a cell's label in the listing.
+std::string ListingLabelName(ListingLabel kind, int cell) {
+  char name[16];
+  switch (kind) {
+    case ListingLabel::None:
+      return "";
+    case ListingLabel::Start:
+      return "start";
+    case ListingLabel::Code:
+      std::snprintf(name, sizeof name, "kode%02d", cell);
+      return name;
+    case ListingLabel::Data:
+      std::snprintf(name, sizeof name, "data%02d", cell);
+      return name;
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string Disassemble(const MachineState& state, std::string_view title) {
-  std::string text = "; " + std::string(title) + "\n";
-  text += "A=" + std::to_string(state.A) + "\n";
-  text += "P=" + std::to_string(state.P) + "\n";
+  const CodeReach reach = ReachFromP(state);
+  ListingLabel label[kMemoryCells] = {};
   for (int cell = 0; cell < kMemoryCells; ++cell) {
+    const int16_t word = state.memory[cell];
+    if (!reach.code[cell] || !IsInstructionWord(word)) continue;
+    const DecodedInstruction ins = DecodeInstruction(word);
+    if (ins.opcode <= static_cast<int>(Opcode::Stop) || label[ins.address] != ListingLabel::None) {
+      continue;  // TOM and STOP use no address
+    }
+    label[ins.address] = reach.code[ins.address] ? ListingLabel::Code : ListingLabel::Data;
+  }
+  int last = kMemoryCells - 1;  // the last cell listed: zero cells after it are left out
+  while (last >= 0 && state.memory[last] == 0) --last;
+  if (state.P <= last) label[state.P] = ListingLabel::Start;
+
+  std::string text = "; " + std::string(title) + "\n";
+  if (state.A != 0) text += "A=" + std::to_string(state.A) + "\n";
+  text += "P=" + (state.P <= last ? std::string("start") : std::to_string(state.P)) + "\n";
+  int location = 0;
+  for (int cell = 0; cell <= last; ++cell) {
     const int16_t value = state.memory[cell];
-    std::string line = "        ";
-    if (value >= 0 && value <= kInstructionWordMax) {
+    if (value == 0 && !reach.code[cell] && label[cell] == ListingLabel::None) continue;
+    if (cell != location) text += "@ " + std::to_string(cell) + "\n";
+    location = cell + 1;
+    std::string line = ListingLabelName(label[cell], cell);
+    if (!line.empty()) line += ":";
+    line.append(line.size() < kLabelField ? kLabelField - line.size() : 1, ' ');
+    const bool code = reach.code[cell] && IsInstructionWord(value);
+    if (code) {
       const DecodedInstruction ins = DecodeInstruction(value);
-      std::string mnemonic = MnemonicTable[ins.opcode];
-      while (mnemonic.back() == ' ') mnemonic.pop_back();
-      line += mnemonic + " " + std::to_string(ins.address);
+      line += MnemonicName(ins.opcode);
+      if (ins.opcode > static_cast<int>(Opcode::Stop)) {
+        line.append(5 - MnemonicName(ins.opcode).size(), ' ');
+        line += ListingLabelName(label[ins.address], ins.address);
+      } else if (ins.address != 0) {
+        line += " " + std::to_string(ins.address);
+      }
     } else {
       line += std::to_string(value);
     }
@@ -348,12 +579,20 @@ std::string Disassemble(const MachineState& state, std::string_view title) {
     }
     char address[8];
     std::snprintf(address, sizeof address, "%2d:", cell);
-    text += line + "; " + address + FormatCellField(value) + "\n";
+    text += line + "; " + address + FormatCellField(value);
+    if (reach.code[cell] && !code) text += "  (udføres som TOM)";
+    text += "\n";
+  }
+  for (int cell = last + 1; cell < kMemoryCells; ++cell) {
+    if (label[cell] != ListingLabel::None) {
+      text += ListingLabelName(label[cell], cell) + " @ " + std::to_string(cell) + "\n";
+    }
   }
   return text;
 }
 
 std::string ErrorLine(std::string_view fileName, const SourceError& error) {
+  if (error.line == 0) return std::string(fileName) + ": " + error.message;
   return std::string(fileName) + ":" + std::to_string(error.line) + ":" +
          std::to_string(error.column) + ": " + error.message;
 }

@@ -529,7 +529,18 @@ void IgnoreFileSizeSignal() {
 
 namespace {
 
-constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Every signal whose default action ends the program and that can be caught (the real-time
+// signals besides); SIGXFSZ among them stays ignored where IgnoreFileSizeSignal ignores it.
+constexpr int kCleanupSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 char TemporaryOnSignal[PATH_MAX + 1];  // the file a signal removes; "" for none
 
 // Removes the temporary file and ends the program by the signal, its handler reset.
@@ -549,20 +560,26 @@ void SetTemporaryOnSignal(const std::string& path) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// Makes a signal that is not ignored remove the temporary file first.
+void CleanUpOnSignal(int sig) {
+  struct sigaction now {};
+  if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
+  struct sigaction cleanup {};
+  cleanup.sa_handler = RemoveTemporaryAndEnd;
+  sigemptyset(&cleanup.sa_mask);
+  cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigaction(sig, &cleanup, nullptr);
+}
+
 }  // namespace
 
 void RemoveTemporaryOnSignal(const TextFile& file) {
   if (file.tempPath.empty() || file.tempPath.size() >= sizeof TemporaryOnSignal) return;
   SetTemporaryOnSignal(file.tempPath);
-  for (int sig : kCleanupSignals) {
-    struct sigaction now {};
-    if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
-    struct sigaction cleanup {};
-    cleanup.sa_handler = RemoveTemporaryAndEnd;
-    sigemptyset(&cleanup.sa_mask);
-    cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigaction(sig, &cleanup, nullptr);
-  }
+  for (int sig : kCleanupSignals) CleanUpOnSignal(sig);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) CleanUpOnSignal(sig);
+#endif
 }
 
 void ForgetTemporaryOnSignal() {

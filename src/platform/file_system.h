@@ -124,9 +124,11 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // Makes a write beyond the file size limit fail as a write error instead of ending the program.
 void IgnoreFileSizeSignal();
 
-// Until ForgetTemporaryOnSignal, a hangup, interrupt, quit or termination signal first removes
-// the temporary file of this write and then ends the program as the signal would (a signal
-// ignored at start stays ignored). For a long write outside the workbench, which has its own.
+// Until ForgetTemporaryOnSignal, every signal that would end the program and can be caught
+// (hangup, interrupt, quit, termination, a broken pipe, the user, alarm and CPU-limit signals,
+// the program's own faults, the real-time signals) first removes the temporary file of this
+// write and then ends the program as the signal would (a signal ignored at start stays
+// ignored). For a long write outside the workbench, which has its own.
 void RemoveTemporaryOnSignal(const TextFile& file);
 
 // Ends what RemoveTemporaryOnSignal set up for the file (the handlers stay, with nothing to do).

@@ -88,8 +88,8 @@ TEST(Assembler, EveryErrorWithItsLineAndColumn) {
       {"HENT\n", {"1:5: \"HENT\" skal have en adresse"}},
       {"STOP 5 6\n", {"1:8: uventet \"6\" efter sætningen"}},
       {"@ x\n", {"1:1: \"@\" skal følges af en adresse"}},
-      {"# 5\n", {"1:1: ugyldigt tegn \"#\""}},
-      {"HENT 5 æ\n", {"1:8: ugyldigt tegn \"æ\""}},
+      {"$ 5\n", {"1:1: ugyldigt tegn \"$\""}},
+      {"HENT 5 é\n", {"1:8: ugyldigt tegn \"é\""}},
       {"P=1\nP=2\n", {"2:1: P er allerede sat i linje 1"}},
       {"P=\n", {"1:2: \"P=\" skal følges af et tal eller en etiket"}},
       {"A=x\n", {"1:2: \"A=\" skal følges af et tal"}},
@@ -150,15 +150,35 @@ TEST(Assembler, DisThenAsmGivesTheSameStateForRandomPrograms) {
   }
 }
 
-TEST(Disassembler, ShowsAPAndEveryCellWithItsPanelForm) {
-  MachineState s = State({850, -5, 1300, 0}, -42, 3);
-  const std::string text = Disassemble(s, "T");
-  EXPECT_EQ(text.substr(0, text.find("        TOM 0", 40)),
-            "; T\nA=-42\nP=3\n"
-            "        IND 50         ;  0:   0850\n"
-            "        -5             ;  1:  -0005\n"
-            "        1300           ;  2:   1300\n");
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 103);
+TEST(Disassembler, ListsTheCodeFromPWithLabelsAndTheRestAsNumbers) {
+  // Code from P = 2 (both ways of an HNEG, a HOP back), the data it uses, numbers no
+  // instruction reaches, a gap, and zero cells at the end that instructions name.
+  MachineState s = State({7, 8, 850, 250, 1231, 950, 960, 100, 1234}, -42, 2);
+  s.memory[30] = -5;
+  s.memory[31] = 430;   // ADD 30, reached by the HNEG
+  s.memory[32] = 1003;  // HOP 3
+  s.memory[40] = 430;   // looks like ADD 30, but nothing reaches it
+  EXPECT_EQ(Disassemble(s, "T"),
+            "; T\n"
+            "A=-42\n"
+            "P=start\n"
+            "        7              ;  0:   0007\n"
+            "        8              ;  1:   0008\n"
+            "start:  IND  data50    ;  2:   0850\n"
+            "kode03: HENT data50    ;  3:   0250\n"
+            "        HNEG kode31    ;  4:   1231\n"
+            "        UD   data50    ;  5:   0950\n"
+            "        UD   data60    ;  6:   0960\n"
+            "        STOP           ;  7:   0100\n"
+            "        1234           ;  8:   1234\n"
+            "@ 30\n"
+            "data30: -5             ; 30:  -0005\n"
+            "kode31: ADD  data30    ; 31:   0430\n"
+            "        HOP  kode03    ; 32:   1003\n"
+            "@ 40\n"
+            "        430            ; 40:   0430\n"
+            "data50 @ 50\n"
+            "data60 @ 60\n");
 }
 
 class CliAsm : public CliTest {};

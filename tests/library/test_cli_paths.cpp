@@ -112,12 +112,12 @@ TEST_F(CliPaths, TheTraceNeverReplacesTheProgramOrTheSavedState) {
   }
   // --save may name the program: its final state replaces it the safe way.
   EXPECT_EQ(Kviro("run SUM.KVR --input 3,4 --save SUM.KVR --trace T.TXT").status, 0);
-  EXPECT_EQ(ReadAll(dir_ / "T.TXT").substr(0, 10), "1 00  0810");
+  EXPECT_NE(ReadAll(dir_ / "T.TXT").find("\n       1  00    0810  IND  10"), std::string::npos);
 }
 
 TEST_F(CliPaths, ATraceToTheFileOfStandardOutputOrErrorGoesThroughThatStream) {
   Program("SUM.KVR", kSum);
-  const std::string trace = "1 00  0810 IND  10  0000 10\n";
+  const std::string trace = "       1  00    0810  IND  10       0000  01   0003\n";
   for (const char* target : {"/dev/stdout", ".stdout"}) {
     const Ran ran = Kviro("run SUM.KVR --input 3,4 --trace " + std::string(target));
     EXPECT_EQ(ran.status, 0) << target << "\n" << ran.err;
@@ -126,7 +126,8 @@ TEST_F(CliPaths, ATraceToTheFileOfStandardOutputOrErrorGoesThroughThatStream) {
   }
   const Ran err = Kviro("run SUM.KVR --input 3,4 --trace /dev/stderr");
   EXPECT_EQ(err.out, "7\n");
-  EXPECT_EQ(err.err.rfind(trace, 0), 0u) << err.err;
+  EXPECT_EQ(err.err.rfind("  skridt  adr", 0), 0u) << err.err;
+  EXPECT_NE(err.err.find(trace), std::string::npos) << err.err;
 }
 
 TEST_F(CliPaths, WritesBeyondTheFileSizeLimitFailWithTheMessageAndKeepTheOldFiles) {
@@ -186,7 +187,8 @@ TEST_F(CliPaths, ATraceWrittenInPlaceIsHeldToABound) {
   EXPECT_EQ(ReadAll(dir_ / "ALSO.TXT"), "old trace");
   // A short one is written through both names.
   EXPECT_EQ(Kviro("run LOOP.KVR --max-steps 1 --trace T.TXT").status, 5);
-  EXPECT_EQ(ReadAll(dir_ / "ALSO.TXT"), "1 00  1000 HOP  00  0000\n");
+  EXPECT_NE(ReadAll(dir_ / "ALSO.TXT").find("\n     1  00    1000  HOP  00       0000  00\n"),
+            std::string::npos);
 }
 
 TEST_F(CliPaths, AHelpTextThatCannotBeWrittenIsAFailure) {
@@ -270,7 +272,7 @@ TEST_F(CliPaths, NamesAreTakenByTheirOwnBytes) {
     EXPECT_EQ(ReadAll(dir_ / name).substr(0, 15), "KVIRO DECIMAL\r\n") << name;
     fs::remove(dir_ / name);
     ran = Kviro("run SUM.KVR --input 1,2 --trace '" + name + "'");
-    EXPECT_EQ(ReadAll(dir_ / name).substr(0, 10), "1 00  0810") << name;
+    EXPECT_EQ(ReadAll(dir_ / name).substr(0, 13), "  skridt  adr") << name;
   }
   EXPECT_EQ(ReadAll(dir_ / "??.KVR"), "keep");
   EXPECT_EQ(ReadAll(dir_ / "x?.KVR"), "keep");

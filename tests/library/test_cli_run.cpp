@@ -122,20 +122,26 @@ TEST_F(CliRun, TheTraceHasOneLinePerInstruction) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out, "-2\n");
   EXPECT_EQ(ReadAll(dir_ / "T.TXT"),
-            "1 00  0810 IND  10  0000 10\n"
-            "2 01  0811 IND  11  0000 11\n"
-            "3 02  0210 HENT 10  0005\n"
-            "4 03  0411 ADD  11 -0002\n"
-            "5 04  0312 GEM  12 -0002 12\n"
-            "6 05  0912 UD   12 -0002 -\n"
-            "7 06  0100 STOP 00 -0002\n");
+            "  skridt  adr    ord  instruktion      A   P    IND     UD\n"
+            "       *  start med A = 0 og P = 00\n"
+            "       1  00    0810  IND  10       0000  01   0005\n"
+            "       2  01    0811  IND  11       0000  02  -0007\n"
+            "       3  02    0210  HENT 10       0005  03\n"
+            "       4  03    0411  ADD  11      -0002  04\n"
+            "       5  04    0312  GEM  12      -0002  05\n"
+            "       6  05    0912  UD   12      -0002  06         -0002\n"
+            "       7  06    0100  STOP 00      -0002  07\n"
+            "       *  STOP efter 7 skridt\n");
   // A word that is no instruction executes as TOM; the trace says so.
   Program("ODD.KVR", "-1234\n1305\nSTOP\n");
   const Ran odd = Kviro("run ODD.KVR --trace -");
   EXPECT_EQ(odd.err,
-            "1 00 -1234 TOM  34  0000\n"
-            "2 01  1305 TOM  05  0000\n"
-            "3 02  0100 STOP 00  0000\n");
+            "  skridt  adr    ord  instruktion      A   P    IND     UD\n"
+            "       *  start med A = 0 og P = 00\n"
+            "       1  00   -1234  TOM  34       0000  01\n"
+            "       2  01    1305  TOM  05       0000  02\n"
+            "       3  02    0100  STOP 00       0000  03\n"
+            "       *  STOP efter 3 skridt\n");
   const Ran refused = Kviro("run SUM.KVR --input 1,2 --trace nodir/T.TXT");
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("sporfilen kan ikke oprettes"), std::string::npos);
