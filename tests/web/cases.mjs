@@ -817,4 +817,23 @@ export const cases = [
       check(problem.includes('for stort'), `a linked file too large is refused ("${problem}")`);
     },
   },
+  {
+    name: 'run-goes-on-in-a-hidden-tab',
+    async run(t) {
+      await t.open('?program=COUNT.KVR');
+      await toMainMenu(t);
+      await t.page.keyboard.press('r');
+      // Another tab in front: this one is hidden and gets no animation frames.
+      const other = await t.page.browserContext().newPage();
+      await other.bringToFront();
+      const hidden = await t.page.evaluate(() => document.visibilityState);
+      check(hidden === 'hidden', `the page is ${hidden} behind the other tab`);
+      await t.waitForText('Tryk på ESC', 3);
+      check((await t.page.evaluate(() => document.visibilityState)) === 'hidden', 'the run ended while hidden');
+      await other.close();
+      await t.page.bringToFront();
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+    },
+  },
 ];

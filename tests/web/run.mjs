@@ -49,9 +49,10 @@ async function main() {
   // The page is served one folder down, beside a file it must never fetch.
   const decoy = await fs.readFile(path.join(sourceDir, 'examples', 'fact.KVR'));
   const big = Buffer.alloc(2 * 1024 * 1024, 0x30);
+  const count = await fs.readFile(path.join(sourceDir, 'bench', 'count.kvr'));
   const server = await serveFolder(webDir, {
     prefix: '/kviro/',
-    extra: { '/secret.KVR': decoy, '/kviro/BIG.KVR': big },
+    extra: { '/secret.KVR': decoy, '/kviro/BIG.KVR': big, '/kviro/COUNT.KVR': count },
   });
   const { browser, close } = await startBrowser();
   const env = { browser, browserName: BROWSER, server, url: server.url + 'kviro/', webDir, sourceDir, outDir };
