@@ -14,6 +14,7 @@
 #include "cli/subcommands.h"
 #include "core/case_file.h"
 #include "core/value_formats.h"
+#include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -170,28 +171,31 @@ int Grade(const TestArguments& a) {
   }
   const std::vector<ProgramReport> reports = GradeAll(programs, file.cases, a.jobs);
   // The CSV file replaces what it names: never the case file or a program that was graded,
-  // under whatever name it was found.
+  // under whatever name it was found. A name that differs only in letter case is refused too:
+  // on a file system that ignores case it is the same file, and elsewhere Load would find it.
   if (!a.csv.empty() && a.csv != "-") {
     const FileIdentity csv = SystemFileIdentity(a.csv);
-    bool clash = !read.systemPath.empty() && SameFile(csv, SystemFileIdentity(read.systemPath));
-    for (const ProgramReport& r : reports) {
-      if (!r.systemPath.empty() && SameFile(csv, SystemFileIdentity(r.systemPath))) clash = true;
-    }
+    auto clashes = [&](const std::string& path) {
+      return !path.empty() &&
+             (SameIgnoringAsciiCase(a.csv, path) || SameFile(csv, SystemFileIdentity(path)));
+    };
+    bool clash = clashes(read.systemPath);
+    for (const ProgramReport& r : reports) clash = clash || clashes(r.systemPath);
     if (clash) return UsageError("test", "--csv må ikke være CASES eller et PROGRAM: " + a.csv);
   }
 
   const GradingTotals totals = CountCases(reports, file.cases.size());
   int status = totals.failed == 0 ? 0 : kExitSomeFailed;
-  if (!a.csv.empty()) {
-    const std::string csv = CsvReport(reports, file.cases, a.options);
-    if (a.csv == "-") {
-      return WriteStandardOutput(csv) ? status : kExitSomeFailed;
-    }
-    if (!WriteCsvFile(a.csv, csv)) status = kExitSomeFailed;
+  if (a.csv == "-") {
+    return WriteStandardOutput(CsvReport(reports, file.cases, a.options)) ? status
+                                                                          : kExitSomeFailed;
   }
   const std::string report = a.json ? JsonReport(reports, file.cases, a.options, casesName)
                                     : TextReport(reports, file.cases, a.options);
   if (!WriteStandardOutput(report)) status = kExitSomeFailed;
+  if (!a.csv.empty() && !WriteCsvFile(a.csv, CsvReport(reports, file.cases, a.options))) {
+    status = kExitSomeFailed;
+  }
   return status;
 }
 

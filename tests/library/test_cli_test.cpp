@@ -162,6 +162,213 @@ TEST_F(CliTestCommand, ACaseFileWithoutCasesIsAnError) {
   }
 }
 
+TEST_F(CliTestCommand, SourcesAreAssembledAndGradedBesideProgramFiles) {
+  std::filesystem::create_directory(dir_ / "class");
+  std::filesystem::create_directory(dir_ / "class/sub.kvs");
+  std::filesystem::create_directory(dir_ / "empty");
+  Write("class/anna.kvs", kSum);
+  Program("class/bo.KVR", "IND 10\nIND 11\nUD 10\nSTOP\n");
+  Write("class/carl.KVS", "IND 10\nHENTT 10\n  UD 99x\n");
+  Write("class/notes.txt", "not a program");
+  Write("class/sub.kvs/deep.kvs", kSum);
+  Write("cases.txt", "3 4 -> 7\n1 1 -> 2\n");
+  const Ran ran = Kviro("test cases.txt class empty gone.kvs");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out,
+            "class/anna.kvs: 2 af 2 bestået\n"
+            "class/bo.KVR: 0 af 2 bestået\n"
+            "  linje 1: forkert output: ventede 7, fik 3\n"
+            "  linje 2: forkert output: ventede 2, fik 1\n"
+            "class/carl.KVS: 0 af 2 bestået (kilden kan ikke oversættes)\n"
+            "  class/carl.KVS:2:1: ukendt instruktion \"HENTT\"\n"
+            "  " +
+                ErrorLine("class/carl.KVS", Assemble("IND 10\nHENTT 10\n  UD 99x\n").errors.at(1)) +
+                "\n"
+                "empty: 0 af 2 bestået (mappen har ingen programfiler (*.KVR) og ingen kilder "
+                "(*.kvs))\n"
+                "gone.kvs: 0 af 2 bestået (filen findes ikke)\n"
+                "2 bestået, 8 fejlet\n");
+  const Ran json = Kviro("test --json cases.txt class/carl.KVS empty class/anna.kvs");
+  EXPECT_NE(json.out.find("{\"program\":\"class/carl.KVS\",\"kind\":\"source\",\"status\":"
+                          "\"not-assembled\",\"error\":\"kilden kan ikke oversættes\","
+                          "\"assembler_errors\":[\"class/carl.KVS:2:1: ukendt instruktion "
+                          "\\\"HENTT\\\"\",\"class/carl.KVS:3:"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("{\"program\":\"empty\",\"kind\":\"folder\",\"status\":\"no-programs\""),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("{\"program\":\"class/anna.kvs\",\"kind\":\"source\",\"status\":"
+                          "\"graded\",\"error\":null,\"assembler_errors\":[],\"passed\":2"),
+            std::string::npos)
+      << json.out;
+}
+
+TEST_F(CliTestCommand, TheCsvTableHasARowPerProgramThatNoSpreadsheetRunsAsAFormula) {
+  Program("SUM.KVR", kSum);
+  Program("=1+1.KVR", kSum);
+  Program("-2.KVR", "IND 10\nIND 11\nUD 10\nSTOP\n");
+  Program("@a, \"b\".KVR", "IND 10\nIND 11\nspin: HOP spin\n");
+  Write("bad.kvs", "HENTT\n");
+  Write("cases.txt", "3 4 -> 7\nhidden 1 2 -> 3\n");
+  const Ran ran = Kviro(
+      "test --csv class.csv cases.txt SUM.KVR =1+1.KVR -- -2.KVR '@a, \"b\".KVR' bad.kvs "
+      "NONE.KVR");
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  EXPECT_NE(ran.out.find("4 bestået, 8 fejlet\n"), std::string::npos) << ran.out;
+  const std::string header =
+      "\xEF\xBB\xBF"
+      "program,passed,failed,total,first_failed_line,first_failed_verdict,first_failed_message\r\n";
+  const std::string loop =
+      "stoppet efter 3 skridt, før grænsen på 10000000: programmet er i en løkke (samme "
+      "tilstand hvert 1. skridt); output indtil da: intet (ventede ";
+  EXPECT_EQ(ReadAll(dir_ / "class.csv"),
+            header +
+                "\"SUM.KVR\",2,0,2,,,\r\n"
+                "\"'=1+1.KVR\",2,0,2,,,\r\n"
+                "\"'-2.KVR\",0,2,2,1,\"wrong-output\",\"forkert output: ventede 7, fik 3\"\r\n"
+                "\"'@a, \"\"b\"\".KVR\",0,2,2,1,\"step-limit\",\"" +
+                loop +
+                "7)\"\r\n"
+                "\"bad.kvs\",0,2,2,,\"not-assembled\",\"kilden kan ikke oversættes: "
+                "bad.kvs:1:1: ukendt instruktion \"\"HENTT\"\"\"\r\n"
+                "\"NONE.KVR\",0,2,2,,\"unreadable\",\"filen findes ikke\"\r\n");
+  // For students a hidden case that failed first says no more than that; on standard output
+  // the table stands instead of the text report.
+  Write("hidden.txt", "hidden 3 4 -> 7\n1 1 -> 2\n");
+  const Ran hidden = Kviro("test --csv=- --for-students hidden.txt -- -2.KVR");
+  EXPECT_EQ(hidden.out, header + "\"'-2.KVR\",0,2,2,1,\"failed\",\"skjult tilfælde\"\r\n");
+  EXPECT_EQ(hidden.status, 1);
+}
+
+TEST_F(CliTestCommand, TheCsvFileIsWrittenTheSafeWayAndNeverOverAnInput) {
+  Program("SUM.KVR", kSum);
+  Write("cases.txt", "3 4 -> 7\n");
+  Write("old.csv", "OLD");
+  // A write that fails (here: no room for a single byte) keeps the old file, and says so.
+  const std::string failed =
+      Shell("ulimit -f 0; '" KVIRO_BINARY "' test cases.txt SUM.KVR --csv old.csv");
+  EXPECT_EQ(failed,
+            "SUM.KVR: 1 af 1 bestået\n"
+            "1 bestået, 0 fejlet\n"
+            "kviro test: old.csv: fejl under skrivning af CSV-filen (den gamle fil er uændret)\n"
+            "status 1\n");
+  EXPECT_EQ(ReadAll(dir_ / "old.csv"), "OLD");
+  EXPECT_EQ(Shell("ls -a | grep -c kviro-save"), "0\nstatus 1\n");
+  const Ran missing = Kviro("test cases.txt SUM.KVR --csv nodir/x.csv");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("nodir/x.csv: CSV-filen kan ikke oprettes"), std::string::npos);
+  EXPECT_EQ(Kviro("test cases.txt SUM.KVR --csv /dev/full").status, 1);
+  // Never the case file or a program graded, by any name that leads to it.
+  for (const char* csv : {"cases.txt", "./cases.txt", "SUM.KVR", "sum.kvr"}) {
+    const Ran clash = Kviro(std::string("test cases.txt sum.kvr --csv ") + csv);
+    EXPECT_EQ(clash.status, 2) << csv;
+    EXPECT_NE(clash.err.find("--csv må ikke være CASES eller et PROGRAM"), std::string::npos)
+        << csv;
+  }
+  EXPECT_EQ(ReadAll(dir_ / "cases.txt"), "3 4 -> 7\n");
+  EXPECT_EQ(ReadAll(dir_ / "SUM.KVR").substr(0, 15), "KVIRO DECIMAL\r\n");
+  struct Case {
+    const char* args;
+    const char* err;
+  };
+  const std::vector<Case> usage = {
+      {"test cases.txt SUM.KVR --csv", "--csv mangler sin FIL"},
+      {"test cases.txt SUM.KVR --csv=", "--csv mangler sin FIL"},
+      {"test cases.txt SUM.KVR --csv a.csv --csv b.csv", "--csv kan kun gives én gang"},
+      {"test cases.txt SUM.KVR --csv - --json", "--csv - og --json kan ikke begge"},
+  };
+  for (const Case& c : usage) {
+    const Ran ran = Kviro(c.args);
+    EXPECT_EQ(ran.status, 2) << c.args;
+    EXPECT_NE(ran.err.find(c.err), std::string::npos) << c.args << "\n" << ran.err;
+    EXPECT_EQ(ran.out, "") << c.args;
+  }
+}
+
+TEST_F(CliTestCommand, ForStudentsAHiddenCaseShowsOnlyWhetherItPassed) {
+  // Doubles its input: the hidden cases' numbers appear nowhere else.
+  Program("TWICE.KVR", "IND 30\nHENT 30\nADD 30\nGEM 31\nUD 31\nSTOP\n");
+  Write("cases.txt",
+        "2 -> 4\n"
+        "hidden 4321 -> 8642\n"
+        "hidden 1234 -> 5555 @31=6666\n"
+        "hidden 1717 -> 3434 A=2929\n");
+  const std::vector<std::string> secrets = {"4321", "8642", "1234", "5555", "2468",
+                                            "6666", "1717", "3434", "2929"};
+  for (const char* format : {"", " --json", " --csv -", " --verbose"}) {
+    const Ran teacher = Kviro(std::string("test cases.txt TWICE.KVR") + format);
+    for (const char* shown : {"5555", "2468"}) {
+      EXPECT_NE(teacher.out.find(shown), std::string::npos) << format << "\n" << teacher.out;
+    }
+    const Ran students = Kviro(std::string("test cases.txt TWICE.KVR --for-students") + format);
+    EXPECT_EQ(students.status, 1) << format;
+    for (const std::string& secret : secrets) {
+      EXPECT_EQ(students.out.find(secret), std::string::npos) << format << " " << secret << "\n"
+                                                              << students.out;
+    }
+  }
+  EXPECT_EQ(Kviro("test cases.txt TWICE.KVR --for-students").out,
+            "TWICE.KVR: 2 af 4 bestået\n"
+            "  linje 3: fejlet (skjult tilfælde)\n"
+            "  linje 4: fejlet (skjult tilfælde)\n"
+            "2 bestået, 2 fejlet\n");
+  EXPECT_EQ(Kviro("test cases.txt TWICE.KVR --for-students --verbose").out,
+            "TWICE.KVR: 2 af 4 bestået\n"
+            "  linje 1 (6 skridt): bestået\n"
+            "  linje 2: bestået (skjult tilfælde)\n"
+            "  linje 3: fejlet (skjult tilfælde)\n"
+            "  linje 4: fejlet (skjult tilfælde)\n"
+            "2 bestået, 2 fejlet\n");
+  EXPECT_EQ(Kviro("test cases.txt TWICE.KVR").out,
+            "TWICE.KVR: 2 af 4 bestået\n"
+            "  linje 3 (skjult): forkert output: ventede 5555, fik 2468\n"
+            "  linje 4 (skjult): rigtigt output, men forkert indhold efter kørslen: A ventede "
+            "2929, fik 3434\n"
+            "2 bestået, 2 fejlet\n");
+  const Ran json = Kviro("test --json --for-students cases.txt TWICE.KVR");
+  EXPECT_NE(json.out.find("\"for_students\":true"), std::string::npos);
+  EXPECT_NE(
+      json.out.find("\n {\"line\":3,\"hidden\":true,\"verdict\":\"failed\",\"passed\":false}"),
+      std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\n {\"line\":2,\"hidden\":true,\"verdict\":\"passed\",\"passed\":true}"),
+            std::string::npos)
+      << json.out;
+}
+
+TEST_F(CliTestCommand, NamesThatAreNotUtf8StayApartInTheJsonReport) {
+  Program("a\xff.KVR", kSum);
+  Program("a\xfe.KVR", kSum);
+  Program("a\\xff.KVR", kSum);
+  Write("c.cases", "1 2 -> 3\n");
+  const Ran ran = Kviro("test --json c.cases 'a\xff.KVR' 'a\xfe.KVR' 'a\\xff.KVR'");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  for (const char* name : {"\"program\":\"a\\\\xff.KVR\"", "\"program\":\"a\\\\xfe.KVR\"",
+                           "\"program\":\"a\\\\\\\\xff.KVR\""}) {
+    const size_t at = ran.out.find(name);
+    EXPECT_NE(at, std::string::npos) << name << "\n" << ran.out;
+    EXPECT_EQ(ran.out.find(name, at + 1), std::string::npos) << name;
+  }
+}
+
+TEST_F(CliTestCommand, AWorkerThreadWithoutMemoryStillLeavesTheWholeReport) {
+  if (kSanitized) GTEST_SKIP() << "an address space limit stops the sanitizers themselves";
+  std::filesystem::create_directory(dir_ / "class");
+  Program("class/P0.KVR", kSum);
+  for (int i = 1; i < 5000; ++i) {
+    std::filesystem::copy_file(dir_ / "class/P0.KVR",
+                               dir_ / ("class/P" + std::to_string(i) + ".KVR"));
+  }
+  Write("cases.txt", "3 4 -> 7\n");
+  // Each thread's first allocation reserves an arena of its own, which this limit refuses.
+  const std::string shell = Shell("(ulimit -v 100000; exec '" KVIRO_BINARY
+                                  "' test cases.txt class --jobs 16) >.report; s=$?; "
+                                  "grep -c 'af 1 bestået$' .report; tail -1 .report; (exit $s)");
+  EXPECT_EQ(shell, "5000\n5000 bestået, 0 fejlet\nstatus 0\n");
+}
+
 TEST(CaseFile, DivisionComesLastAndOnlyValuesAProgramCanWriteAreExpected) {
   struct Case {
     const char* text;
