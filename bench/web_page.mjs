@@ -54,36 +54,59 @@ async function open(browser, url) {
   return { context, page };
 }
 
-// Run of count.kvr, from the key "r" in the main menu to the end message; seconds per run.
+// Times one Run from the main menu: from the key "r" to the end message, in seconds.
+async function timeRun(page) {
+  const ms = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const module = window.kviro.module;
+        const own = module.kviroFrame;
+        let started = 0;
+        // Every frame the workbench hands over is checked for the end message.
+        module.kviroFrame = () => {
+          own();
+          if (window.kviro.screen().rows[2].includes('Tryk på ESC')) {
+            module.kviroFrame = own;
+            resolve(performance.now() - started);
+          }
+        };
+        started = performance.now();
+        document.getElementById('screen').dispatchEvent(
+          new KeyboardEvent('keydown', { code: 'KeyR', key: 'r', bubbles: true, cancelable: true }));
+      }),
+  );
+  return ms / 1000;
+}
+
+// Types text into the workbench, a key at a time, and waits for it to settle.
+async function typeKeys(page, text) {
+  for (const ch of text) {
+    const code = ch === '\n' ? 'Enter' : ch === '\x1b' ? 'Escape' : `Key${ch.toUpperCase()}`;
+    const name = ch === '\n' ? 'Enter' : ch === '\x1b' ? 'Escape' : ch;
+    await key(page, code, name);
+    await settled(page);
+  }
+}
+
+// Run of count.kvr: the first Run after the page loaded (the wasm may still be tiering up to
+// its optimised code) and a second Run of the program loaded again in the same page; seconds.
 async function countRun(browser, base) {
-  const times = [];
+  const first = [];
+  const second = [];
   for (let i = 0; i < runs; ++i) {
     const { context, page } = await open(browser, base + 'index.html?program=COUNT.KVR');
     await key(page, 'Enter', 'Enter');
     await settled(page);
-    const ms = await page.evaluate(
-      () =>
-        new Promise((resolve) => {
-          const module = window.kviro.module;
-          const own = module.kviroFrame;
-          let started = 0;
-          // Every frame the workbench hands over is checked for the end message.
-          module.kviroFrame = () => {
-            own();
-            if (window.kviro.screen().rows[2].includes('Tryk på ESC')) {
-              module.kviroFrame = own;
-              resolve(performance.now() - started);
-            }
-          };
-          started = performance.now();
-          document.getElementById('screen').dispatchEvent(
-            new KeyboardEvent('keydown', { code: 'KeyR', key: 'r', bubbles: true, cancelable: true }));
-        }),
-    );
-    times.push(ms / 1000);
+    first.push(await timeRun(page));
+    await page.evaluate(() => {
+      const FS = window.kviro.module.FS;
+      FS.writeFile('/kviro/COUNT.KVR', FS.readFile('/tmp/program/COUNT.KVR'));
+    });
+    await typeKeys(page, '\x1bflcount\n');
+    second.push(await timeRun(page));
     await context.close();
   }
-  return times;
+  return { first, second };
 }
 
 // Key presses in the main menu (Down and Up scroll the memory panel, F1 shows and hides the
@@ -177,9 +200,11 @@ async function main() {
     console.log(`web page benchmarks: ${webDir}, ${version}, ${runs} runs`);
 
     const run = await countRun(browser, server.url);
-    const seconds = median(run);
-    console.log(`Run of count.kvr: ${run.map((s) => s.toFixed(2)).join(' ')} s; median ${seconds.toFixed(2)} s, ` +
-      `${(INSTRUCTIONS / seconds / 1e6).toFixed(1)} M instr/s`);
+    for (const [what, times] of [['first Run after loading', run.first], ['second Run', run.second]]) {
+      const seconds = median(times);
+      console.log(`Run of count.kvr, ${what}: ${times.map((s) => s.toFixed(2)).join(' ')} s; ` +
+        `median ${seconds.toFixed(2)} s, ${(INSTRUCTIONS / seconds / 1e6).toFixed(1)} M instr/s`);
+    }
 
     const keys = await keyToFrame(browser, server.url);
     for (const [name, { paint, frame }] of Object.entries(keys)) {
