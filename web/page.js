@@ -80,6 +80,7 @@
 
   let Module = null; // the wasm workbench once it is loaded
   let running = false; // a workbench is between its start and its end
+  let broken = false; // the module stopped on an internal fault and cannot run again
   let startPath = ''; // the program kviro_start was given
   let persistent = true; // IndexedDB holds the folder
 
@@ -164,7 +165,7 @@
 
   // Paints the screen when the console changed; returns whether it did.
   function paint(force) {
-    if (!Module) return false;
+    if (!Module || broken) return false;
     const revision = Module._kviro_revision() >>> 0;
     const bells = Module._kviro_bells() >>> 0;
     if (shownBells === null) shownBells = bells;
@@ -882,10 +883,7 @@
         if (running && generation === starts) ended(code);
       },
       () => {
-        if (running && generation === starts) {
-          ended(-1);
-          showProblem('KVIRO stoppede med en fejl.');
-        }
+        if (running && generation === starts) stopped();
       });
     backToScreen();
   }
@@ -899,6 +897,19 @@
     paint(true);
     $('ended').hidden = false;
     refreshFileList();
+  }
+
+  // The workbench stopped on an internal fault: what is on the screen stays, the page offers
+  // to load itself again (the module cannot run on).
+  function stopped() {
+    if (broken) return;
+    broken = true;
+    running = false;
+    window.kviro.state = 'ended';
+    window.kviro.exitCode = -1;
+    showProblem('KVIRO stoppede med en intern fejl. Genindlæs siden for at starte igen; det gemte er stadig i mappen.');
+    $('restart').textContent = 'Genindlæs siden';
+    $('ended').hidden = false;
   }
 
   // Reads the speed field: 0 for as fast as it goes, or instructions per second.
@@ -1000,7 +1011,8 @@
       backToScreen();
     });
     $('restart').addEventListener('click', () => {
-      if (!running && Module) start();
+      if (broken) location.reload();
+      else if (!running && Module) start();
     });
     try {
       $('beep').checked = localStorage.getItem('kviro-beep') !== 'off';
@@ -1067,6 +1079,7 @@
           showProblem(typeof text === 'number' ? Module.UTF8ToString(text) : String(text)),
         kviroFilesChanged: () => scheduleSync(),
         kviroPrinted: (path) => printed(path),
+        onAbort: () => setTimeout(stopped, 0),
         print: () => {},
         printErr: (text) => console.warn(text),
       });

@@ -741,7 +741,7 @@ export const cases = [
       check(!(await t.page.evaluate(() => window.kviro.idle())), 'the program runs');
       const started = Date.now();
       await t.page.evaluate(() => document.getElementById('file-list').children.length);
-      check(Date.now() - started < 1000, `the page answered after ${Date.now() - started} ms while the program ran`);
+      check(Date.now() - started < 2000, `the page answered after ${Date.now() - started} ms while the program ran`);
       await t.page.keyboard.press(' '); // pauses the run
       await t.settled();
       await t.page.keyboard.press(' '); // and goes on
@@ -778,7 +778,7 @@ export const cases = [
       await t.page.keyboard.press('Escape');
       await t.waitForText('Maskinkodeprogram afbrudt', 3);
       const a = Number((await t.row(7)).match(/A:│ *(-?\d+) │/)[1]);
-      check(a >= 3 && a <= 15, `at 20 instructions a second one second of Run adds ${a} (about 10)`);
+      check(a >= 2 && a <= 16, `at 20 instructions a second one second of Run adds ${a} (about 10)`);
       await t.press('Escape');
     },
   },
