@@ -18,6 +18,7 @@
   const LISTING_HEADER = '\r\n      KVIRO  DECIMAL '; // how every printed listing begins
   const BEEP_GAP_MS = 150; // bells closer than this make one beep
   const UNDER_SCREEN = 76; // CSS pixels kept below the screen for the lines under it
+  const LARGEST_CELL = 48; // device pixels of a cell at most: a 4K screen's width, 37 MB of image
 
   // The PC screen's characters of code page 865, indexed by byte.
   const LOW_GLYPHS = [
@@ -273,7 +274,7 @@
     const roomHeight = full ? window.innerHeight : Math.max(200, window.innerHeight - top - UNDER_SCREEN);
     const width = Math.max(3, Math.floor((roomWidth * ratio) / COLUMNS));
     const height = Math.max(6, Math.floor((roomHeight * ratio) / ROWS));
-    const cell = Math.max(3, Math.min(width, Math.floor(height / 2)));
+    const cell = Math.max(3, Math.min(LARGEST_CELL, width, Math.floor(height / 2)));
     if (cell !== cellWidth || canvas.width !== COLUMNS * cell) {
       cellWidth = cell;
       cellHeight = cell * 2;
@@ -309,11 +310,12 @@
 
   // The 25 rows as Unicode text.
   function screenRows() {
+    const cells = currentCells();
     const rows = [];
     for (let row = 0; row < ROWS; ++row) {
       let text = '';
       for (let column = 0; column < COLUMNS; ++column) {
-        const ch = currentCells()[(row * COLUMNS + column) * 3];
+        const ch = cells[(row * COLUMNS + column) * 3];
         text += ch === 0 ? ' ' : CP865_CHARS[ch];
       }
       rows.push(text);
@@ -423,9 +425,10 @@
       return null; // the browser's own shortcuts stay the browser's
     }
     if (event.altKey && !altGraph) return null;
-    if (event.code in PLAIN_BY_CODE) return [PLAIN_BY_CODE[event.code]];
-    if (event.code in EXTENDED_BY_CODE) return [0, EXTENDED_BY_CODE[event.code]];
-    if (event.key in EXTENDED_BY_KEY) return [0, EXTENDED_BY_KEY[event.key]];
+    const own = (table, name) => Object.prototype.hasOwnProperty.call(table, name);
+    if (own(PLAIN_BY_CODE, event.code)) return [PLAIN_BY_CODE[event.code]];
+    if (own(EXTENDED_BY_CODE, event.code)) return [0, EXTENDED_BY_CODE[event.code]];
+    if (own(EXTENDED_BY_KEY, event.key)) return [0, EXTENDED_BY_KEY[event.key]];
     const key = event.key;
     if (typeof key === 'string' && [...key].length === 1) {
       const byte = TYPED_BYTES.get(key);
@@ -1037,7 +1040,10 @@
       event.dataTransfer.dropEffect = 'copy';
       $('drop-note').hidden = false;
     });
-    screenBox.addEventListener('dragleave', () => ($('drop-note').hidden = true));
+    screenBox.addEventListener('dragleave', (event) => {
+      // Moving between the screen's own parts is no leaving.
+      if (!event.relatedTarget || !screenBox.contains(event.relatedTarget)) $('drop-note').hidden = true;
+    });
     screenBox.addEventListener('drop', async (event) => {
       if (!carriesFiles(event)) return;
       event.preventDefault();
