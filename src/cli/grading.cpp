@@ -69,8 +69,12 @@ ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<Test
   report.name = program.name;
   report.kind = program.kind;
   if (program.kind == ProgramKind::Folder) {
-    report.status = ProgramStatus::NoPrograms;
-    report.problem = "mappen har ingen programfiler (*.KVR) og ingen kilder (*.kvs)";
+    // A folder that cannot be listed lists as empty: tell the two apart.
+    std::error_code error;
+    std::filesystem::directory_iterator listing(program.name, error);
+    report.status = error ? ProgramStatus::Unreadable : ProgramStatus::NoPrograms;
+    report.problem = error ? "mappen kan ikke læses"
+                           : "mappen har ingen programfiler (*.KVR) og ingen kilder (*.kvs)";
     return report;
   }
   if (program.kind == ProgramKind::Source) {
@@ -124,8 +128,10 @@ std::vector<ProgramReport> GradeAll(const std::vector<ProgramToGrade>& programs,
       }
     }
   };
-  const unsigned threads =
-      std::max(1u, static_cast<unsigned>(std::min<size_t>(jobs, programs.size())));
+  unsigned threads = std::max(1u, static_cast<unsigned>(std::min<size_t>(jobs, programs.size())));
+#ifndef __STDCPP_THREADS__
+  threads = 1;  // a build without threads (the web page's) grades on the calling thread alone
+#endif
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) {
     // A system that refuses another thread (a process limit, no memory for its stack) leaves

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,10 +17,12 @@
 #include "platform/terminal.h"
 #include "web/cp865_font.h"
 #include "web/web_terminal.h"
+#include "workbench/files/current_file.h"
 #include "workbench/host/host_services.h"
 #include "workbench/machine/run_engine.h"
 #include "workbench/printing/listing.h"
 #include "workbench/screen/colour_values.h"
+#include "workbench/screen/line_input.h"
 #include "workbench/shell/app.h"
 
 // Tells the page that the workbench ended with an exit code.
@@ -136,6 +139,23 @@ EMSCRIPTEN_KEEPALIVE int kviro_unicode(int byte) {
   return static_cast<int>(kviro::Cp865ToUnicode(static_cast<uint8_t>(byte & 0xFF)));
 }
 
+// The file Save would write the current program to, as an absolute path; "" when the program
+// has no name.
+EMSCRIPTEN_KEEPALIVE const char* kviro_current_file() {
+  static std::string path;
+  const std::string& name = kviro::CurrentFileName;
+  if (name.empty()) return "";
+  path = !kviro::CurrentFileSystemName.empty()
+             ? kviro::CurrentFileSystemName
+             : kviro::ResolvePath(name + kviro::DefaultExtension(name));
+  if (!path.starts_with('/')) {
+    char directory[PATH_MAX];
+    if (getcwd(directory, sizeof directory) == nullptr) return "";
+    path = std::string(directory) + (directory[1] == '\0' ? "" : "/") + path;
+  }
+  return path.c_str();
+}
+
 // Sets the pace of Run: 0 as fast as it goes, else instructions a second.
 EMSCRIPTEN_KEEPALIVE void kviro_set_speed(int instructionsPerSecond) {
   kviro::SetRunSpeed(static_cast<uint32_t>(std::clamp(instructionsPerSecond, 0, 1000000)));
@@ -154,6 +174,8 @@ EMSCRIPTEN_KEEPALIVE int kviro_start(const char* programPath, int mono) {
   kviro::Running = true;
   // No print spooler on a page: the listing goes to KVIRO.PRN in the folder.
   unsetenv("PATH");
+  // The file system starts with every permission masked, which would make saved files unreadable.
+  umask(022);
   kviro::EnterStartDirectory();
   kviro::FileCommitHook = kviro_tell_files_changed;
   kviro::ListingWrittenHook = kviro::ListingWritten;

@@ -56,11 +56,16 @@ EM_ASYNC_JS(void, kviro_await_key_or_time, (double ms), {
   });
 });
 
-// Hands the thread to the page for one turn of its event loop: its keys, its painting. A message
-// to itself, not a timer, so that a hidden tab (timers slowed to once a second, no animation
-// frames) still runs at full speed.
-EM_ASYNC_JS(void, kviro_yield_to_page, (), {
+// Hands the thread to the page for one turn of its event loop: its keys, its painting. Mostly a
+// message to itself, not a timer, so that a hidden tab (timers slowed to once a second, no
+// animation frames) still runs at full speed; in a tab that is shown, every so often a timer
+// of no delay instead, so that the page's own timers are not starved by the messages.
+EM_ASYNC_JS(void, kviro_yield_to_page, (bool timerTurn), {
   await new Promise(function(resolve) {
+    if (timerTurn && !(typeof document == "object" && document.hidden)) {
+      setTimeout(resolve, 0);
+      return;
+    }
     let channel = Module["kviroYieldChannel"];
     if (!channel) {
       channel = new MessageChannel();
@@ -82,8 +87,9 @@ namespace kviro {
 
 namespace {
 
-constexpr double kFrameMs = 16.0;  // the least time between two frames of a run (60 a second)
-constexpr double kYieldMs = 8.0;   // the longest stretch a run keeps the page's thread
+constexpr double kFrameMs = 16.0;      // the least time between two frames of a run (60 a second)
+constexpr double kYieldMs = 8.0;       // the longest stretch a run keeps the page's thread
+constexpr double kTimerTurnMs = 50.0;  // how often a yield gives the page's timers their turn
 constexpr unsigned kQueueSize = 1024;
 
 struct WebTerminalState {
@@ -93,6 +99,7 @@ struct WebTerminalState {
   bool waiting = false;  // in a key wait with the queue empty
   double lastFrameMs = 0;
   double lastYieldMs = 0;
+  double lastTimerTurnMs = 0;
 
   // What the page was last shown, for WebScreenRevision.
   uint64_t consoleRevision = 0;
@@ -159,7 +166,9 @@ struct WebTerminal final : TerminalDevice {
     const double now = emscripten_get_now();
     if (now - State.lastFrameMs >= kFrameMs) PaintFrame(now);
     if (now - State.lastYieldMs >= kYieldMs) {
-      kviro_yield_to_page();
+      const bool timerTurn = now - State.lastTimerTurnMs >= kTimerTurnMs;
+      if (timerTurn) State.lastTimerTurnMs = now;
+      kviro_yield_to_page(timerTurn);
       State.lastYieldMs = emscripten_get_now();
     }
   }
@@ -180,11 +189,11 @@ void WebQueueKey(uint8_t byte) {
 void WebResetTerminal() {
   State.head = State.tail = 0;
   State.waiting = false;
-  State.lastFrameMs = State.lastYieldMs = emscripten_get_now();
+  State.lastFrameMs = State.lastYieldMs = State.lastTimerTurnMs = emscripten_get_now();
 }
 
 bool WebWaitingForKey() {
-  return State.waiting;
+  return State.waiting && QueueEmpty();
 }
 
 uint32_t WebScreenRevision() {
