@@ -121,10 +121,13 @@ bool WriteCsvFile(const std::string& path, const std::string& report) {
   const FileIdentity existing = SystemFileIdentity(path);
   if (existing.exists && !existing.regular) {
     std::FILE* stream = std::fopen(path.c_str(), "w");
-    bool written =
-        stream != nullptr && std::fwrite(report.data(), 1, report.size(), stream) == report.size();
-    if (stream != nullptr && std::fclose(stream) != 0) written = false;
-    if (!written) Complain("test", path + ": fejl under skrivning af CSV-filen");
+    const bool opened = stream != nullptr;
+    bool written = opened && std::fwrite(report.data(), 1, report.size(), stream) == report.size();
+    if (opened && std::fclose(stream) != 0) written = false;
+    if (!written) {
+      Complain("test", path + (opened ? ": fejl under skrivning af CSV-filen"
+                                      : ": CSV-filen kan ikke oprettes"));
+    }
     return written;
   }
   const auto file = std::make_unique<TextFile>();
@@ -190,12 +193,14 @@ int Grade(const TestArguments& a) {
     return WriteStandardOutput(CsvReport(reports, file.cases, a.options)) ? status
                                                                           : kExitSomeFailed;
   }
-  const std::string report = a.json ? JsonReport(reports, file.cases, a.options, casesName)
-                                    : TextReport(reports, file.cases, a.options);
-  if (!WriteStandardOutput(report)) status = kExitSomeFailed;
+  // The table first: a reader of standard output that stops early (head) cannot keep it from
+  // being written.
   if (!a.csv.empty() && !WriteCsvFile(a.csv, CsvReport(reports, file.cases, a.options))) {
     status = kExitSomeFailed;
   }
+  const std::string report = a.json ? JsonReport(reports, file.cases, a.options, casesName)
+                                    : TextReport(reports, file.cases, a.options);
+  if (!WriteStandardOutput(report)) status = kExitSomeFailed;
   return status;
 }
 

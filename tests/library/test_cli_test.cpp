@@ -250,16 +250,27 @@ TEST_F(CliTestCommand, TheCsvFileIsWrittenTheSafeWayAndNeverOverAnInput) {
   const std::string failed =
       Shell("ulimit -f 0; '" KVIRO_BINARY "' test cases.txt SUM.KVR --csv old.csv");
   EXPECT_EQ(failed,
+            "kviro test: old.csv: fejl under skrivning af CSV-filen (den gamle fil er uændret)\n"
             "SUM.KVR: 1 af 1 bestået\n"
             "1 bestået, 0 fejlet\n"
-            "kviro test: old.csv: fejl under skrivning af CSV-filen (den gamle fil er uændret)\n"
             "status 1\n");
   EXPECT_EQ(ReadAll(dir_ / "old.csv"), "OLD");
   EXPECT_EQ(Shell("ls -a | grep -c kviro-save"), "0\nstatus 1\n");
+  // A reader of standard output that stops at once does not keep the table from being written.
+  std::filesystem::create_directory(dir_ / "class");
+  for (int i = 0; i < 2000; ++i) {
+    std::filesystem::copy_file(dir_ / "SUM.KVR", dir_ / ("class/P" + std::to_string(i) + ".KVR"));
+  }
+  EXPECT_EQ(Shell("'" KVIRO_BINARY "' test --verbose cases.txt class --csv t.csv | head -c 1; "
+                  "echo; grep -c '^\"class/P' t.csv"),
+            "c\n2000\nstatus 0\n");
   const Ran missing = Kviro("test cases.txt SUM.KVR --csv nodir/x.csv");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("nodir/x.csv: CSV-filen kan ikke oprettes"), std::string::npos);
   EXPECT_EQ(Kviro("test cases.txt SUM.KVR --csv /dev/full").status, 1);
+  const Ran folder = Kviro("test cases.txt SUM.KVR --csv class");
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_NE(folder.err.find("class: CSV-filen kan ikke oprettes"), std::string::npos) << folder.err;
   // Never the case file or a program graded, by any name that leads to it.
   for (const char* csv : {"cases.txt", "./cases.txt", "SUM.KVR", "sum.kvr"}) {
     const Ran clash = Kviro(std::string("test cases.txt sum.kvr --csv ") + csv);
