@@ -16,8 +16,7 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr size_t kLargestSource = 1 << 20;  // a larger source is refused unread
-constexpr char kSourceMask[] = "*.KVS";     // the mask that lists assembler sources
+constexpr char kSourceMask[] = "*.KVS";  // the mask that lists assembler sources
 
 // Grades a program that was read into a state.
 void JudgeAll(const MachineState& state, const std::vector<TestCase>& cases,
@@ -42,14 +41,10 @@ ProgramReport FailedReport(const ProgramToGrade& program, bool outOfMemory) {
 
 }  // namespace
 
-bool IsSourceName(std::string_view name) {
-  return MatchMask(kSourceMask, name.substr(LastComponentStart(name, ColonRule::Ordinary)));
-}
-
 std::vector<ProgramToGrade> ProgramsOf(const std::string& argument) {
   std::error_code error;
   if (argument == "-" || !std::filesystem::is_directory(argument, error)) {
-    return {{argument, IsSourceName(argument) ? ProgramKind::Source : ProgramKind::Program}};
+    return {{argument, IsSourceArgument(argument) ? ProgramKind::Source : ProgramKind::Program}};
   }
   std::string folder = argument;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -78,15 +73,16 @@ ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<Test
     return report;
   }
   if (program.kind == ProgramKind::Source) {
-    const TextRead read = ReadTextArgument(program.name, kLargestSource);
-    if (!read.ok) {
+    const SourceRead source = AssembleSourceArgument(program.name);
+    if (!source.problem.empty()) {
       report.status = ProgramStatus::Unreadable;
       // The reason without the name in front of it.
-      report.problem = read.problem.substr(std::min(read.problem.size(), program.name.size() + 2));
+      report.problem =
+          source.problem.substr(std::min(source.problem.size(), program.name.size() + 2));
       return report;
     }
-    report.systemPath = read.systemPath;
-    const Assembly assembly = Assemble(read.text);
+    report.systemPath = source.systemPath;
+    const Assembly& assembly = source.assembly;
     if (!assembly.errors.empty()) {
       report.status = ProgramStatus::NotAssembled;
       report.problem = "kilden kan ikke oversættes";

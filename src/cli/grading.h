@@ -44,9 +44,6 @@ struct ProgramReport {
   std::string systemPath;  // the file that was read, where one was
 };
 
-// Whether a name's last component ends in ".kvs" (in any letter case): an assembler source.
-bool IsSourceName(std::string_view name);
-
 // What an argument names: a folder stands for its program files and sources, by name (or
 // for itself when it has none); anything else is one program, a source by its extension.
 std::vector<ProgramToGrade> ProgramsOf(const std::string& argument);

@@ -14,7 +14,6 @@
 #include "cli/subcommands.h"
 #include "core/case_file.h"
 #include "core/value_formats.h"
-#include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -174,16 +173,14 @@ int Grade(const TestArguments& a) {
   }
   const std::vector<ProgramReport> reports = GradeAll(programs, file.cases, a.jobs);
   // The CSV file replaces what it names: never the case file or a program that was graded,
-  // under whatever name it was found. A name that differs only in letter case is refused too:
-  // on a file system that ignores case it is the same file, and elsewhere Load would find it.
+  // under whatever name it was found, nor standard input's file. A name that differs only in
+  // letter case is refused too: on a file system that ignores case it is the same file.
   if (!a.csv.empty() && a.csv != "-") {
-    const FileIdentity csv = SystemFileIdentity(a.csv);
-    auto clashes = [&](const std::string& path) {
-      return !path.empty() &&
-             (SameIgnoringAsciiCase(a.csv, path) || SameFile(csv, SystemFileIdentity(path)));
-    };
-    bool clash = clashes(read.systemPath);
-    for (const ProgramReport& r : reports) clash = clash || clashes(r.systemPath);
+    bool clash = IsStandardInputFile(a.csv) ||
+                 (!read.systemPath.empty() && SameOutput(a.csv, read.systemPath));
+    for (const ProgramReport& r : reports) {
+      clash = clash || (!r.systemPath.empty() && SameOutput(a.csv, r.systemPath));
+    }
     if (clash) return UsageError("test", "--csv må ikke være CASES eller et PROGRAM: " + a.csv);
   }
 

@@ -278,6 +278,10 @@ TEST_F(CliTestCommand, TheCsvFileIsWrittenTheSafeWayAndNeverOverAnInput) {
     EXPECT_NE(clash.err.find("--csv må ikke være CASES eller et PROGRAM"), std::string::npos)
         << csv;
   }
+  // Nor the file standard input reads the cases from.
+  const Ran input = Kviro("test - SUM.KVR --csv .stdin", "3 4 -> 7\n");
+  EXPECT_EQ(input.status, 2) << input.err;
+  EXPECT_EQ(ReadAll(dir_ / ".stdin"), "3 4 -> 7\n");
   EXPECT_EQ(ReadAll(dir_ / "cases.txt"), "3 4 -> 7\n");
   EXPECT_EQ(ReadAll(dir_ / "SUM.KVR").substr(0, 15), "KVIRO DECIMAL\r\n");
   struct Case {
