@@ -15,7 +15,7 @@ int RunSubcommand(int argc, char** args);
 // `kviro run PROGRAM [--input LIST] [--max-steps N] [--trace FILE] [--save FILE]`.
 int RunCommand(int argc, char** args);
 
-// `kviro test CASES PROGRAM... [--json] [--jobs N]`.
+// `kviro test CASES PROGRAM... [--json] [--csv FILE] [--for-students] [--verbose] [--jobs N]`.
 int TestCommand(int argc, char** args);
 
 // `kviro asm SOURCE [-o PROGRAM]`.
