@@ -92,6 +92,35 @@ TEST_F(CliTestCommand, TheJsonReportHoldsEveryCase) {
           "],\"passed\":1,\"failed\":3,\"total\":4}\n");
 }
 
+TEST_F(CliTestCommand, TheJsonReportHoldsTheStateTheInputAndTheLoop) {
+  Write("st.kvs", "HENT 20\nADD 20\nGEM 21\nIND 30\nspin: HOP spin\n");
+  Write("st.cases", "A=5 @20=3 -> @21=6 A=6\n@20=3 1 -> @21=6\n");
+  const Ran ran = Kviro("test --json st.cases st.kvs");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(
+      ran.out.find(
+          "\n {\"line\":1,\"hidden\":false,\"verdict\":\"input-ran-out\",\"passed\":false,"
+          "\"message\":\"input slap op ved IND 30 i celle 3 (efter 0 tal)\",\"inputs\":[],"
+          "\"expected\":[],\"expected_division\":false,\"actual\":[],\"actual_cut\":false,"
+          "\"division\":false,\"steps\":4,\"max_steps\":10000000,\"loop\":false,\"loop_period\":"
+          "null,\"input_at\":3,\"input_cell\":30,\"set_a\":5,\"set_cells\":[{\"cell\":20,"
+          "\"value\":3}],\"check_a\":{\"expected\":6,\"actual\":6},\"check_cells\":[{\"cell\":21,"
+          "\"expected\":6,\"actual\":6}]},\n"),
+      std::string::npos)
+      << ran.out;
+  EXPECT_NE(ran.out.find("\"verdict\":\"right-output-no-stop\",\"passed\":false,"),
+            std::string::npos)
+      << ran.out;
+  EXPECT_NE(ran.out.find("\"inputs\":[1],\"expected\":[],\"expected_division\":false,\"actual\":[],"
+                         "\"actual_cut\":false,\"division\":false,\"steps\":5,\"max_steps\":"
+                         "10000000,\"loop\":true,\"loop_period\":1,\"input_at\":null,"
+                         "\"input_cell\":null,\"set_a\":null,\"set_cells\":[{\"cell\":20,"
+                         "\"value\":3}],\"check_a\":null,\"check_cells\":[{\"cell\":21,"
+                         "\"expected\":6,\"actual\":6}]}]}"),
+            std::string::npos)
+      << ran.out;
+}
+
 TEST_F(CliTestCommand, ManyProgramsInParallelKeepTheirOrder) {
   std::string args = "test cases.txt";
   std::string expected;
