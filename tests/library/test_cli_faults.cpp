@@ -1,0 +1,261 @@
+// Attacks on `kviro run` and `kviro asm` from the built binary: signals during a traced run,
+// two names for one output, an input line with no end, outputs over the file standard input
+// reads, a trace on standard output, and the option values and "--" of the command line.
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_helpers.h"
+
+namespace kviro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliFaults : public CliTest {
+ protected:
+  // The names of the temporary files a safe write left in the directory.
+  std::vector<std::string> LeftTemporaries() const {
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(".kviro-save-", 0) == 0) left.push_back(name);
+    }
+    return left;
+  }
+  // The binary, quoted for the shell.
+  static std::string Binary() { return "'" KVIRO_BINARY "'"; }
+};
+
+const char* const kSum = "IND 10\nIND 11\nHENT 10\nADD 11\nGEM 12\nUD 12\nSTOP\n";
+const char* const kOutputLoop = "loop: UD 5\nHOP loop\n";
+
+TEST_F(CliFaults, EverySignalThatEndsATracedRunRemovesItsTemporaryFile) {
+  Program("IND.KVR", "IND 10\nSTOP\n");
+  Write("T.TXT", "old trace");
+  // (INT and QUIT cannot be tried here: a job the shell starts in the background ignores them,
+  // and a signal ignored at the start stays ignored.)
+  const std::vector<int> signals = {SIGHUP,  SIGTERM, SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGRTMIN};
+  for (const int s : signals) {
+    // The run waits at IND for a line from a pipe that gets none; once its temporary file is
+    // there (at most 10 s), the signal is sent.
+    const std::string shell =
+        Shell("rm -f f; mkfifo f; " + Binary() +
+              " run IND.KVR --trace T.TXT <f & pid=$!; exec 3>f; n=0; "
+              "while [ -z \"$(ls -A | grep kviro-save)\" ] && [ $n -lt 1000 ]; do sleep 0.01; "
+              "n=$((n+1)); done; kill -" +
+              std::to_string(s) + " $pid; wait $pid; s=$?; exec 3>&-; rm f; (exit $s)");
+    EXPECT_NE(shell.find("status " + std::to_string(128 + s) + "\n"), std::string::npos)
+        << s << "\n"
+        << shell;
+    EXPECT_EQ(ReadAll(dir_ / "T.TXT"), "old trace") << s;
+    EXPECT_EQ(LeftTemporaries(), std::vector<std::string>()) << s;
+  }
+}
+
+TEST_F(CliFaults, AReaderThatStopsReadingLeavesNoTrace) {
+  Program("UD.KVR", kOutputLoop);
+  const std::string shell =
+      Shell(Binary() + " run UD.KVR --trace T.TXT --max-steps 1000000 | head -1");
+  EXPECT_EQ(shell, "0\nstatus 0\n");
+  EXPECT_FALSE(fs::exists(dir_ / "T.TXT"));
+  EXPECT_EQ(LeftTemporaries(), std::vector<std::string>());
+}
+
+TEST_F(CliFaults, TheTraceAndTheSavedStateAreNeverOneFileByAnyName) {
+  Program("SUM.KVR", kSum);
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("new.txt", dir_ / "link");  // dangling until something writes new.txt
+  fs::create_symlink(".", dir_ / "here");
+  fs::create_symlink("sub/deeper.txt", dir_ / "down");
+  struct Case {
+    std::string trace;
+    std::string save;
+  };
+  const std::vector<Case> cases = {
+      {"out", "./out"},
+      {"./out", "out"},
+      {"sub/../out", "out"},
+      {"out", "sub/../out"},
+      {"sub//x", "sub/x"},
+      {"link", "new.txt"},
+      {"new.txt", "link"},
+      {"here/out", "out"},
+      {"out", "here/here/out"},
+      {"down", "sub/deeper.txt"},
+      {"here/down", "./sub/deeper.txt"},
+      {dir_.string() + "/out", "out"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran =
+        Kviro("run SUM.KVR --input 3,4 --trace '" + c.trace + "' --save '" + c.save + "'");
+    EXPECT_EQ(ran.status, 2) << c.trace << " " << c.save << "\n" << ran.err;
+    EXPECT_NE(ran.err.find("--trace og --save må ikke være samme fil"), std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.out, "");
+    for (const char* made : {"out", "new.txt", "sub/x", "sub/deeper.txt"}) {
+      EXPECT_FALSE(fs::exists(dir_ / made)) << c.trace << " " << c.save << ": " << made;
+    }
+  }
+  // Two files of their own are written, of course.
+  const Ran apart = Kviro("run SUM.KVR --input 3,4 --trace out --save sub/out");
+  EXPECT_EQ(apart.status, 0) << apart.err;
+  EXPECT_TRUE(fs::exists(dir_ / "out"));
+  EXPECT_TRUE(fs::exists(dir_ / "sub/out"));
+}
+
+TEST_F(CliFaults, AnInputLineWithNoEndIsRefusedAtOnce) {
+  Program("SUM.KVR", kSum);
+  // Without the bound, the read of the first line would never end (timeout gives 124).
+  const std::string shell = Shell("timeout 20 " + Binary() + " run SUM.KVR < /dev/zero");
+  EXPECT_NE(shell.find("kviro run: input \"\\x00\\x00"), std::string::npos) << shell;
+  EXPECT_NE(shell.find("er ikke et helt tal"), std::string::npos) << shell;
+  EXPECT_NE(shell.find("status 2\n"), std::string::npos) << shell;
+  const std::string traced =
+      Shell("timeout 20 " + Binary() + " run SUM.KVR --trace T.TXT < /dev/zero");
+  EXPECT_NE(traced.find("status 2\n"), std::string::npos) << traced;
+  // A long line that ends is refused as before; the next line is not read as the next number.
+  const Ran ran = Kviro("run SUM.KVR", std::string(5000, '1') + "\n3\n4\n");
+  EXPECT_EQ(ran.status, 2) << ran.err;
+  EXPECT_NE(ran.err.find("input \"11111111111111111111...\""), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.out, "");
+}
+
+TEST_F(CliFaults, NoOutputReplacesTheFileStandardInputReads) {
+  const std::string source = "IND 10\nIND 11\nHENT 10\nADD 11\nGEM 12\nUD 12\nSTOP\n";
+  Write("s.kvs", source);
+  fs::create_hard_link(dir_ / "s.kvs", dir_ / "also.kvs");
+  fs::create_symlink("s.kvs", dir_ / "link.kvs");
+  Program("P.KVR", kSum);
+  const std::string program = ReadAll(dir_ / "P.KVR");
+  Write("in.txt", "3\n4\n");
+  struct Case {
+    std::string command;  // with standard input redirected
+    std::string file;     // what must keep its bytes
+    std::string errHolds;
+  };
+  const std::vector<Case> cases = {
+      {"asm - -o s.kvs < s.kvs", "s.kvs", "PROGRAM må ikke være filen på standardinddata"},
+      {"asm - -o ./s.kvs < s.kvs", "s.kvs", "PROGRAM må ikke være filen på standardinddata"},
+      {"asm - -o also.kvs < s.kvs", "s.kvs", "PROGRAM må ikke være filen på standardinddata"},
+      {"asm - -o link.kvs < s.kvs", "s.kvs", "PROGRAM må ikke være filen på standardinddata"},
+      {"run - --input 3,4 --trace P.KVR < P.KVR", "P.KVR", "--trace må ikke være filen på"},
+      {"run - --input 3,4 --save P.KVR --trace T.TXT < P.KVR", "P.KVR",
+       "--save må ikke være filen på"},
+      {"run P.KVR --trace in.txt < in.txt", "in.txt", "--trace må ikke være filen på"},
+      {"run P.KVR --save in.txt < in.txt", "in.txt", "--save må ikke være filen på"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = ReadAll(dir_ / c.file);
+    const std::string shell = Shell(Binary() + " " + c.command);
+    EXPECT_NE(shell.find("status 2\n"), std::string::npos) << c.command << "\n" << shell;
+    EXPECT_NE(shell.find(c.errHolds), std::string::npos) << c.command << "\n" << shell;
+    EXPECT_EQ(ReadAll(dir_ / c.file), before) << c.command;
+  }
+  EXPECT_EQ(ReadAll(dir_ / "s.kvs"), source);
+  EXPECT_EQ(ReadAll(dir_ / "P.KVR"), program);
+  // Standard input that is not read, or read from another file, takes nothing away.
+  EXPECT_EQ(Shell(Binary() + " asm - -o OUT.KVR < s.kvs"), "status 0\n");
+  Write("T2.TXT", "old");
+  EXPECT_EQ(Shell(Binary() + " run P.KVR --input 1,2 --trace T2.TXT < T2.TXT 2>&1 | tail -1"),
+            "3\nstatus 0\n");
+}
+
+TEST_F(CliFaults, ATraceOnStandardOutputKeepsTheOutputInStepOrder) {
+  Program("DOWN.KVR",
+          "IND 20\nloop: UD 20\nHENT 20\nSUB one\nGEM 20\nHNEG end\nHOP loop\nend: STOP\n@ 20\n"
+          "0\none: 1\n");
+  for (const std::string& args :
+       {std::string("--trace /dev/stdout >.stdout"), std::string("--trace .stdout >.stdout"),
+        std::string("--trace - >.stdout 2>&1"), std::string("--trace /dev/stderr >.stdout 2>&1"),
+        std::string("--trace - 2>&1 | cat >.stdout")}) {
+    const std::string shell = Shell(Binary() + " run DOWN.KVR --input 2 " + args + "; cat .stdout");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < shell.size();) {
+      const size_t end = shell.find('\n', at);
+      lines.push_back(shell.substr(at, end - at));
+      at = end + 1;
+    }
+    // Each output line follows the line of the UD that wrote it, before the next step's.
+    std::vector<std::string> outputs;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] != "2" && lines[i] != "1" && lines[i] != "0") continue;
+      outputs.push_back(lines[i]);
+      ASSERT_GT(i, 0u) << args << "\n" << shell;
+      EXPECT_NE(lines[i - 1].find("UD   20"), std::string::npos) << args << "\n" << shell;
+      EXPECT_TRUE(lines[i - 1].ends_with(" " + std::string(4 - lines[i].size(), '0') + lines[i]))
+          << args << "\n"
+          << shell;
+    }
+    EXPECT_EQ(outputs, (std::vector<std::string>{"2", "1", "0"})) << args << "\n" << shell;
+  }
+}
+
+TEST_F(CliFaults, OptionValuesThatAreOptionsAndTheEndOfTheOptions) {
+  Program("SUM.KVR", kSum);
+  Program("-X.KVR", kSum);
+  Write("-s.kvs", kSum);
+  struct Case {
+    std::string args;
+    int status;
+    std::string outStarts;
+    std::string errHolds;
+  };
+  const std::vector<Case> cases = {
+      // A value of its own that looks like an option is no value; help shows the help.
+      {"run SUM.KVR --input 1,2 --trace -h", 0, "Brug: kviro run", ""},
+      {"run SUM.KVR --input 1,2 --trace --help", 0, "Brug: kviro run", ""},
+      {"asm -o -h SUM.kvs", 0, "Brug: kviro asm", ""},
+      {"run SUM.KVR --input 1,2 --trace --save T.KVR", 2, "", "--trace mangler sin FIL"},
+      {"run SUM.KVR --input 1,2 --save --trace", 2, "", "--save mangler sin FIL"},
+      {"run SUM.KVR --input --max-steps 5", 2, "", "--input mangler sin LISTE"},
+      // A negative number and "-" stay values.
+      {"run SUM.KVR --input -5,2", 0, "-3\n", ""},
+      // "--" ends the options: what follows is the program or the source, whatever it looks like.
+      {"run --input 1,2 -- SUM.KVR", 0, "3\n", ""},
+      {"run --input 1,2 -- -X.KVR", 0, "3\n", ""},
+      {"run --input 1,2 -- -X", 0, "3\n", ""},
+      {"run -- SUM.KVR --input 1,2", 2, "", "kun ét PROGRAM: --input"},
+      {"run --input 1,2 --", 2, "", "PROGRAM mangler"},
+      {"dis -- -X.KVR", 0, "; kviro dis -X.KVR\n", ""},
+      {"asm -o - -- -s.kvs", 0, "KVIRO DECIMAL\r\n", ""},
+      {"run --input 1,2 -- -- SUM.KVR", 2, "", "kun ét PROGRAM"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Kviro(c.args);
+    EXPECT_EQ(ran.status, c.status) << c.args << "\n" << ran.err;
+    EXPECT_EQ(ran.out.substr(0, c.outStarts.size()), c.outStarts) << c.args << "\n" << ran.out;
+    EXPECT_NE(ran.err.find(c.errHolds), std::string::npos) << c.args << "\n" << ran.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "-h"));
+  EXPECT_FALSE(fs::exists(dir_ / "--save"));
+  EXPECT_FALSE(fs::exists(dir_ / "T.KVR"));
+  // The "=" form takes any value as it is.
+  EXPECT_EQ(Kviro("run SUM.KVR --input 1,2 --trace=-h").status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "-h"));
+}
+
+TEST_F(CliFaults, AFailedTraceSaysWhetherAnOldFileWasKept) {
+  Program("SUM.KVR", kSum);
+  Write("OLD.TXT", "old trace");
+  const std::string fresh =
+      Shell("(ulimit -f 0; exec " + Binary() + " run SUM.KVR --input 1,2 --trace NEW.TXT)");
+  EXPECT_NE(fresh.find("kviro run: NEW.TXT: fejl under skrivning af sporfilen (intet skrevet)\n"),
+            std::string::npos)
+      << fresh;
+  EXPECT_FALSE(fs::exists(dir_ / "NEW.TXT"));
+  const std::string old =
+      Shell("(ulimit -f 0; exec " + Binary() + " run SUM.KVR --input 1,2 --trace OLD.TXT)");
+  EXPECT_NE(old.find("kviro run: OLD.TXT: fejl under skrivning af sporfilen (intet skrevet; "),
+            std::string::npos)
+      << old;
+  EXPECT_NE(old.find("uændret)\n"), std::string::npos) << old;
+  EXPECT_EQ(ReadAll(dir_ / "OLD.TXT"), "old trace");
+}
+
+}  // namespace
+}  // namespace kviro::test
