@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "platform/console.h"
 
 // The page's side of the device, in JavaScript. clang-format would break its operators apart.
@@ -87,9 +89,11 @@ namespace kviro {
 
 namespace {
 
-constexpr double kFrameMs = 16.0;      // the least time between two frames of a run (60 a second)
-constexpr double kYieldMs = 8.0;       // the longest stretch a run keeps the page's thread
-constexpr double kTimerTurnMs = 50.0;  // how often a yield gives the page's timers their turn
+constexpr double kFrameMs = 16.0;       // the least time between two frames of a run (60 a second)
+constexpr double kYieldMs = 8.0;        // the longest stretch a run keeps the page's thread
+constexpr double kTimerTurnMs = 250.0;  // how often a yield gives the page's timers their turn
+constexpr double kQuickTicksMs = 0.1;   // ticks closer than this read the clock less often
+constexpr unsigned kMostTicksPerClock = 8;
 constexpr unsigned kQueueSize = 1024;
 
 struct WebTerminalState {
@@ -100,6 +104,11 @@ struct WebTerminalState {
   double lastFrameMs = 0;
   double lastYieldMs = 0;
   double lastTimerTurnMs = 0;
+  // Tick reads the clock (a call into the page) on every ticksPerClock-th call only: ticks in
+  // quick succession (a fast run) double it up to kMostTicksPerClock, ticks far apart make it 1.
+  unsigned ticksPerClock = 1;
+  unsigned ticksToClock = 0;
+  double lastClockMs = 0;
 
   // What the page was last shown, for WebScreenRevision.
   uint64_t consoleRevision = 0;
@@ -163,7 +172,15 @@ struct WebTerminal final : TerminalDevice {
   // Paints when a frame is due, and gives the page its turn when the run has had the thread
   // for long enough.
   void Tick() override {
+    if (State.ticksToClock > 0) {
+      --State.ticksToClock;
+      return;
+    }
     const double now = emscripten_get_now();
+    const bool quick = now - State.lastClockMs < kQuickTicksMs * State.ticksPerClock;
+    State.ticksPerClock = quick ? std::min(State.ticksPerClock * 2, kMostTicksPerClock) : 1;
+    State.ticksToClock = State.ticksPerClock - 1;
+    State.lastClockMs = now;
     if (now - State.lastFrameMs >= kFrameMs) PaintFrame(now);
     if (now - State.lastYieldMs >= kYieldMs) {
       const bool timerTurn = now - State.lastTimerTurnMs >= kTimerTurnMs;
@@ -190,6 +207,8 @@ void WebResetTerminal() {
   State.head = State.tail = 0;
   State.waiting = false;
   State.lastFrameMs = State.lastYieldMs = State.lastTimerTurnMs = emscripten_get_now();
+  State.ticksPerClock = 1;
+  State.ticksToClock = 0;
 }
 
 bool WebWaitingForKey() {

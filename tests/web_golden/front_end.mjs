@@ -68,11 +68,15 @@ const tests = {
   async 'a run that never ends keeps the page going and stops with SPACE and ESC'(d) {
     d = await atMainMenu({ 'LOOP.KVR': kEndless }, '/kviro/LOOP.KVR');
     d.push(keys('R'));
-    // The page's own timers run meanwhile, and frames keep coming, at most about 60 a second.
+    // The page's own timers run meanwhile (within a quarter of a second), and frames keep
+    // coming, at most about 60 a second.
     const frames = d.record.frames;
+    const start = performance.now();
     await new Promise((resolve) => setTimeout(resolve, 500));
-    const shown = d.record.frames - frames;
-    assert.ok(shown >= 10 && shown <= 40, `${shown} frames in half a second`);
+    const elapsed = performance.now() - start;
+    const rate = ((d.record.frames - frames) * 1000) / elapsed;
+    assert.ok(elapsed < 800, `a timer of 500 ms fired after ${elapsed} ms`);
+    assert.ok(rate >= 20 && rate <= 70, `${rate} frames a second`);
     assert.equal(d.Module._kviro_waiting(), 0);
     assert.match(d.row(1), / RUN /);
     await timeTo(d, [SPACE]);
