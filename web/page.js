@@ -633,11 +633,17 @@
   }
 
   // Shows the folder's files, each with its download button.
+  let listedFolder = null; // the names and sizes the list shows, so an unchanged list stays
   function refreshFileList() {
     if (!Module) return;
     const list = $('file-list');
+    const files = folderFiles();
+    const signature = JSON.stringify(files);
+    updateCurrentFile();
+    if (signature === listedFolder) return;
+    listedFolder = signature;
     const items = [];
-    for (const file of folderFiles()) {
+    for (const file of files) {
       const item = document.createElement('li');
       const name = document.createElement('span');
       name.className = 'file-name';
@@ -656,6 +662,7 @@
           fileStatus('Filen ' + file.name + ' kan ikke læses.');
           refreshFileList();
         }
+        backToScreen();
       });
       item.append(name, ' ', size, ' ', button);
       items.push(item);
@@ -666,7 +673,6 @@
       items.push(empty);
     }
     list.replaceChildren(...items);
-    updateCurrentFile();
   }
 
   // The path of the program file last loaded or saved, when the workbench tells it.
@@ -679,16 +685,17 @@
     }
   }
 
-  // Shows the current program's download button when there is a current program file.
+  // Names the current program file on its download button, which is usable only when there
+  // is one (the button keeps its place, so nothing below it moves).
   function updateCurrentFile() {
     const button = $('download-current');
     const path = currentFile();
     const there = path !== '' && exists(path) && !isFolder(path);
-    button.hidden = !there;
-    if (there) {
-      const name = path.slice(path.lastIndexOf('/') + 1);
-      button.textContent = 'Download det aktuelle program (' + name + ')';
-    }
+    button.disabled = !there;
+    const text = there
+      ? 'Download det aktuelle program (' + path.slice(path.lastIndexOf('/') + 1) + ')'
+      : 'Download det aktuelle program';
+    if (button.textContent !== text) button.textContent = text;
   }
 
   // A line under the file buttons.

@@ -189,7 +189,7 @@ export const cases = [
       await t.stored();
       check((await listedFiles(t)).includes('PROG.KVR'), 'the folder list shows the saved file');
       // The current program's own button downloads the file last saved.
-      await t.page.waitForFunction(() => !document.getElementById('download-current').hidden, { timeout: 3000 });
+      await t.page.waitForFunction(() => !document.getElementById('download-current').disabled, { timeout: 3000 });
       await t.page.click('#download-current');
       check((await t.download('PROG.KVR')).equals(saved), 'the current program downloads as PROG.KVR');
       check(await screenHasFocus(t), 'the screen has the keyboard again after the download');

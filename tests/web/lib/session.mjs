@@ -147,15 +147,20 @@ export class Session {
       goldenDifference(expected, actual));
   }
 
-  // Waits for a finished download of that name; resolves to its bytes.
+  // Waits for a finished download of that name (no partial file beside it, its size steady for
+  // a moment); resolves to its bytes.
   async download(name) {
     const file = path.join(this.downloadDir, name);
     const until = Date.now() + PATIENCE_MS;
+    let lastSize = -1;
     for (;;) {
       try {
         const entries = await fs.readdir(this.downloadDir);
-        if (entries.includes(name) && !entries.some((e) => e.endsWith('.crdownload'))) {
-          return await fs.readFile(file);
+        const partial = entries.some((e) => e.endsWith('.crdownload') || e.endsWith('.part'));
+        if (entries.includes(name) && !partial) {
+          const { size } = await fs.stat(file);
+          if (size === lastSize) return await fs.readFile(file);
+          lastSize = size;
         }
       } catch (error) {
         // not there yet
@@ -164,13 +169,14 @@ export class Session {
         const entries = await fs.readdir(this.downloadDir).catch(() => []);
         throw new Error(`no download ${name} (the folder holds: ${entries.join(', ') || 'nothing'})`);
       }
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      await new Promise((resolve) => setTimeout(resolve, 100));
     }
   }
 
   // The names in this test's download folder.
   async downloads() {
-    return (await fs.readdir(this.downloadDir).catch(() => [])).filter((e) => !e.endsWith('.crdownload'));
+    return (await fs.readdir(this.downloadDir).catch(() => [])).filter(
+      (e) => !e.endsWith('.crdownload') && !e.endsWith('.part'));
   }
 
   // A file of the page's folder (/kviro) as bytes, or null.
