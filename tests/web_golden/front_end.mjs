@@ -103,6 +103,18 @@ const tests = {
     assert.ok(fast < 150, `20 steps as fast as it goes took ${fast} ms`);
   },
 
+  async 'a second start while one runs is refused and leaves it as it was'(d) {
+    d = await atMainMenu();
+    const screen = d.text();
+    // Directly: ccall would wait for the running start to end.
+    assert.equal(d.Module._kviro_start(0, 0), -1);
+    assert.equal(d.Module._kviro_waiting(), 1);
+    assert.equal(d.text(), screen);
+    await d.type(keys('F'));
+    await d.waitForKey();
+    assert.match(d.row(1), / FILE /);
+  },
+
   async 'a queued key ends the key wait at once'(d) {
     d = await atMainMenu();
     assert.equal(d.Module._kviro_waiting(), 1);
