@@ -65,7 +65,8 @@ TraceLayout LayoutFor(uint64_t maxSteps, const TraceLabels& labels) {
   if (labels.any) {
     layout.labelWidth = std::string_view("etiket").size();
     for (const std::string& label : labels.label) {
-      layout.labelWidth = std::max(layout.labelWidth, CharCount(label));
+      layout.labelWidth =
+          std::max(layout.labelWidth, std::min(kLongestTraceLabel, CharCount(label)));
     }
     layout.instructionWidth = std::max(kInstructionWidth, 8 + layout.labelWidth);
   }

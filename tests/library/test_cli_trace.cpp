@@ -198,6 +198,18 @@ TEST_F(CliTrace, SourcesAreAssembledOnTheWay) {
   EXPECT_NE(piped.err.find("data ikke brugbare"), std::string::npos) << piped.err;
 }
 
+TEST_F(CliTrace, ALongLabelIsCutAndSoAreItsColumns) {
+  const std::string name(100000, 'a');
+  Write("long.kvs", name + ": HOP " + name + "\n");
+  const Ran ran = Kviro("run long.kvs --max-steps 1 --trace -");
+  EXPECT_EQ(ran.status, 5);
+  EXPECT_EQ(ran.err.substr(0, ran.err.find("     *  stoppet")),
+            "skridt  adr  etiket              ord  instruktion                   A   P    IND     "
+            "UD\n"
+            "     *  start med A = 0 og P = 00\n"
+            "     1  00   aaaaaaaaaaaaaaaa   1000  HOP  00 aaaaaaaaaaaaaaaa   0000  00\n");
+}
+
 TEST_F(CliTrace, TheStepColumnIsAsWideAsTheLimit) {
   Program("STOP.KVR", "STOP\n");
   const Ran ran = Kviro("run STOP.KVR --max-steps 123456789012 --trace -");
