@@ -1,6 +1,5 @@
 // The browser tests of the web page, one entry per behaviour; run.mjs runs them in order.
 import { promises as fs } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { check } from './lib/session.mjs';
 
@@ -65,9 +64,12 @@ async function runWithInput(t, numbers) {
   await t.waitForText('Tryk på ESC', 3);
 }
 
-// A file with the given name and bytes in a fresh temporary folder; resolves to its path.
-async function scratchFile(name, bytes) {
-  const folder = await fs.mkdtemp(path.join(os.tmpdir(), 'kviro-upload-'));
+// A file with the given name and bytes in a folder of its own under the test output (which
+// each run clears); resolves to its path.
+let scratchCount = 0;
+async function scratchFile(t, name, bytes) {
+  const folder = path.join(t.env.outDir, 'uploads', String(++scratchCount));
+  await fs.mkdir(folder, { recursive: true });
   const file = path.join(folder, name);
   await fs.writeFile(file, bytes);
   return file;
@@ -234,7 +236,7 @@ export const cases = [
     async run(t) {
       await t.open();
       const sum = await example(t.env, 'sum.KVR');
-      const file = await scratchFile('UPLOAD.KVR', sum);
+      const file = await scratchFile(t, 'UPLOAD.KVR', sum);
       const input = await t.page.$('#upload-input');
       await input.uploadFile(file);
       await t.page.waitForFunction(() => window.kviro.module.FS.analyzePath('/kviro/UPLOAD.KVR').exists);
@@ -257,7 +259,7 @@ export const cases = [
 
       // The same name again: replaced only when the question is answered yes.
       const fact = await example(t.env, 'fact.KVR');
-      const second = await scratchFile('UPLOAD.KVR', fact);
+      const second = await scratchFile(t, 'UPLOAD.KVR', fact);
       t.dialogAnswer = false;
       await input.uploadFile(second);
       await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('ikke erstattet'));
@@ -295,13 +297,13 @@ export const cases = [
       await t.open();
       const hostile = '<img src=x onerror=window.hacked=1>.KVR';
       const input = await t.page.$('#upload-input');
-      await input.uploadFile(await scratchFile(hostile, 'KVIRO DECIMAL\r\n'));
+      await input.uploadFile(await scratchFile(t, hostile, 'KVIRO DECIMAL\r\n'));
       await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('Lagt i mappen'));
       check((await listedFiles(t)).includes(hostile), 'the name is shown as it is, as text');
       check((await t.page.$$('#file-list img, #file-status img')).length === 0, 'no element is made from a name');
       check(!(await t.page.evaluate(() => window.hacked)), 'nothing in a name runs');
       // The marker and other dot names cannot be replaced from outside.
-      await input.uploadFile(await scratchFile('.kviro-init', 'x'));
+      await input.uploadFile(await scratchFile(t, '.kviro-init', 'x'));
       await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('kan ikke bruges'));
       check((await t.folderFile('.kviro-init')).toString() !== 'x', 'the marker file is left alone');
       // A download's or an upload's name loses path separators and control characters.
@@ -809,7 +811,7 @@ export const cases = [
     async run(t) {
       await t.open();
       const input = await t.page.$('#upload-input');
-      await input.uploadFile(await scratchFile('HUGE.KVR', Buffer.alloc(2 * 1024 * 1024, 0x30)));
+      await input.uploadFile(await scratchFile(t, 'HUGE.KVR', Buffer.alloc(2 * 1024 * 1024, 0x30)));
       await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('for stor'));
       check((await t.folderFile('HUGE.KVR')) === null, 'a file too large for a program stays out of the folder');
       await t.open('?program=BIG.KVR');
