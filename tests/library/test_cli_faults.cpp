@@ -38,8 +38,9 @@ TEST_F(CliFaults, EverySignalThatEndsATracedRunRemovesItsTemporaryFile) {
   Write("T.TXT", "old trace");
   // (INT and QUIT cannot be tried here: a job the shell starts in the background ignores them,
   // and a signal ignored at the start stays ignored.)
-  const std::vector<int> signals = {SIGHUP,  SIGTERM, SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM,
-                                    SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGRTMIN};
+  const std::vector<int> signals = {SIGHUP,  SIGTERM, SIGPIPE,   SIGUSR1, SIGUSR2,  SIGALRM,
+                                    SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGRTMIN, SIGRTMAX,
+                                    SIGSEGV, SIGABRT, SIGBUS,    SIGSYS};
   for (const int s : signals) {
     // The run waits at IND for a line from a pipe that gets none; once its temporary file is
     // there (at most 10 s), the signal is sent.
