@@ -180,6 +180,7 @@ struct PathParts {
   std::string last;
 };
 
+// Splits a path before its last "/".
 PathParts SplitLast(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return {".", path};

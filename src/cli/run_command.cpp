@@ -11,7 +11,6 @@
 #include "core/assembler.h"
 #include "core/run_loop.h"
 #include "core/value_formats.h"
-#include "platform/cp865.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {

@@ -12,6 +12,7 @@ constexpr size_t kTraceBuffer = 1 << 16;   // trace bytes gathered before a writ
 constexpr size_t kLongestTraceLabel = 16;  // a longer label is cut to this many characters
 constexpr size_t kStepHeaderWidth = 6;     // "skridt"
 constexpr size_t kInstructionWidth = 11;   // "instruktion", wider than "HENT 10"
+constexpr size_t kBeforeOperandLabel = 8;  // "HENT 10 ", the instruction before its label
 
 // The number of characters of a UTF-8 text.
 size_t CharCount(std::string_view text) {
@@ -68,7 +69,7 @@ TraceLayout LayoutFor(uint64_t maxSteps, const TraceLabels& labels) {
       layout.labelWidth =
           std::max(layout.labelWidth, std::min(kLongestTraceLabel, CharCount(label)));
     }
-    layout.instructionWidth = std::max(kInstructionWidth, 8 + layout.labelWidth);
+    layout.instructionWidth = std::max(kInstructionWidth, kBeforeOperandLabel + layout.labelWidth);
   }
   return layout;
 }
@@ -116,13 +117,13 @@ std::string StepLine(const TraceLayout& layout, const TraceLabels& labels, uint6
   const std::string read = effects.read ? FormatCellValue(effects.readValue) : "";
   const std::string wrote = effects.wrote ? FormatCellValue(effects.wroteValue) : "";
   const std::string a = FormatCellValue(static_cast<int16_t>(after.A));
-  const std::string step_ = PadLeft(std::to_string(step), layout.stepWidth);
+  const std::string stepText = PadLeft(std::to_string(step), layout.stepWidth);
   if (layout.labelWidth == 0) {
-    return Columns({step_, TwoDigits(cell) + " ", FormatCellValue(word),
+    return Columns({stepText, TwoDigits(cell) + " ", FormatCellValue(word),
                     PadRight(instruction, layout.instructionWidth), a, TwoDigits(after.P),
                     PadRight(read, 5), wrote});
   }
-  return Columns({step_, TwoDigits(cell) + " ",
+  return Columns({stepText, TwoDigits(cell) + " ",
                   PadRight(CutLabel(labels.label[cell]), layout.labelWidth), FormatCellValue(word),
                   PadRight(instruction, layout.instructionWidth), a, TwoDigits(after.P),
                   PadRight(read, 5), wrote});
