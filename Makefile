@@ -28,6 +28,7 @@ build:
 	cmake --build --preset default -j $(JOBS)
 
 test: build web
+	tests/web/install.sh
 	ctest --preset default
 
 # The web page in build/web: index.html, kviro.js, kviro.wasm, the examples and kviro.html.
