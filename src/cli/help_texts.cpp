@@ -121,6 +121,8 @@ constexpr const char* kAsmHelp =
     "  A=-5                 ; sætter A til et tal\n"
     "  @ 50                 ; det følgende placeres fra celle 50\n"
     "  grænse @ 90          ; navngiver celle 90 uden at placere noget\n"
+    "En etiket navngiver cellen, som den næste sætning placeres i; et \"@ N\" før\n"
+    "sætningen flytter den med (\"x: @ 5\" og \"x:\" på linjen før \"@ 5\" er celle 5).\n"
     "Etiketter er bogstaver (også æ, ø, å), \"_\" og cifre efter det første tegn.\n"
     "Mnemonikker og etiketter skelner ikke store og små bogstaver. Celler der ikke\n"
     "placeres er 0. Fejl vises som fil:linje:kolonne: besked; ved fejl skrives\n"

@@ -161,6 +161,7 @@ struct Assembler {
   int programCounterLine = 0;
   int programCounterColumn = 0;
   int accumulatorLine = 0;
+  std::vector<size_t> pendingLabels;  // labels (in out.labels) whose cell no statement placed yet
 
   void Error(int line, int column, std::string message) {
     out.errors.push_back({line, column, std::move(message)});
@@ -180,8 +181,18 @@ struct Assembler {
     out.labels.push_back({name.text, address, line});
   }
 
+  // Moves the labels that wait for their statement to the location an "@ N" set.
+  void MovePendingLabels() {
+    for (const size_t index : pendingLabels) {
+      SourceLabel& label = out.labels[index];
+      label.address = location;
+      labels[LabelKey(label.name)].address = location;
+    }
+  }
+
   // Places a cell at the location and moves on.
   void Place(int line, int column, int opcode, const Operand& operand) {
+    pendingLabels.clear();
     if (location >= kMemoryCells) {
       Error(line, column,
             "mere end 100 celler (intet plads til adresse " + std::to_string(location) + ")");
@@ -239,9 +250,12 @@ struct Assembler {
       }
     }
     size_t i = 0;
-    // A label: a name and a colon.
+    // A label: a name and a colon. It names the cell the next statement is placed in, so an
+    // "@ N" before that statement moves it along.
     if (tokens.size() >= 2 && tokens[0].kind == Token::Name && tokens[1].kind == Token::Colon) {
+      const size_t defined = out.labels.size();
       DefineLabel(number, tokens[0], location);
+      if (out.labels.size() > defined) pendingLabels.push_back(defined);
       i = 2;
     }
     if (i == tokens.size()) return;
@@ -260,6 +274,7 @@ struct Assembler {
         return;
       }
       location = static_cast<int>(address);
+      MovePendingLabels();
       ++end;
     } else if (first.kind == Token::Name && nextIs && tokens[end].kind == Token::At) {
       // "name @ N" names cell N and places nothing.

@@ -58,6 +58,14 @@ TEST(AssemblerForms, LabelsWithOffsetsDanishLettersCommentsAndNamedCells) {
       {"a: b @ 7\nHENT a\nGEM b\n", State({200, 307})},
       {"n @ 40\nP=n\n", State({}, 0, 40)},
       {"IND n\nUD n\nSTOP\nn @ 5\n", State({805, 905, 100})},
+      // A label names the cell its statement is placed in, wherever an "@ N" before it moves.
+      {"HOP x\nx: @ 5\nSTOP\n", State({1005, 0, 0, 0, 0, 100})},
+      {"HOP x\nx:@5\nSTOP\n", State({1005, 0, 0, 0, 0, 100})},
+      {"HOP x\nx:\n@ 5\nSTOP\n", State({1005, 0, 0, 0, 0, 100})},
+      {"HOP x\nx: ; waits\n\nP=0\ny @ 9\n@ 5\nSTOP\n", State({1005, 0, 0, 0, 0, 100})},
+      {"HOP x\nx:\ny:\n@ 3\n@ 5\nSTOP\nHOP y\n", State({1005, 0, 0, 0, 0, 100, 1005})},
+      {"HOP x\nx: @ 7\n", State({1007})},
+      {"HOP x\nx: STOP\n@ 5\nSTOP\n", State({1001, 100, 0, 0, 0, 100})},
   };
   for (const Case& c : cases) {
     const Assembly a = Assemble(c.source);
@@ -156,6 +164,10 @@ TEST(AssemblerForms, TheMapOfTheSource) {
   EXPECT_EQ(a.placedLine[1], 2);
   EXPECT_EQ(a.placedLine[2], 4);
   EXPECT_EQ(a.placedLine[3], 0);
+  // A label before an "@ N" names cell N in the map too (the trace shows it there).
+  const Assembly moved = Assemble("x:\n@ 5\nSTOP\n");
+  ASSERT_EQ(moved.labels.size(), 1u);
+  EXPECT_EQ(moved.labels[0].address, 5);
 }
 
 TEST(Listing, ReadableFormsOfItsCells) {
