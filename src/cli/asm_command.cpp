@@ -83,6 +83,10 @@ int AsmCommand(int argc, char** args) {
   if (source == "-" && output != "-" && IsStandardInputFile(output)) {
     return UsageError("asm", "PROGRAM må ikke være filen på standardinddata: " + output);
   }
+  // A program file under a source's name would replace that source, and be read as one.
+  if (output != "-" && NamesSource(output)) {
+    return UsageError("asm", "PROGRAM må ikke være en kilde (*.kvs): " + output);
+  }
   const Assembly assembly = Assemble(read.text);
   if (!assembly.errors.empty()) {
     const std::string shown = source == "-" ? "<stdin>" : source;

@@ -223,6 +223,10 @@ bool SameOutput(const std::string& a, const std::string& b) {
          SameFile(SystemFileIdentity(targetA), SystemFileIdentity(targetB));
 }
 
+bool NamesSource(const std::string& systemPath) {
+  return IsSourceArgument(systemPath) || IsSourceArgument(WriteTarget(systemPath));
+}
+
 bool IsStandardInputFile(const std::string& systemPath) {
   struct stat in;
   if (fstat(STDIN_FILENO, &in) != 0 || !S_ISREG(in.st_mode)) return false;

@@ -70,6 +70,10 @@ std::string WriteTarget(const std::string& systemPath);
 // (one file where the file system ignores case), or two names of one existing file.
 bool SameOutput(const std::string& a, const std::string& b);
 
+// Whether an output lands on an assembler source: its name, or the name its links lead to,
+// ends in ".kvs" (in any letter case).
+bool NamesSource(const std::string& systemPath);
+
 // Whether a write to a system path would replace the plain file that standard input reads.
 bool IsStandardInputFile(const std::string& systemPath);
 

@@ -173,6 +173,10 @@ int RefuseClashingOutputs(const RunArguments& a, const RunProgram& program) {
   if (program.source && !a.save.empty() && SameOutput(a.save, program.systemPath)) {
     return UsageError("run", "--save må ikke være KILDE: " + a.save);
   }
+  // A program file under a source's name would replace that source, and be read as one.
+  if (!a.save.empty() && NamesSource(a.save)) {
+    return UsageError("run", "--save må ikke være en kilde (*.kvs): " + a.save);
+  }
   // A file that standard input reads would be replaced under the reading.
   if (a.program == "-" || !a.inputGiven) {
     if (traceFile && IsStandardInputFile(a.trace)) {

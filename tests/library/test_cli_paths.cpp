@@ -115,6 +115,46 @@ TEST_F(CliPaths, TheTraceNeverReplacesTheProgramOrTheSavedState) {
   EXPECT_NE(ReadAll(dir_ / "T.TXT").find("\n       1  00    0810  IND  10"), std::string::npos);
 }
 
+TEST_F(CliPaths, NoProgramFileIsWrittenUnderASourcesName) {
+  Program("SUM.KVR", kSum);
+  Write("t.kvs", kSource);
+  Write("u.kvs", kSource);
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("../u.kvs", dir_ / "sub/link");
+  fs::create_symlink("new.kvs", dir_ / "dangling");
+  struct Case {
+    std::string args;
+    std::string errHolds;
+  };
+  const std::vector<Case> cases = {
+      {"run SUM.KVR --input 1,2 --save t.kvs", "--save må ikke være en kilde (*.kvs): t.kvs"},
+      {"run SUM.KVR --input 1,2 --save T.KVS", "--save må ikke være en kilde"},
+      {"run SUM.KVR --input 1,2 --save sub/../t.Kvs", "--save må ikke være en kilde"},
+      {"run SUM.KVR --input 1,2 --save new.kvs", "--save må ikke være en kilde"},
+      {"run SUM.KVR --input 1,2 --save sub/link", "--save må ikke være en kilde"},
+      {"run SUM.KVR --input 1,2 --save dangling", "--save må ikke være en kilde"},
+      {"run SUM.KVR --input 1,2 --save=t.kvs --trace T.TXT --max-steps 100",
+       "--save må ikke være en kilde"},
+      {"asm t.kvs -o other.kvs", "PROGRAM må ikke være en kilde (*.kvs): other.kvs"},
+      {"asm t.kvs -o sub/link", "PROGRAM må ikke være en kilde"},
+      {"asm - -o new.KVS", "PROGRAM må ikke være en kilde"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Kviro(c.args, kSource);
+    EXPECT_EQ(ran.status, 2) << c.args << "\n" << ran.err;
+    EXPECT_NE(ran.err.find(c.errHolds), std::string::npos) << c.args << "\n" << ran.err;
+    EXPECT_EQ(ran.out, "") << c.args;
+    EXPECT_EQ(ReadAll(dir_ / "t.kvs"), kSource) << c.args;
+    EXPECT_EQ(ReadAll(dir_ / "u.kvs"), kSource) << c.args;
+    for (const char* made : {"new.kvs", "new.KVS", "other.kvs", "T.TXT"}) {
+      EXPECT_FALSE(fs::exists(dir_ / made)) << c.args << ": " << made;
+    }
+  }
+  // A name that only holds ".kvs" elsewhere is no source.
+  EXPECT_EQ(Kviro("run SUM.KVR --input 1,2 --save t.kvs.KVR").status, 0);
+  EXPECT_EQ(Kviro("asm t.kvs -o kvs").status, 0);
+}
+
 TEST_F(CliPaths, ATraceToTheFileOfStandardOutputOrErrorGoesThroughThatStream) {
   Program("SUM.KVR", kSum);
   const std::string trace = "       1  00    0810  IND  10       0000  01   0003\n";
