@@ -59,9 +59,11 @@ constexpr const char* kRunHelp =
     "\"--\" afslutter tilvalgene.\n"
     "\n"
     "Afslutningskode: 0 ved STOP, 3 ved division med 0, 4 når input slipper op\n"
-    "ved IND, 5 efter --max-steps instruktioner (løkke eller ej), 1 når en fil\n"
-    "ikke kan læses, afvises eller ikke kan skrives, eller kilden har fejl, 2 ved\n"
-    "fejl i kommandolinjen, et afvist uddata eller input der ikke er et helt tal.\n";
+    "ved IND (\"input slap op ved IND 11 i celle 1 (efter 1 tal)\": IND'ens adresse\n"
+    "og cellen, den står i, som i kviro test), 5 efter --max-steps instruktioner\n"
+    "(løkke eller ej), 1 når en fil ikke kan læses, afvises eller ikke kan\n"
+    "skrives, eller kilden har fejl, 2 ved fejl i kommandolinjen, et afvist\n"
+    "uddata eller input der ikke er et helt tal.\n";
 
 constexpr const char* kTestHelp =
     "Brug: kviro test CASES PROGRAM... [--json] [--csv FIL] [--for-students]\n"

@@ -211,7 +211,10 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
         const std::string text = "input \"" + input.text + "\" er ikke et helt tal -9999..9999";
         return {kExitUsage, text, text};
       }
-      const std::string text = "ikke mere input ved IND i celle " + std::to_string(input.cell);
+      // In the words of `kviro test`: the IND's operand and the cell that holds it.
+      const std::string text = "input slap op ved IND " + std::to_string(input.cell) + " i celle " +
+                               std::to_string(input.at) + " (efter " + std::to_string(input.read) +
+                               " tal)";
       return {kExitInputRanOut, text, text};
     }
     case RunEnd::StepLimit: {

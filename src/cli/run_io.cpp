@@ -114,6 +114,7 @@ bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
     return false;
   }
   state.memory[cell] = in.value;
+  ++last_.read;
   return true;
 }
 

@@ -31,10 +31,13 @@ InputList ParseInputList(std::string_view text);
 // What the last IND found.
 enum class InputResult { Ok, RanOut, NotANumber };
 
-// The outcome of the last IND, with its cell and, for NotANumber, the text it found.
+// The outcome of the last IND: its operand, the cell holding it, the numbers read before it
+// and, for NotANumber, the text it found.
 struct InputOutcome {
   InputResult result = InputResult::Ok;
   int cell = 0;
+  int at = 0;
+  size_t read = 0;
   std::string text;
 };
 
@@ -51,12 +54,15 @@ class CommandLineIo {
   // (LastInput tells which).
   bool ReadInput(MachineState& state, int cell) {
     last_.cell = cell;
+    // P has moved past the IND already.
+    last_.at = (state.P + kMemoryCells - 1) % kMemoryCells;
     if (in_ != nullptr) return ReadInputLine(state, cell);
     if (next_ >= inputs_.size()) {
       last_.result = InputResult::RanOut;
       return false;
     }
     state.memory[cell] = inputs_[next_++];
+    last_.read = next_;
     return true;
   }
   // What the last IND found.

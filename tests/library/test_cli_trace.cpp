@@ -82,7 +82,9 @@ TEST_F(CliTrace, TheNotesOfARun) {
       {"HOP 0\n", "--max-steps 10", 5,
        "     *  stoppet efter 10 skridt (--max-steps); programmet er i en løkke (samme tilstand "
        "hvert 1. skridt)\n"},
-      {"IND 9\nIND 9\n", "--input 1", 4, "     *  ikke mere input ved IND i celle 9\n"},
+      {"IND 9\nIND 9\n", "--input 1", 4,
+       "     *  input slap op ved IND 9 i celle 1 (efter 1 tal)\n"},
+      {"@ 99\nIND 5\nP=99\n", "", 4, "     *  input slap op ved IND 5 i celle 99 (efter 0 tal)\n"},
       {"DIV 9\n", "", 3, "     *  division med 0 efter 1 skridt\n"},
   };
   for (const Case& c : cases) {
