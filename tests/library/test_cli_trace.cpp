@@ -1,7 +1,10 @@
 // `kviro run` on sources and the trace one can read, from the built binary: labels beside the
 // addresses, the notes of a run (P past 99, data executed, the end), the loop a run is in, and
 // the final state of a run that a loop ended early.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,51 @@ TEST_F(CliTrace, ALongLabelIsCutAndSoAreItsColumns) {
             "UD\n"
             "     *  start med A = 0 og P = 00\n"
             "     1  00   aaaaaaaaaaaaaaaa   1000  HOP  00 aaaaaaaaaaaaaaaa   0000  00\n");
+}
+
+TEST_F(CliTrace, ATraceTakesNoMoreBytesAStepThanTheHelpSays) {
+  // The figures of the help: without labels, with them, and the most a step can take.
+  const std::string help = Kviro("help run").out;
+  std::smatch figures;
+  std::string flat = std::regex_replace(help, std::regex("\\s+"), " ");
+  ASSERT_TRUE(
+      std::regex_search(flat, figures,
+                        std::regex("ca\\. (\\d+) byte pr\\. skridt uden etiketter og op til "
+                                   "ca\\. (\\d+) med .* op til ca\\. (\\d+) byte pr\\. skridt")))
+      << help;
+  // Each program runs for the whole limit; the step column of a limit of 10000000 is 2
+  // characters wider than that of this one.
+  Program("UD.KVR", "loop: UD 5\nHOP loop\n");
+  std::string labelled = "P=abcdefghijklmn00\n";  // UD in every cell, each with a long label
+  std::string worst;  // long labels of Danish letters, every cell data executed as UD
+  for (int i = 0; i < 100; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "abcdefghijklmn%02d: UD abcdefghijklmn%02d\n", i, i * 7 % 100);
+    labelled += line;
+    std::snprintf(line, sizeof line, "ææææææææææææææ%02d: %d\n", i, 900 + i * 7 % 100);
+    worst += line;
+  }
+  Write("labelled.kvs", labelled);
+  Write("worst.kvs", worst);
+  const uint64_t steps = 20000;
+  struct Case {
+    std::string program;
+    double most;
+  };
+  const std::vector<Case> cases = {
+      {"UD.KVR", std::stod(figures[1]) * 1.1},  // "about"
+      {"labelled.kvs", std::stod(figures[2])},
+      {"worst.kvs", std::stod(figures[3])},
+  };
+  for (const Case& c : cases) {
+    const Ran ran =
+        Kviro("run " + c.program + " --trace T.TXT --max-steps " + std::to_string(steps));
+    EXPECT_EQ(ran.status, 5) << c.program << "\n" << ran.err;
+    const std::string trace = ReadAll(dir_ / "T.TXT");
+    const auto lines = static_cast<double>(std::count(trace.begin(), trace.end(), '\n'));
+    const double perStep = (static_cast<double>(trace.size()) + 2 * lines) / steps;
+    EXPECT_LE(perStep, c.most) << c.program;
+  }
 }
 
 TEST_F(CliTrace, TheStepColumnIsAsWideAsTheLimit) {
