@@ -25,6 +25,25 @@ struct Token {
 // The bytes of the Danish letters a name may hold besides a..z, A..Z and "_": æ ø å Æ Ø Å.
 constexpr unsigned char kDanishSecondBytes[] = {0xA6, 0xB8, 0xA5, 0x86, 0x98, 0x85};
 
+// Whether a character shows as nothing or as a blank: Unicode's white space beyond ASCII and its
+// default-ignorable characters (the byte order mark, zero-width and direction marks, ...).
+bool IsInvisible(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kInvisible[] = {
+      {0x00A0, 0x00A0}, {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},
+      {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+      {0x2000, 0x200F}, {0x2028, 0x202F},   {0x205F, 0x206F},   {0x3000, 0x3000},
+      {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+      {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+  };
+  for (const Range& r : kInvisible) {
+    if (c >= r.first && c <= r.last) return true;
+  }
+  return false;
+}
+
 // The byte length of a name character at line[i] (a digit only after the start), else 0.
 size_t NameCharLength(std::string_view line, size_t i, bool start) {
   const char c = line[i];
@@ -245,7 +264,7 @@ struct Assembler {
     const std::vector<Token> tokens = Tokenise(text);
     for (const Token& t : tokens) {
       if (t.kind == Token::Bad) {
-        Error(number, t.column, "ugyldigt tegn \"" + t.text + "\"");
+        Error(number, t.column, "ugyldigt tegn \"" + VisibleText(t.text) + "\"");
         return;
       }
     }
@@ -465,11 +484,12 @@ Assembly Assemble(std::string_view source) {
   int number = 1;
   size_t start = SkipByteOrderMark(source);
   while (start < source.size()) {
-    size_t end = source.find('\n', start);
+    size_t end = source.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = source.size();
     a.Line(number, source.substr(start, end - start));
     ++number;
-    start = end + 1;
+    // CR LF ends a line, and so do a lone LF and a lone CR, as in a program file.
+    start = end + (source.substr(end).starts_with("\r\n") ? 2 : 1);
   }
   a.Resolve();
   // Errors in source order: Resolve adds its own after those of the lines.
@@ -604,6 +624,22 @@ std::string Disassemble(const MachineState& state, std::string_view title) {
     }
   }
   return text;
+}
+
+std::string VisibleText(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, i);
+    if (!c.valid || !IsInvisible(c.ch)) {
+      out += text[i++];
+      continue;
+    }
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "<U+%04X>", static_cast<unsigned>(c.ch));
+    out += shown;
+    i += c.length;
+  }
+  return out;
 }
 
 std::string ErrorLine(std::string_view fileName, const SourceError& error) {

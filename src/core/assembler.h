@@ -78,6 +78,12 @@ std::string MnemonicName(int opcode);
 // left out ("@ N" places what follows them; "name @ N" names a cell left out at the end).
 std::string Disassemble(const MachineState& state, std::string_view title);
 
+// A text as an error message quotes it: a character that shows as nothing or as a blank (the
+// byte order mark, a no-break space, a zero-width space, a direction mark, ...) as <U+XXXX>,
+// all else as it is (control characters and bytes that are not UTF-8 are left to the escaping
+// of the output).
+std::string VisibleText(std::string_view text);
+
 // Formats an error as compilers do: "file:line:column: message" ("file: message" for line 0).
 std::string ErrorLine(std::string_view fileName, const SourceError& error);
 

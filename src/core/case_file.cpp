@@ -255,25 +255,6 @@ std::string LimitText(const CaseResult& r) {
   return "stoppet ved grænsen på " + limit + " skridt; " + loop;
 }
 
-// Whether a character shows as nothing or as a blank: Unicode's white space beyond ASCII and its
-// default-ignorable characters (the byte order mark, zero-width and direction marks, ...).
-bool IsInvisible(char32_t c) {
-  struct Range {
-    char32_t first, last;
-  };
-  static constexpr Range kInvisible[] = {
-      {0x00A0, 0x00A0}, {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},
-      {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
-      {0x2000, 0x200F}, {0x2028, 0x202F},   {0x205F, 0x206F},   {0x3000, 0x3000},
-      {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
-      {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
-  };
-  for (const Range& r : kInvisible) {
-    if (c >= r.first && c <= r.last) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 WholeNumber ReadWholeNumber(std::string_view text) {
@@ -284,22 +265,6 @@ WholeNumber ReadWholeNumber(std::string_view text) {
   }
   const auto magnitude = static_cast<int16_t>(v.magnitude);
   return {static_cast<int16_t>(v.negative ? -magnitude : magnitude), WholeNumberResult::Ok};
-}
-
-std::string VisibleText(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char c = DecodeUtf8(text, i);
-    if (!c.valid || !IsInvisible(c.ch)) {
-      out += text[i++];
-      continue;
-    }
-    char shown[16];
-    std::snprintf(shown, sizeof shown, "<U+%04X>", static_cast<unsigned>(c.ch));
-    out += shown;
-    i += c.length;
-  }
-  return out;
 }
 
 CaseFile ParseCases(std::string_view text) {

@@ -37,11 +37,6 @@ struct WholeNumber {
 // ("+7", "-12", "0042"; not "3-4", "-", "12345").
 WholeNumber ReadWholeNumber(std::string_view text);
 
-// A text as an error message quotes it: a character that shows as nothing or as a blank (the
-// byte order mark, a no-break space, a zero-width space, ...) as <U+XXXX>, all else as it is
-// (control characters and bytes that are not UTF-8 are left to the escaping of the output).
-std::string VisibleText(std::string_view text);
-
 // A cell and a value: set before a run, or expected after it.
 struct CellValue {
   int cell = 0;

@@ -66,6 +66,8 @@ TEST(AssemblerForms, LabelsWithOffsetsDanishLettersCommentsAndNamedCells) {
       {"HOP x\nx:\ny:\n@ 3\n@ 5\nSTOP\nHOP y\n", State({1005, 0, 0, 0, 0, 100, 1005})},
       {"HOP x\nx: @ 7\n", State({1007})},
       {"HOP x\nx: STOP\n@ 5\nSTOP\n", State({1001, 100, 0, 0, 0, 100})},
+      {"STOP\rHOP 0\n", State({100, 1000})},
+      {"x: UD x\r\rSTOP\r\n\rHOP x", State({900, 100, 1000})},
   };
   for (const Case& c : cases) {
     const Assembly a = Assemble(c.source);
@@ -100,6 +102,15 @@ TEST(AssemblerForms, ErrorsOfTheNewFormsWithTheirLinesAndColumns) {
       {"æ€: 0\n", {"1:2: ugyldigt tegn \"€\""}},
       {"9x: 0\n", {"1:2: uventet \"x\" efter sætningen"}},
       {"HENT \xC3\n", {"1:6: ugyldigt tegn \"\xC3\""}},
+      // A character that shows as nothing or as a blank is named by its code.
+      {"9\xC2\xA0\n", {"1:2: ugyldigt tegn \"<U+00A0>\""}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFSTOP\n", {"1:1: ugyldigt tegn \"<U+FEFF>\""}},
+      {"HOP \xE2\x80\xAEx\nx: 0\n", {"1:5: ugyldigt tegn \"<U+202E>\""}},
+      {"STOP\xE2\x80\x8B\n", {"1:5: ugyldigt tegn \"<U+200B>\""}},
+      // A lone CR ends a line, as CR LF and LF do.
+      {"STOP\rHNET 5\n", {"2:1: ukendt instruktion \"HNET\""}},
+      {"STOP\r\rHNET 5\r\nHNET\n",
+       {"3:1: ukendt instruktion \"HNET\"", "4:1: ukendt instruktion \"HNET\""}},
   };
   for (const Case& c : cases) {
     const Assembly a = Assemble(c.source);
