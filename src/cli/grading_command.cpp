@@ -176,12 +176,14 @@ int Grade(const TestArguments& a) {
   // under whatever name it was found, nor standard input's file. A name that differs only in
   // letter case is refused too: on a file system that ignores case it is the same file.
   if (!a.csv.empty() && a.csv != "-") {
-    bool clash = IsStandardInputFile(a.csv) ||
-                 (!read.systemPath.empty() && SameOutput(a.csv, read.systemPath));
+    bool clash = !read.systemPath.empty() && SameOutput(a.csv, read.systemPath);
     for (const ProgramReport& r : reports) {
       clash = clash || (!r.systemPath.empty() && SameOutput(a.csv, r.systemPath));
     }
     if (clash) return UsageError("test", "--csv må ikke være CASES eller et PROGRAM: " + a.csv);
+    if (IsStandardInputFile(a.csv)) {
+      return UsageError("test", "--csv må ikke være filen på standardinddata: " + a.csv);
+    }
   }
 
   const GradingTotals totals = CountCases(reports, file.cases.size());

@@ -310,7 +310,20 @@ TEST_F(CliTestCommand, TheCsvFileIsWrittenTheSafeWayAndNeverOverAnInput) {
   // Nor the file standard input reads the cases from.
   const Ran input = Kviro("test - SUM.KVR --csv .stdin", "3 4 -> 7\n");
   EXPECT_EQ(input.status, 2) << input.err;
+  EXPECT_NE(input.err.find("--csv må ikke være filen på standardinddata: .stdin"),
+            std::string::npos)
+      << input.err;
   EXPECT_EQ(ReadAll(dir_ / ".stdin"), "3 4 -> 7\n");
+  // Standard input read by no one is no reason to refuse its file, yet it is never replaced.
+  for (const char* args :
+       {"test cases.txt - --csv .stdin", "test cases.txt SUM.KVR --csv .stdin"}) {
+    const Ran read = Kviro(args, ReadAll(dir_ / "SUM.KVR"));
+    EXPECT_EQ(read.status, 2) << args << "\n" << read.err;
+    EXPECT_NE(read.err.find("--csv må ikke være filen på standardinddata"), std::string::npos)
+        << args << "\n"
+        << read.err;
+    EXPECT_EQ(ReadAll(dir_ / ".stdin"), ReadAll(dir_ / "SUM.KVR")) << args;
+  }
   EXPECT_EQ(ReadAll(dir_ / "cases.txt"), "3 4 -> 7\n");
   EXPECT_EQ(ReadAll(dir_ / "SUM.KVR").substr(0, 15), "KVIRO DECIMAL\r\n");
   struct Case {
