@@ -419,9 +419,11 @@ CaseResult JudgeCase(const MachineState& program, const TestCase& testCase) {
     case RunEnd::StepLimit:
       result.loop = watched.loop.check == LoopCheck::Loop;
       result.loopPeriod = watched.loop.period;
-      result.verdict = OutputsRight(testCase, result) && StateRight(testCase, result)
-                           ? Verdict::RightOutputNoStop
-                           : Verdict::StepLimit;
+      // Only the STOP is missing when everything else is right, every input read too.
+      result.verdict =
+          OutputsRight(testCase, result) && StateRight(testCase, result) && result.inputsLeft == 0
+              ? Verdict::RightOutputNoStop
+              : Verdict::StepLimit;
       return result;
     case RunEnd::DivisionByZero:
     case RunEnd::Stopped:
@@ -462,7 +464,10 @@ std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
       return "division med 0, som ikke var ventet (output før: " +
              OutputsText(result.actual, false, result.actualCut) + ")";
     case Verdict::StepLimit:
-      return LimitText(result) + "; output indtil da: " + actual + " (ventede " + expected + ")";
+      return LimitText(result) + "; output indtil da: " + actual + " (ventede " + expected + ")" +
+             (result.inputsLeft > 0
+                  ? "; " + std::to_string(result.inputsLeft) + " tal blev ikke læst"
+                  : "");
     case Verdict::RightOutputNoStop:
       return "rigtigt output (" + actual + "), men programmet stoppede ikke: " + LimitText(result);
   }

@@ -181,6 +181,9 @@ TEST(CaseJudging, VerdictsComeInTheirOrder) {
       // A run that does not end: right output (and state) or not.
       {kDoublesThenSpins, "4 -> 8\n", Verdict::RightOutputNoStop},
       {kDoublesThenSpins, "4 -> 8 @21=8\n", Verdict::RightOutputNoStop},
+      // Right output but input not read is no "only the STOP is missing".
+      {kDoublesThenSpins, "4 5 -> 8\n", Verdict::StepLimit},
+      {"IND 9\nUD 9\nl: HOP l\n", "max-steps 1000\n5 6 -> 5\n", Verdict::StepLimit},
       {kDoublesThenSpins, "4 -> 8 @21=7\n", Verdict::StepLimit},
       {kDoublesThenSpins, "4 -> 8 9\n", Verdict::StepLimit},
       {kDoublesThenSpins, "4 -> 7\n", Verdict::StepLimit},
@@ -232,6 +235,9 @@ TEST(CaseJudging, TheTextsNameWhatWentWrong) {
        "programmet er i en løkke (samme tilstand hvert 1. skridt)"},
       {"UD 9\nHOP 0\n", "max-steps 3\n-> 1\n",
        "stoppet ved grænsen på 3 skridt; ingen løkke fundet; output indtil da: 0 0 (ventede 1)"},
+      {"IND 9\nUD 9\nl: HOP l\n", "max-steps 1000\n5 6 -> 5\n",
+       "stoppet efter 3 skridt, før grænsen på 1000: programmet er i en løkke (samme tilstand "
+       "hvert 1. skridt); output indtil da: 5 (ventede 5); 1 tal blev ikke læst"},
   };
   for (const Case& c : cases) {
     const Assembly a = Assemble(c.source);
