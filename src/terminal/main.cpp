@@ -70,43 +70,62 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// Reads the command line into options; 0, or the exit code of an error.
+// Reads the command line into options; 0, or the exit code of an error. As in the subcommands,
+// -h and --help before "--" ask for the help wherever they stand, a value of its own that looks
+// like an option is never taken, an option is given once, and "--" ends the options.
 int ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    if (kviro::cli::IsHelpOption(argv[i])) {
       options.help = true;
-    } else if (arg == "--version") {
+      return 0;
+    }
+  }
+  std::string seen;  // the options given so far, each followed by a blank
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || !(arg.size() > 1 && arg[0] == '-')) {
+      if (!options.program.empty()) return UsageError("kun ét PROGRAM: " + std::string(arg));
+      if (!optionsEnded && kviro::cli::IsSubcommand(arg)) {
+        return UsageError("underkommandoen " + std::string(arg) + " skal stå først: kviro " +
+                          std::string(arg) + " ... (et PROGRAM med det navn: ./" +
+                          std::string(arg) + ")");
+      }
+      options.program = arg;
+      continue;
+    }
+    const std::string name(arg.substr(0, arg.find('=')));
+    if (seen.find(name + " ") != std::string::npos) {
+      return UsageError(name + " kan kun gives én gang");
+    }
+    seen += name + " ";
+    if (arg == "--version") {
       options.version = true;
     } else if (arg == "--mono") {
       options.mono = true;
-    } else if (arg == "--printer") {
-      if (i + 1 >= argc) return UsageError("--printer mangler sit MÅL");
-      options.printerGiven = true;
-      options.printer = argv[++i];
-    } else if (arg.starts_with("--printer=")) {
-      options.printerGiven = true;
-      options.printer = std::string(arg.substr(10));
-    } else if (arg == "--speed" || arg.starts_with("--speed=")) {
-      std::string_view value;
-      if (arg == "--speed") {
-        if (i + 1 >= argc) return UsageError("--speed mangler sit N");
-        value = argv[++i];
-      } else {
-        value = arg.substr(8);
+    } else if (name == "--printer" || name == "--speed") {
+      const kviro::cli::OptionValue o = kviro::cli::TakeOption(argc, argv, i, name);
+      if (o.result != kviro::cli::OptionResult::Ok) {
+        return UsageError(name + (name == "--printer" ? " mangler sit MÅL" : " mangler sit N"));
       }
-      const kviro::StepCount count = kviro::ParseStepCount(value);
+      i = o.next - 1;
+      if (name == "--printer") {
+        options.printerGiven = true;
+        options.printer = std::string(o.value);
+        continue;
+      }
+      const kviro::StepCount count = kviro::ParseStepCount(o.value);
       if (!count.ok || count.value < 1 || count.value > kviro::kMostRunSpeed) {
         return UsageError("--speed tager et helt tal fra 1 til 1000000, ikke " +
-                          std::string(value));
+                          std::string(o.value));
       }
       options.speed = static_cast<uint32_t>(count.value);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("ukendt tilvalg: " + std::string(arg));
-    } else if (options.program.empty()) {
-      options.program = arg;
     } else {
-      return UsageError("kun ét PROGRAM: " + std::string(arg));
+      return UsageError("ukendt tilvalg: " + std::string(arg));
     }
   }
   return 0;

@@ -53,6 +53,49 @@ for good in 1 1000000 --speed=25; do
   [ "$STATUS" = 1 ] || kv_check_failed "--speed $good: should be taken (exit 1 without a terminal), is $STATUS"
 done
 
+echo "== option values that are options, repeated options, --"
+# -h and --help ask for the help wherever they stand, also where a value would be.
+for args in "--speed -h" "--speed --help" "--printer -h" "--mono --printer --help"; do
+  run_plain $args
+  [ "$STATUS" = 0 ] || kv_check_failed "$args: should show the help (exit 0), is $STATUS"
+  grep -qF -- "--printer MÅL" "$OUT" || kv_check_failed "$args: no usage on stdout: $(cat "$OUT")"
+done
+# A value of its own that looks like an option is never taken.
+for args in "--speed --mono" "--printer --mono" "--printer --speed 5" "--speed -x"; do
+  name=${args%% *}
+  run_plain $args
+  [ "$STATUS" = 2 ] || kv_check_failed "$args: exit code should be 2, is $STATUS"
+  head -1 "$ERR" | grep -qF -- "kviro: $name mangler" ||
+    kv_check_failed "$args: the first line should say $name lacks its value: $(head -1 "$ERR")"
+done
+# With "=" any value is the option's own.
+run_plain --printer=-x
+[ "$STATUS" = 1 ] || kv_check_failed "--printer=-x: should be taken (exit 1 without a terminal), is $STATUS"
+# An option is given once.
+for args in "--speed 5 --speed 6" "--speed=5 --speed 6" "--printer a --printer=b" "--mono --mono"; do
+  name=${args%% *}
+  name=${name%%=*}
+  run_plain $args
+  [ "$STATUS" = 2 ] || kv_check_failed "$args: exit code should be 2, is $STATUS"
+  head -1 "$ERR" | grep -qF -- "kviro: $name kan kun gives én gang" ||
+    kv_check_failed "$args: the first line should name the repeated option: $(head -1 "$ERR")"
+done
+# A subcommand after options is told to come first.
+for args in "--speed 5 run sum.KVR" "--mono test c.txt p.KVR" "--printer x asm s.kvs"; do
+  sub=$(echo "$args" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^(run|test|asm|dis)$/) { print $i; exit } }')
+  run_plain $args
+  [ "$STATUS" = 2 ] || kv_check_failed "$args: exit code should be 2, is $STATUS"
+  head -1 "$ERR" | grep -qF "underkommandoen $sub skal stå først" ||
+    kv_check_failed "$args: the first line should say that $sub comes first: $(head -1 "$ERR")"
+done
+# "--" ends the options: what follows is the program, whatever it looks like.
+for name in -x run --mono; do
+  run_plain -- "$name"
+  [ "$STATUS" = 1 ] || kv_check_failed "-- $name: exit code should be 1, is $STATUS"
+  grep -qF "kviro: $name: filen findes ikke" "$ERR" ||
+    kv_check_failed "-- $name: should be read as a program: $(cat "$ERR")"
+done
+
 echo "== not a terminal"
 run_plain
 [ "$STATUS" = 1 ] || kv_check_failed "stdin not a terminal: exit code should be 1, is $STATUS"
