@@ -32,6 +32,7 @@ int AsmCommand(int argc, char** args) {
   std::string output;
   bool sourceGiven = false;
   bool optionsEnded = false;
+  GivenOptions given;
   for (int i = 1; i < argc;) {
     const std::string_view arg = args[i];
     if (!optionsEnded && arg == "--") {
@@ -47,12 +48,14 @@ int AsmCommand(int argc, char** args) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
         return UsageError("asm", "-o mangler sit PROGRAM");
+      if (!NoteOption(given, "-o")) return UsageError("asm", "-o/--output kan kun gives én gang");
       output = o.value;
     } else if (const OptionValue o = TakeOption(argc, args, i, "--output");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
         return UsageError("asm", "--output mangler sit PROGRAM");
+      if (!NoteOption(given, "-o")) return UsageError("asm", "-o/--output kan kun gives én gang");
       output = o.value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("asm", "ukendt tilvalg: " + std::string(arg));

@@ -43,10 +43,15 @@ ParsedTest ParseTestArguments(int argc, char** args) {
   ParsedTest parsed;
   TestArguments& a = parsed.arguments;
   a.jobs = std::max(1u, std::thread::hardware_concurrency());
-  bool csvGiven = false;
   bool optionsEnded = false;
+  GivenOptions given;
   for (int i = 1; i < argc;) {
     const std::string_view arg = args[i];
+    if (!optionsEnded && arg.starts_with("--") && arg != "--" &&
+        !NoteOption(given, arg.substr(0, arg.find('=')))) {
+      return {a, UsageError("test",
+                            std::string(arg.substr(0, arg.find('='))) + " kan kun gives én gang")};
+    }
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       a.positional.emplace_back(arg);
       ++i;
@@ -79,8 +84,6 @@ ParsedTest ParseTestArguments(int argc, char** args) {
       if (o.result == OptionResult::MissingValue || o.value.empty()) {
         return {a, UsageError("test", "--csv mangler sin FIL")};
       }
-      if (csvGiven) return {a, UsageError("test", "--csv kan kun gives én gang")};
-      csvGiven = true;
       a.csv = o.value;
     } else {
       return {a, UsageError("test", "ukendt tilvalg: " + std::string(arg))};

@@ -48,8 +48,14 @@ ParsedRun ParseRunArguments(int argc, char** args) {
   RunArguments& a = parsed.arguments;
   bool programGiven = false;
   bool optionsEnded = false;
+  GivenOptions given;
   for (int i = 1; i < argc;) {
     const std::string_view arg = args[i];
+    if (!optionsEnded && arg.starts_with("--") && arg != "--" &&
+        !NoteOption(given, arg.substr(0, arg.find('=')))) {
+      return {a, UsageError("run",
+                            std::string(arg.substr(0, arg.find('='))) + " kan kun gives én gang")};
+    }
     if (optionsEnded) {
       // No option is read here.
     } else if (arg == "--") {

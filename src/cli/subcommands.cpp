@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/program_load.h"
 #include "platform/file_system.h"
@@ -21,6 +22,14 @@ int UsageError(std::string_view subcommand, const std::string& message) {
 
 bool IsHelpOption(std::string_view arg) {
   return arg == "--help" || arg == "-h";
+}
+
+bool NoteOption(GivenOptions& given, std::string_view name) {
+  for (const std::string& n : given.names) {
+    if (n == name) return false;
+  }
+  given.names.emplace_back(name);
+  return true;
 }
 
 bool LooksLikeOption(std::string_view arg) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kviro::cli {
 
@@ -48,6 +49,14 @@ struct OptionValue {
   OptionResult result = OptionResult::NotThisOption;
   int next = 0;
 };
+
+// The options a command line has given so far, each taken once.
+struct GivenOptions {
+  std::vector<std::string> names;
+};
+
+// Notes an option by its name; false when it was given before (a command-line error).
+bool NoteOption(GivenOptions& given, std::string_view name);
 
 // Whether an argument looks like an option: "--" and more, or "-" and a letter ("-" alone is
 // a standard stream, "-5" a number).

@@ -80,7 +80,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
       return 0;
     }
   }
-  std::string seen;  // the options given so far, each followed by a blank
+  kviro::cli::GivenOptions given;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -99,10 +99,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
       continue;
     }
     const std::string name(arg.substr(0, arg.find('=')));
-    if (seen.find(name + " ") != std::string::npos) {
-      return UsageError(name + " kan kun gives én gang");
-    }
-    seen += name + " ";
+    if (!kviro::cli::NoteOption(given, name)) return UsageError(name + " kan kun gives én gang");
     if (arg == "--version") {
       options.version = true;
     } else if (arg == "--mono") {

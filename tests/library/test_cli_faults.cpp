@@ -240,6 +240,47 @@ TEST_F(CliFaults, OptionValuesThatAreOptionsAndTheEndOfTheOptions) {
   EXPECT_TRUE(fs::exists(dir_ / "-h"));
 }
 
+TEST_F(CliFaults, AnOptionIsGivenOnce) {
+  Program("SUM.KVR", kSum);
+  Write("s.kvs", kSum);
+  Write("c.txt", "1 2 -> 3\n");
+  struct Case {
+    std::string args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"run SUM.KVR --input 1,2 --input 3,4", "kviro run: --input kan kun gives én gang"},
+      {"run SUM.KVR --input=1,2 --input 3,4", "kviro run: --input kan kun gives én gang"},
+      {"run SUM.KVR --input 1,2 --max-steps 5 --max-steps=6",
+       "kviro run: --max-steps kan kun gives én gang"},
+      {"run SUM.KVR --input 1,2 --trace A.TXT --trace B.TXT --max-steps 100",
+       "kviro run: --trace kan kun gives én gang"},
+      {"run SUM.KVR --input 1,2 --save A.KVR --save=B.KVR",
+       "kviro run: --save kan kun gives én gang"},
+      {"test c.txt SUM.KVR --json --json", "kviro test: --json kan kun gives én gang"},
+      {"test c.txt SUM.KVR --verbose --verbose", "kviro test: --verbose kan kun gives én gang"},
+      {"test c.txt SUM.KVR --for-students --for-students",
+       "kviro test: --for-students kan kun gives én gang"},
+      {"test c.txt SUM.KVR --jobs 1 --jobs=2", "kviro test: --jobs kan kun gives én gang"},
+      {"test c.txt SUM.KVR --csv a --csv b", "kviro test: --csv kan kun gives én gang"},
+      {"asm s.kvs -o A.KVR -o B.KVR", "kviro asm: -o/--output kan kun gives én gang"},
+      {"asm s.kvs -o A.KVR --output=B.KVR", "kviro asm: -o/--output kan kun gives én gang"},
+      {"asm s.kvs --output A.KVR --output B.KVR", "kviro asm: -o/--output kan kun gives én gang"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Kviro(c.args);
+    EXPECT_EQ(ran.status, 2) << c.args << "\n" << ran.err;
+    EXPECT_EQ(ran.err.substr(0, ran.err.find('\n')), c.err) << c.args;
+    EXPECT_EQ(ran.out, "") << c.args;
+    for (const char* made : {"A.TXT", "B.TXT", "A.KVR", "B.KVR", "a", "b"}) {
+      EXPECT_FALSE(fs::exists(dir_ / made)) << c.args << ": " << made;
+    }
+  }
+  // After "--" an option's name is a file's.
+  EXPECT_NE(Kviro("run --input 1,2 -- --input").err.find("--input: filen findes ikke"),
+            std::string::npos);
+}
+
 TEST_F(CliFaults, AFailedTraceSaysWhetherAnOldFileWasKept) {
   Program("SUM.KVR", kSum);
   Write("OLD.TXT", "old trace");

@@ -92,7 +92,10 @@ TEST_F(CliTrace, TheNotesOfARun) {
   };
   for (const Case& c : cases) {
     Write("p.kvs", c.source);
-    const Ran ran = Kviro("run p.kvs --trace T.TXT --max-steps 100 " + c.args);
+    // At most 100 steps, unless the case sets a limit of its own (an option is given once).
+    const std::string limit =
+        c.args.find("--max-steps") == std::string::npos ? " --max-steps 100 " : " ";
+    const Ran ran = Kviro("run p.kvs --trace T.TXT" + limit + c.args);
     EXPECT_EQ(ran.status, c.status) << c.source << "\n" << ran.err;
     const std::string trace = ReadAll(dir_ / "T.TXT");
     EXPECT_NE(trace.find(c.traceHolds), std::string::npos) << c.source << "\n" << trace;
