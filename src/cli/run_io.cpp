@@ -19,6 +19,11 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// Whether a character separates the numbers of --input: a blank, a tab or a line end.
+bool IsListBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 }  // namespace
 
 InputList ParseInputList(std::string_view text) {
@@ -30,12 +35,12 @@ InputList ParseInputList(std::string_view text) {
         text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
     size_t numbers = 0;
     for (size_t i = 0; i < entry.size();) {
-      if (entry[i] == ' ' || entry[i] == '\t') {
+      if (IsListBlank(entry[i])) {
         ++i;
         continue;
       }
       size_t end = i;
-      while (end < entry.size() && entry[end] != ' ' && entry[end] != '\t') ++end;
+      while (end < entry.size() && !IsListBlank(entry[end])) ++end;
       const std::string_view number = entry.substr(i, end - i);
       const WholeNumber v = ReadWholeNumber(number);
       if (v.result != WholeNumberResult::Ok) {

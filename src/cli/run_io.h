@@ -23,9 +23,9 @@ struct InputList {
   bool ok = false;
 };
 
-// Reads the numbers of --input, separated by commas or blanks ("3,4,-5", "3 4 -5", "3, 4"),
-// each a whole number -9999..9999 as a case file has them; an empty or blank text is no
-// numbers.
+// Reads the numbers of --input, separated by commas or blanks (spaces, tabs, line ends: "3,4,-5",
+// "3 4 -5", "3, 4", "3\n4"), each a whole number -9999..9999 as a case file has them; an empty
+// or blank text is no numbers.
 InputList ParseInputList(std::string_view text);
 
 // What the last IND found.

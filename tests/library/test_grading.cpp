@@ -309,6 +309,12 @@ TEST(InputList, NumbersSeparatedByCommasOrBlanksEachStrict) {
       {"3 4 -5", {3, 4, -5}, ""},
       {" 3 ,\t4 ", {3, 4}, ""},
       {"3 4,5", {3, 4, 5}, ""},
+      // Line ends are blanks too (a list pasted from a file or written with $'...').
+      {"3\n4", {3, 4}, ""},
+      {"3\r\n4\n", {3, 4}, ""},
+      {"3,\n4\r", {3, 4}, ""},
+      {"\n", {}, ""},
+      {"3\n,\n", {}, "\"\" er ikke et helt tal -9999..9999 (et tal mangler ved et komma)"},
       {"+7,-0,0042", {7, 0, 42}, ""},
       {"", {}, ""},
       {"  ", {}, ""},
