@@ -265,10 +265,15 @@ std::string JsonReport(const std::vector<ProgramReport>& reports,
 
 std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vector<TestCase>& cases,
                       const ReportOptions& options) {
-  // The byte order mark tells a spreadsheet that the text is UTF-8 (the Danish letters).
-  std::string out =
-      "\xEF\xBB\xBF"
-      "program,passed,failed,total,first_failed_line,first_failed_verdict,first_failed_message\r\n";
+  // The byte order mark tells a spreadsheet that the text is UTF-8 (the Danish letters); the
+  // header's names are text fields, quoted as every other.
+  std::string out = "\xEF\xBB\xBF";
+  for (const char* column : {"program", "passed", "failed", "total", "first_failed_line",
+                             "first_failed_verdict", "first_failed_message"}) {
+    if (out.size() > 3) out += ",";
+    out += CsvField(column);
+  }
+  out += "\r\n";
   const std::string total = std::to_string(cases.size());
   for (const ProgramReport& r : reports) {
     out += CsvField(ReportName(r.name)) + "," + std::to_string(r.passed) + "," +

@@ -248,7 +248,8 @@ TEST_F(CliTestCommand, TheCsvTableHasARowPerProgramThatNoSpreadsheetRunsAsAFormu
   EXPECT_NE(ran.out.find("4 bestået, 8 fejlet\n"), std::string::npos) << ran.out;
   const std::string header =
       "\xEF\xBB\xBF"
-      "program,passed,failed,total,first_failed_line,first_failed_verdict,first_failed_message\r\n";
+      "\"program\",\"passed\",\"failed\",\"total\",\"first_failed_line\",\"first_failed_verdict\","
+      "\"first_failed_message\"\r\n";
   const std::string loop =
       "stoppet efter 3 skridt, før grænsen på 10000000: programmet er i en løkke (samme "
       "tilstand hvert 1. skridt); output indtil da: intet (ventede ";
