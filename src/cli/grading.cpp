@@ -87,7 +87,8 @@ ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<Test
       report.status = ProgramStatus::NotAssembled;
       report.problem = "kilden kan ikke oversættes";
       for (const SourceError& e : assembly.errors) {
-        report.assemblerErrors.push_back(ErrorLine(program.name, e));
+        // Named as the reports name the program, so that two names never read alike.
+        report.assemblerErrors.push_back(ErrorLine(ReportName(program.name), e));
       }
       return report;
     }

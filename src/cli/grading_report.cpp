@@ -210,7 +210,8 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
   std::string out;
   const std::string total = std::to_string(cases.size());
   for (const ProgramReport& r : reports) {
-    const std::string name = Shown(r.name);
+    // A backslash of the name doubled, as in JSON and CSV: "a\\x09" is not a tab's "a\x09".
+    const std::string name = ReportName(r.name);
     if (r.status != ProgramStatus::Graded) {
       out += name + ": 0 af " + total + " bestået (" + Shown(r.problem) + ")\n";
       for (size_t i = 0; i < r.assemblerErrors.size() && i < kAssemblerLinesShown; ++i) {

@@ -411,6 +411,26 @@ TEST_F(CliTestCommand, NamesThatAreNotUtf8StayApartInTheJsonReport) {
   }
 }
 
+TEST_F(CliTestCommand, ATabAndABackslashStayApartInTheTextReport) {
+  Write("c.cases", "1 2 -> 3\n");
+  Write("back\tx.kvs", "HNET\n");
+  Write("back\\x09x.kvs", "HNET\n");
+  const Ran ran = Kviro("test c.cases 'back\tx.kvs' 'back\\x09x.kvs'");
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_EQ(ran.out,
+            "back\\x09x.kvs: 0 af 1 bestået (kilden kan ikke oversættes)\n"
+            "  back\\x09x.kvs:1:1: ukendt instruktion \"HNET\"\n"
+            "back\\\\x09x.kvs: 0 af 1 bestået (kilden kan ikke oversættes)\n"
+            "  back\\\\x09x.kvs:1:1: ukendt instruktion \"HNET\"\n"
+            "0 bestået, 2 fejlet\n");
+  // The JSON report names them as the text report does.
+  const Ran json = Kviro("test --json c.cases 'back\tx.kvs' 'back\\x09x.kvs'");
+  for (const char* line :
+       {"\"back\\\\x09x.kvs:1:1: ukendt", "\"back\\\\\\\\x09x.kvs:1:1: ukendt"}) {
+    EXPECT_NE(json.out.find(line), std::string::npos) << line << "\n" << json.out;
+  }
+}
+
 TEST_F(CliTestCommand, AWorkerThreadWithoutMemoryStillLeavesTheWholeReport) {
   if (kSanitized) GTEST_SKIP() << "an address space limit stops the sanitizers themselves";
   std::filesystem::create_directory(dir_ / "class");
