@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kOutputBuffer = 1 << 16;   // output bytes gathered before a write
 constexpr size_t kLongestInputLine = 1000;  // a longer input line is refused whole
+constexpr size_t kQuotedCharacters = 20;    // of a text that is no number, quoted in a message
 
 // The text without blanks, tabs and a CR at either end.
 std::string_view Trimmed(std::string_view text) {
@@ -17,6 +18,16 @@ std::string_view Trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
+}
+
+// The start of a text a message quotes: at most kQuotedCharacters characters, then "...".
+std::string QuotedStart(std::string_view text) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (starts && characters++ == kQuotedCharacters) return std::string(text.substr(0, i)) + "...";
+  }
+  return std::string(text);
 }
 
 // Whether a character separates the numbers of --input: a blank, a tab or a line end.
@@ -45,7 +56,7 @@ InputList ParseInputList(std::string_view text) {
       const WholeNumber v = ReadWholeNumber(number);
       if (v.result != WholeNumberResult::Ok) {
         list.problem =
-            "\"" + VisibleText(number) + "\" " +
+            "\"" + VisibleText(QuotedStart(number)) + "\" " +
             (v.result == WholeNumberResult::OutOfRange ? "ligger uden for -9999..9999"
                                                        : "er ikke et helt tal -9999..9999");
         list.values.clear();
@@ -115,7 +126,7 @@ bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
   const ProgramInput in = ProgramInputValue(entry);
   if (!in.ok || line.size() > kLongestInputLine) {
     last_.result = InputResult::NotANumber;
-    last_.text = line.size() > kLongestInputLine ? line.substr(0, 20) + "..." : std::string(entry);
+    last_.text = QuotedStart(line.size() > kLongestInputLine ? line : entry);
     return false;
   }
   state.memory[cell] = in.value;
