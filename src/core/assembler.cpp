@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kDisassemblyCommentColumn = 24;  // where the comment of a cell's line starts
 constexpr size_t kLabelField = 8;              // the label and its colon, padded to this width
+constexpr size_t kMnemonicField = 5;           // a mnemonic and the blanks before its address
 
 // A token of a source line: a name, a number or one of the characters ":", "=", "@" and "+".
 struct Token {
@@ -597,12 +598,15 @@ std::string Disassemble(const MachineState& state, std::string_view title) {
     const bool code = reach.code[cell] && IsInstructionWord(value);
     if (code) {
       const DecodedInstruction ins = DecodeInstruction(value);
-      line += MnemonicName(ins.opcode);
+      // The address in one column after the mnemonic, whether a label or a number.
+      const std::string mnemonic = MnemonicName(ins.opcode);
+      line += mnemonic;
       if (ins.opcode > static_cast<int>(Opcode::Stop)) {
-        line.append(5 - MnemonicName(ins.opcode).size(), ' ');
+        line.append(kMnemonicField - mnemonic.size(), ' ');
         line += ListingLabelName(label[ins.address], ins.address);
       } else if (ins.address != 0) {
-        line += " " + std::to_string(ins.address);
+        line.append(kMnemonicField - mnemonic.size(), ' ');
+        line += std::to_string(ins.address);
       }
     } else {
       line += std::to_string(value);

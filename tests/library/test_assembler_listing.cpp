@@ -194,15 +194,22 @@ TEST(Listing, ReadableFormsOfItsCells) {
       // reached from P says how it runs.
       {State({5, 105, 100}),
        "P=start\n"
-       "start:  TOM 5          ;  0:   0005\n"
+       "start:  TOM  5         ;  0:   0005\n"
        "        STOP 5         ;  1:   0105\n"
        "        100            ;  2:   0100\n"},
       {State({5, -1234, 1300, 100}),
        "P=start\n"
-       "start:  TOM 5          ;  0:   0005\n"
+       "start:  TOM  5         ;  0:   0005\n"
        "        -1234          ;  1:  -1234  (udføres som TOM)\n"
        "        1300           ;  2:   1300  (udføres som TOM)\n"
        "        STOP           ;  3:   0100\n"},
+      // Every address stands in one column, a number's as a label's.
+      {State({1, 1003, 0, 199}),
+       "P=start\n"
+       "start:  TOM  1         ;  0:   0001\n"
+       "        HOP  kode03    ;  1:   1003\n"
+       "@ 3\n"
+       "kode03: STOP 99        ;  3:   0199\n"},
       // A cell that is an instruction and used as data by another is code.
       {State({200, 100}),
        "P=start\n"
