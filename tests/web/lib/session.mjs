@@ -30,13 +30,14 @@ export class Session {
   }
 
   // Opens the page (with a query such as "?mono") and waits for the workbench's first key wait.
-  async open(query = '', context = null) {
-    return this.openUrl(this.env.url + 'index.html' + query, context);
+  async open(query = '', context = null, options = {}) {
+    return this.openUrl(this.env.url + 'index.html' + query, context, options);
   }
 
   // Opens a page at a URL in a context of its own (or the one given) and waits for the
-  // workbench's first key wait; errors, policy violations and requests elsewhere are noted.
-  async openUrl(url, context = null) {
+  // workbench's first key wait (with {settle: false} for the load only; {before} is run in the
+  // page ahead of its own scripts); errors, policy violations and requests elsewhere are noted.
+  async openUrl(url, context = null, { settle = true, before = null } = {}) {
     const ctx = context || (await this.newContext());
     const page = await ctx.newPage();
     await page.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
@@ -58,11 +59,25 @@ export class Session {
       document.addEventListener('securitypolicyviolation', (event) =>
         window.__cspViolations.push(`${event.violatedDirective} ${event.blockedURI}`));
     });
+    if (before) await page.evaluateOnNewDocument(before);
     this.page = page;
     await page.goto(url, { waitUntil: 'load' });
-    await this.settled();
-    await page.focus('#screen');
+    if (settle) {
+      await this.settled();
+      await page.focus('#screen');
+    }
     return page;
+  }
+
+  // Waits until the page's window.kviro.state is the one given.
+  async waitForState(state) {
+    try {
+      await this.page.waitForFunction((want) => window.kviro && window.kviro.state === want,
+        { timeout: PATIENCE_MS, polling: 20 }, state);
+    } catch (error) {
+      const got = await this.page.evaluate(() => window.kviro && window.kviro.state).catch(() => '?');
+      throw new Error(`the page never reached the state "${state}" (it is "${got}")`);
+    }
   }
 
   // Loads the page again in the same context (same IndexedDB).
