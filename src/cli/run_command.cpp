@@ -110,10 +110,6 @@ ParsedRun ParseRunArguments(int argc, char** args) {
   }
   if (!programGiven) {
     parsed.error = UsageError("run", "PROGRAM mangler");
-  } else if (a.program == "-" && !a.inputGiven) {
-    // Standard input cannot hold both the program and the lines IND reads.
-    parsed.error =
-        UsageError("run", "PROGRAM - læser standardinddata; giv da IND's tal med --input");
   } else if (a.save == "-") {
     parsed.error = UsageError("run", "--save - er ikke muligt: standarduddata får UD's tal");
   }
@@ -203,8 +199,10 @@ struct RunEnding {
   std::string note;
 };
 
-// The ending of a run, by the words `kviro test` uses for a loop.
-RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t maxSteps) {
+// The ending of a run, by the words `kviro test` uses for a loop and for input that ran out;
+// `programOnInput`: standard input held the program, so IND had only --input.
+RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t maxSteps,
+                   bool programOnInput) {
   const std::string steps = std::to_string(watched.run.steps);
   switch (watched.run.end) {
     case RunEnd::Stopped:
@@ -220,7 +218,10 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
       // In the words of `kviro test`: the IND's operand and the cell that holds it.
       const std::string text = "input slap op ved IND " + std::to_string(input.cell) + " i celle " +
                                std::to_string(input.at) + " (efter " + std::to_string(input.read) +
-                               " tal)";
+                               " tal)" +
+                               (programOnInput ? "; PROGRAM - kom fra standardinddata, så "
+                                                 "IND's tal gives med --input"
+                                               : "");
       return {kExitInputRanOut, text, text};
     }
     case RunEnd::StepLimit: {
@@ -248,7 +249,9 @@ int RunCommand(int argc, char** args) {
   if (program.error != 0) return program.error;
   if (const int refused = RefuseClashingOutputs(a, program); refused != 0) return refused;
   CommandLineIo io(stdout);
-  if (a.inputGiven) {
+  // Standard input that held the program has nothing left for IND: only --input, if given.
+  const bool programOnInput = a.program == "-" && !a.inputGiven;
+  if (a.inputGiven || programOnInput) {
     io.UseInputList(a.inputs);
   } else {
     io.UseInputStream(stdin);
@@ -272,7 +275,7 @@ int RunCommand(int argc, char** args) {
       return kExitFileProblem;
     }
     watched = RunTraced(program.state, io, a.maxSteps, kLoopSearchSteps, trace, program.labels);
-    WriteTraceNote(trace, io, EndingOf(watched, io, a.maxSteps).note);
+    WriteTraceNote(trace, io, EndingOf(watched, io, a.maxSteps, programOnInput).note);
     const bool safe = trace.safe;
     if (!CloseTrace(trace)) {
       const std::string kept = trace.existed ? "; den gamle fil af det navn er uændret" : "";
@@ -285,7 +288,7 @@ int RunCommand(int argc, char** args) {
     Complain("run", "fejl ved skrivning på standarduddata");
     failed = true;
   }
-  const RunEnding ending = EndingOf(watched, io, a.maxSteps);
+  const RunEnding ending = EndingOf(watched, io, a.maxSteps, programOnInput);
   if (!ending.message.empty()) Complain("run", ending.message);
   int status = failed ? kExitFileProblem : ending.status;
   // The final state is saved however the run ended.

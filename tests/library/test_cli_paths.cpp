@@ -261,10 +261,28 @@ TEST_F(CliPaths, DashIsAStandardStreamWhereverAFileIsNamed) {
   Write("c.cases", "3 4 -> 7\n");
   ran = Kviro("test c.cases -", program);
   EXPECT_EQ(ran.out, "-: 1 af 1 bestået\n1 bestået, 0 fejlet\n") << ran.err;
-  EXPECT_EQ(Kviro("run -", "not a program").err.find("data ikke brugbare"), std::string::npos);
-  ran = Kviro("run - --input 1", "not a program");
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_NE(ran.err.find("kviro run: -: data ikke brugbare: første linje"), std::string::npos)
+  for (const char* args : {"run -", "run - --input 1"}) {
+    ran = Kviro(args, "not a program");
+    EXPECT_EQ(ran.status, 1) << args;
+    EXPECT_NE(ran.err.find("kviro run: -: data ikke brugbare: første linje"), std::string::npos)
+        << args << "\n"
+        << ran.err;
+  }
+  // A program from standard input needs no --input: without it an IND finds no input, and the
+  // message tells where the numbers go.
+  Program("STOP.KVR", "STOP\n");
+  ran = Kviro("run -", ReadAll(dir_ / "STOP.KVR"));
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  ran = Kviro("run -", program);
+  EXPECT_EQ(ran.status, 4) << ran.err;
+  EXPECT_EQ(ran.err,
+            "kviro run: input slap op ved IND 10 i celle 0 (efter 0 tal); PROGRAM - kom fra "
+            "standardinddata, så IND's tal gives med --input\n");
+  ran = Kviro("run - --trace - --max-steps 100", program);
+  EXPECT_EQ(ran.status, 4) << ran.err;
+  EXPECT_NE(ran.err.find("     *  input slap op ved IND 10 i celle 0 (efter 0 tal); PROGRAM -"),
+            std::string::npos)
       << ran.err;
   // Where standard input or output is taken already, "-" is refused, never a file named "-".
   struct Refused {
@@ -272,7 +290,6 @@ TEST_F(CliPaths, DashIsAStandardStreamWhereverAFileIsNamed) {
     std::string errHolds;
   };
   const std::vector<Refused> refused = {
-      {"run -", "giv da IND's tal med --input"},
       {"run SUM.KVR --input 1,2 --save -", "--save - er ikke muligt"},
       {"test - -", "kan kun læses én gang"},
       {"test c.cases - -", "kan kun læses én gang"},
