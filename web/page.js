@@ -19,6 +19,7 @@
   const BEEP_GAP_MS = 150; // bells closer than this make one beep
   const UNDER_SCREEN = 76; // CSS pixels kept below the screen for the lines under it
   const LARGEST_CELL = 48; // device pixels of a cell at most: a 4K screen's width, 37 MB of image
+  const MONO_OFF = ['0', 'false', 'no', 'nej', 'off']; // ?mono= values that keep the colours
 
   // The PC screen's characters of code page 865, indexed by byte.
   const LOW_GLYPHS = [
@@ -77,7 +78,7 @@
   const screenText = $('screen-text');
   const context = canvas.getContext('2d', { alpha: false });
   const params = new URLSearchParams(location.search);
-  const mono = params.has('mono') && params.get('mono') !== '0';
+  const mono = params.has('mono') && !MONO_OFF.includes(params.get('mono').trim().toLowerCase());
 
   let Module = null; // the wasm workbench once it is loaded
   let running = false; // a workbench is between its start and its end
@@ -254,19 +255,23 @@
   }
 
   let blinkShown = null;
-  // Redraws the cursor when its blink phase turns.
+  let laidOutRatio = 0; // the device pixel ratio the canvas was sized for
+  // Redraws the cursor when its blink phase turns, and sizes the canvas afresh when the device
+  // pixel ratio changed unannounced (not every browser tells of it by an event).
   function blinkTick() {
     const on = blinkOn();
     if (on !== blinkShown) {
       blinkShown = on;
       if (Module && cursor.visible) present();
     }
+    if ((window.devicePixelRatio || 1) !== laidOutRatio) layout();
   }
 
   // Sizes the canvas: its backing store in device pixels, each cell a whole number of them,
   // as large as the room allows with the screen's proportions kept.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
+    laidOutRatio = ratio;
     const full = document.fullscreenElement === screenBox;
     const roomWidth = full ? window.innerWidth : screenBox.parentElement.clientWidth;
     // Room under the screen is kept for a line or two (a problem, "Start KVIRO igen").
@@ -298,14 +303,20 @@
     canvas.style.height = canvas.height / ratio + 'px';
   }
 
-  // Follows changes of the device pixel ratio (zoom, another monitor).
+  // Follows changes of the device pixel ratio (zoom, another monitor): a query for the ratio
+  // of now, asked afresh after each change. It is kept, so that it lives as long as it waits.
+  let ratioQuery = null;
   function watchPixelRatio() {
+    if (!window.matchMedia) return;
     const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
     const changed = () => {
+      if (ratioQuery !== query) return;
       layout();
       watchPixelRatio();
     };
+    ratioQuery = query;
     if (query.addEventListener) query.addEventListener('change', changed, { once: true });
+    else if (query.addListener) query.addListener(changed);
   }
 
   // The 25 rows as Unicode text.

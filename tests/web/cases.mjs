@@ -1,6 +1,7 @@
 // The browser tests of the web page, one entry per behaviour; run.mjs runs them in order.
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
+import { startBrowser } from './lib/browser.mjs';
 import { check } from './lib/session.mjs';
 
 // The memory panel as shown: cell number -> value (a signed number).
@@ -836,6 +837,58 @@ export const cases = [
       await t.page.bringToFront();
       await t.press('Escape');
       await t.waitForText(' HOVEDMENU ', 1);
+    },
+  },
+  {
+    name: 'no-request-for-a-favicon',
+    async run(t, env) {
+      // A browser of its own: a browser asks for a site's icon once only.
+      const { browser, close } = await startBrowser();
+      try {
+        const before = env.server.requests.length;
+        await t.open('', await browser.createBrowserContext());
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        const missing = env.server.requests.slice(before).filter((r) => r.status !== 200);
+        check(missing.length === 0,
+          `every request of the page is answered (${missing.map((r) => `${r.path} ${r.status}`).join(', ')})`);
+        await t.page.close();
+      } finally {
+        await close();
+      }
+    },
+  },
+  {
+    name: 'mono-values',
+    async run(t) {
+      const table = [['?mono', 1], ['?mono=1', 1], ['?mono=ja', 1], ['?mono=0', 0], ['?mono=false', 0],
+        ['?mono=FALSE', 0], ['?mono=no', 0], ['?mono=nej', 0], ['?mono=off', 0], ['', 0]];
+      for (const [query, want] of table) {
+        await t.open(query);
+        const got = await t.page.evaluate(() => window.kviro.module._kviro_mono());
+        check(got === want, `${query || 'no query'} gives ${got ? 'monochrome' : 'colour'}`);
+        await t.page.close();
+      }
+    },
+  },
+  {
+    name: 'pixel-ratio-change-alone',
+    async run(t) {
+      await t.open();
+      for (const ratio of [2, 1.5, 1.1, 3, 1]) {
+        // The window keeps its size; only the ratio changes (another monitor).
+        await t.page.setViewport({ width: 1280, height: 900, deviceScaleFactor: ratio });
+        await t.page.waitForFunction(() => {
+          const canvas = document.getElementById('screen');
+          const css = canvas.getBoundingClientRect().width;
+          return Math.abs(css * window.devicePixelRatio - canvas.width) < 0.6;
+        }, { timeout: 3000 }).catch(() => {});
+        const got = await t.page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          return { store: canvas.width, css: canvas.getBoundingClientRect().width, ratio: window.devicePixelRatio };
+        });
+        check(Math.abs(got.css * got.ratio - got.store) < 0.6,
+          `at ratio ${ratio} one canvas pixel is one device pixel (css ${got.css}, store ${got.store})`);
+      }
     },
   },
 ];
