@@ -19,6 +19,7 @@
   const BEEP_GAP_MS = 150; // bells closer than this make one beep
   const UNDER_SCREEN = 76; // CSS pixels kept below the screen for the lines under it
   const LARGEST_CELL = 48; // device pixels of a cell at most: a 4K screen's width, 37 MB of image
+  const SHOWN_VALUE = 80; // characters of an outside value (a name, a link) quoted in a message
   const MONO_OFF = ['0', 'false', 'no', 'nej', 'off']; // ?mono= values that keep the colours
 
   // The PC screen's characters of code page 865, indexed by byte.
@@ -84,6 +85,7 @@
   let running = false; // a workbench is between its start and its end
   let broken = false; // the module stopped on an internal fault and cannot run again
   let startPath = ''; // the program kviro_start was given
+  let programValue = ''; // the ?program= value as shown in a message
   let persistent = true; // IndexedDB holds the folder
 
   // The canvas holds the screen at device resolution: every cell is a whole number of device
@@ -235,11 +237,17 @@
     return Math.floor(performance.now() / BLINK_MS) % 2 === 0;
   }
 
+  // Whether the workbench reads the keys typed on the screen now.
+  function takingKeys() {
+    return running;
+  }
+
   // Shows the cursor block over its cell in its shown half-period, and takes it away in the
-  // other half or when it moved.
+  // other half or when it moved. Once nothing reads keys (the end, the folder moved away), a
+  // cursor the workbench left visible stands still.
   function present() {
-    const want = cursor.visible && blinkOn() && cursor.x >= 1 && cursor.x <= COLUMNS &&
-      cursor.y >= 1 && cursor.y <= ROWS;
+    const want = cursor.visible && (blinkOn() || !takingKeys()) && cursor.x >= 1 &&
+      cursor.x <= COLUMNS && cursor.y >= 1 && cursor.y <= ROWS;
     if (cursorDrawn && (!want || cursorDrawn.x !== cursor.x || cursorDrawn.y !== cursor.y)) {
       context.putImageData(image, 0, 0, (cursorDrawn.x - 1) * cellWidth,
         (cursorDrawn.y - 1) * cellHeight, cellWidth, cellHeight);
@@ -450,13 +458,15 @@
 
   // Hands key bytes to the workbench.
   function sendKey(bytes) {
-    if (!Module || !running) return;
+    if (!Module || !takingKeys()) return;
     window.kviro.lastKeyAt = performance.now();
     for (const b of bytes) Module._kviro_key(b);
   }
 
-  // A key press on the screen: the workbench's keys go to it and do nothing else.
+  // A key press on the screen: the workbench's keys go to it and do nothing else. While no
+  // workbench reads keys, every key keeps its browser action (Tab moves on).
   function onKeyDown(event) {
+    if (!takingKeys()) return;
     wakeAudio();
     if (event.code === 'Tab' && event.shiftKey && !event.ctrlKey && !event.altKey) {
       event.preventDefault();
@@ -475,9 +485,17 @@
     return $('first-page');
   }
 
-  // Gives the keyboard back to the screen after a control was used.
+  // Gives the keyboard back to the screen after a control was used (while the workbench reads
+  // keys; else the keyboard stays where it is).
   function backToScreen() {
-    canvas.focus({ preventScroll: true });
+    if (takingKeys()) canvas.focus({ preventScroll: true });
+  }
+
+  // Shows the hint that keys do not reach the workbench while something else has the focus.
+  function updateFocusHint() {
+    const shown = takingKeys() && document.activeElement !== canvas;
+    // The hint keeps its room when hidden, so that nothing under it moves on a click.
+    $('focus-hint').classList.toggle('shown', shown);
   }
 
   // ---- Files ----
@@ -522,7 +540,10 @@
     syncFolder(false).then((error) => {
       syncRunning = false;
       if (error) {
-        showProblem('Mappen kunne ikke gemmes i browseren; de sidste ændringer er måske ikke gemt.');
+        showProblem('storage',
+          'Mappen kunne ikke gemmes i browseren; de sidste ændringer er måske ikke gemt.');
+      } else {
+        clearProblem('storage');
       }
       if (syncQueued) {
         syncQueued = false;
@@ -548,7 +569,7 @@
       }
     }
     if (!persistent) {
-      showProblem('Browseren gemmer ikke mappen her (IndexedDB kan ikke bruges); ' +
+      showProblem('folder', 'Browseren gemmer ikke mappen her (IndexedDB kan ikke bruges); ' +
         'filerne forsvinder, når siden lukkes.');
     }
   }
@@ -592,7 +613,7 @@
     if (complete) {
       FS.writeFile(MARKER, 'KVIRO\n');
     } else {
-      showProblem('Eksempelprogrammerne kunne ikke hentes; mappen starter uden dem.');
+      showProblem('examples', 'Eksempelprogrammerne kunne ikke hentes; mappen starter uden dem.');
     }
     scheduleSync();
   }
@@ -812,11 +833,53 @@
 
   // ---- Start and end ----
 
-  // A line beside the screen about something that went wrong.
-  function showProblem(text) {
-    const line = $('problem');
-    line.textContent = line.hidden || line.textContent === '' ? text : line.textContent + ' ' + text;
-    line.hidden = false;
+  // A value from outside (a file name, a link) as a message quotes it: control characters
+  // shown as "?", cut at SHOWN_VALUE characters.
+  function shownValue(value) {
+    const characters = [...String(value).replace(/[\u0000-\u001f\u007f-\u009f]/g, '?')];
+    return characters.length > SHOWN_VALUE
+      ? characters.slice(0, SHOWN_VALUE).join('') + '…'
+      : characters.join('');
+  }
+
+  // The nodes of a message: texts as they are, {quoted: value} as the value in quotes, isolated
+  // from the text around it, so that no character in it turns the line's direction.
+  function messageNodes(parts) {
+    return parts.map((part) => {
+      if (typeof part === 'string') return document.createTextNode(part);
+      const value = document.createElement('bdi');
+      value.textContent = shownValue(part.quoted);
+      const quoted = document.createElement('span');
+      quoted.append('"', value, '"');
+      return quoted;
+    });
+  }
+
+  // The problems shown beside the screen, one line for each kind, in the order they came.
+  const problems = new Map();
+
+  // Shows a line about something that went wrong, replacing the line of the same kind.
+  function showProblem(kind, ...parts) {
+    problems.set(kind, parts);
+    renderProblems();
+  }
+
+  // Takes away the line of a kind whose problem is over.
+  function clearProblem(kind) {
+    if (problems.delete(kind)) renderProblems();
+  }
+
+  // Writes the problem lines.
+  function renderProblems() {
+    const box = $('problem');
+    const lines = [];
+    for (const parts of problems.values()) {
+      const line = document.createElement('p');
+      line.append(...messageNodes(parts));
+      lines.push(line);
+    }
+    box.replaceChildren(...lines);
+    box.hidden = lines.length === 0;
   }
 
   // Why a ?program= value is refused, or '' for a same-origin path inside the page's folder.
@@ -852,10 +915,10 @@
   async function prepareProgram() {
     if (!params.has('program')) return '';
     const value = params.get('program');
-    const shown = value.length > 80 ? value.slice(0, 80) + '…' : value;
+    programValue = value;
     const place = programUrl(value);
     if (place.error) {
-      showProblem('Programmet "' + shown + '" hentes ikke (' + place.error +
+      showProblem('program', 'Programmet ', { quoted: value }, ' hentes ikke (' + place.error +
         '). KVIRO starter med et tomt lager.');
       return '';
     }
@@ -869,7 +932,7 @@
       if (bytes.length > LARGEST_FILE) throw new Error('for stort');
     } catch (e) {
       const why = e && /^(fejl \d+|for stort)$/.test(e.message) ? e.message : 'findes ikke';
-      showProblem('Programmet "' + shown + '" kunne ikke hentes (' + why +
+      showProblem('program', 'Programmet ', { quoted: value }, ' kunne ikke hentes (' + why +
         '). KVIRO starter med et tomt lager.');
       return '';
     }
@@ -879,6 +942,15 @@
     const path = PROGRAM_DIR + '/' + place.name;
     FS.writeFile(path, bytes);
     return path;
+  }
+
+  // The workbench could not load the program of the link: its reason, told of the value the
+  // link gave (not the place the page put the file in).
+  function programProblem(text) {
+    const prefix = startPath + ': ';
+    const reason = startPath !== '' && text.startsWith(prefix) ? text.slice(prefix.length) : text;
+    showProblem('program', 'Programmet ', { quoted: programValue }, ' kan ikke bruges (' + reason +
+      '). KVIRO starter med et tomt lager.');
   }
 
   // Starts a workbench from its title page.
@@ -895,9 +967,10 @@
         { async: true });
     } catch (e) {
       ended(-1);
-      showProblem('KVIRO kunne ikke starte.');
+      showProblem('start', 'KVIRO kunne ikke starte.');
       return;
     }
+    clearProblem('start');
     // Module.kviroEnded says when the workbench ends; the call's own result is the fallback.
     Promise.resolve(result).then(
       (code) => {
@@ -907,6 +980,7 @@
         if (running && generation === starts) stopped();
       });
     backToScreen();
+    updateFocusHint();
   }
 
   // The workbench ended (Afslut): the closing screen stays, with a way to start again.
@@ -916,7 +990,9 @@
     window.kviro.state = 'ended';
     window.kviro.exitCode = code;
     paint(true);
+    updateFocusHint();
     $('ended').hidden = false;
+    $('restart').focus();
     refreshFileList();
   }
 
@@ -928,9 +1004,13 @@
     running = false;
     window.kviro.state = 'ended';
     window.kviro.exitCode = -1;
-    showProblem('KVIRO stoppede med en intern fejl. Genindlæs siden for at starte igen; det gemte er stadig i mappen.');
+    showProblem('internal',
+      'KVIRO stoppede med en intern fejl. Genindlæs siden for at starte igen; det gemte er stadig i mappen.');
+    present();
+    updateFocusHint();
     $('restart').textContent = 'Genindlæs siden';
     $('ended').hidden = false;
+    $('restart').focus();
   }
 
   // Reads the speed field: 0 for as fast as it goes, or instructions per second.
@@ -958,8 +1038,9 @@
     try {
       await screenBox.requestFullscreen({ navigationUI: 'hide' });
       if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
+      clearProblem('fullscreen');
     } catch (e) {
-      showProblem('Fuld skærm kan ikke bruges her.');
+      showProblem('fullscreen', 'Fuld skærm kan ikke bruges her.');
     }
     backToScreen();
   }
@@ -967,15 +1048,15 @@
   // Wires the controls beside the screen.
   function wireControls() {
     canvas.addEventListener('keydown', onKeyDown);
-    // The hint keeps its room when hidden, so that nothing under it moves on a click.
-    canvas.addEventListener('focus', () => $('focus-hint').classList.remove('shown'));
-    canvas.addEventListener('blur', () => $('focus-hint').classList.add('shown'));
+    canvas.addEventListener('focus', updateFocusHint);
+    canvas.addEventListener('blur', updateFocusHint);
     canvas.addEventListener('pointerdown', () => {
       wakeAudio();
       backToScreen();
     });
     // A key pressed while nothing has the focus goes to the screen.
     document.addEventListener('keydown', (event) => {
+      if (!takingKeys()) return;
       if (document.activeElement === document.body || document.activeElement === null) {
         backToScreen();
         onKeyDown(event);
@@ -1092,7 +1173,7 @@
     wireControls();
     layout();
     if (typeof window.createKviro !== 'function') {
-      showProblem('KVIRO kunne ikke indlæses (kviro.js mangler).');
+      showProblem('load', 'KVIRO kunne ikke indlæses (kviro.js mangler).');
       return;
     }
     try {
@@ -1100,7 +1181,7 @@
         kviroFrame: () => paint(false),
         kviroEnded: (code) => ended(code),
         kviroProblem: (text) =>
-          showProblem(typeof text === 'number' ? Module.UTF8ToString(text) : String(text)),
+          programProblem(typeof text === 'number' ? Module.UTF8ToString(text) : String(text)),
         kviroFilesChanged: () => scheduleSync(),
         kviroPrinted: (path) => printed(path),
         onAbort: () => setTimeout(stopped, 0),
@@ -1108,7 +1189,7 @@
         printErr: (text) => console.warn(text),
       });
     } catch (e) {
-      showProblem('KVIRO kunne ikke indlæses i denne browser.');
+      showProblem('load', 'KVIRO kunne ikke indlæses i denne browser.');
       return;
     }
     window.kviro.module = Module;

@@ -891,4 +891,115 @@ export const cases = [
       }
     },
   },
+  {
+    name: 'after-afslut-the-keyboard-reaches-the-restart',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await t.press('Escape');
+      await t.waitForText('Ønsker du at afslutte');
+      await t.page.keyboard.press('j');
+      await t.waitForState('ended');
+      const focused = await t.page.evaluate(() => document.activeElement.id);
+      check(focused === 'restart', `the focus moves to "Start KVIRO igen" (it is on "${focused}")`);
+      const taken = await t.page.evaluate(() => {
+        const event = new KeyboardEvent('keydown', { code: 'Tab', key: 'Tab', bubbles: true, cancelable: true });
+        document.getElementById('screen').dispatchEvent(event);
+        return event.defaultPrevented;
+      });
+      check(!taken, 'the screen no longer takes Tab from the browser');
+      // The cursor the workbench leaves stands still: one look of its cell, the block.
+      const looks = await t.page.evaluate(async () => {
+        const canvas = document.getElementById('screen');
+        const { x, y } = window.kviro.screen().cursor;
+        const cw = canvas.width / 80;
+        const ch = canvas.height / 25;
+        const module = window.kviro.module;
+        const palette = module.HEAPU8.slice(module._kviro_palette(), module._kviro_palette() + 48);
+        const fg = window.kviro.screen().fg[y - 1][x - 1];
+        const block = Array.from(palette.slice(fg * 3, fg * 3 + 3)).join(',');
+        const seen = new Set();
+        const started = performance.now();
+        while (performance.now() - started < 700) {
+          const pixel = canvas.getContext('2d').getImageData(Math.floor((x - 1) * cw + 1), Math.floor((y - 1) * ch + 1), 1, 1).data;
+          seen.add(pixel.slice(0, 3).join(','));
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+        return { seen: [...seen], block };
+      });
+      check(looks.seen.length === 1 && looks.seen[0] === looks.block,
+        `the closing screen's cursor stands still as a block of ${looks.block} (${looks.seen.join(' | ')})`);
+      check(!(await t.page.$eval('#focus-hint', (e) => e.classList.contains('shown'))),
+        'no hint to click the screen, which takes no keys');
+      await t.page.keyboard.press('Enter');
+      await t.settled();
+      await t.expectGolden('title_page');
+      check(await screenHasFocus(t), 'the new workbench has the keyboard');
+    },
+  },
+  {
+    name: 'program-link-problems-quote-the-value',
+    async run(t) {
+      await t.open('?program=index.html');
+      let problem = await t.page.$eval('#problem', (e) => e.textContent);
+      check(!problem.includes('/tmp') && problem.includes('"index.html"'), `the value is quoted as given ("${problem}")`);
+      check(problem.includes('KVIRO starter med et tomt lager'), `the line says the machine starts empty ("${problem}")`);
+      // A value that turns the writing direction turns nothing outside its quotes.
+      await t.open('?program=' + encodeURIComponent('\u202Emissing.KVR'));
+      problem = await t.page.$eval('#problem', (e) => e.textContent);
+      check(problem.includes('KVIRO starter med et tomt lager'), `the line says the machine starts empty ("${problem}")`);
+      const words = await t.page.evaluate(() => {
+        const box = document.getElementById('problem');
+        const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const i = node.data.indexOf('KVIRO starter');
+          if (i < 0) continue;
+          const rect = (from, length) => {
+            const range = document.createRange();
+            range.setStart(node, from);
+            range.setEnd(node, from + length);
+            return range.getBoundingClientRect();
+          };
+          const kviro = rect(i, 5);
+          const starter = rect(i + 6, 7);
+          return { kviro: kviro.left, starter: starter.left, same: Math.abs(kviro.top - starter.top) < 2 };
+        }
+        return null;
+      });
+      check(words && words.same && words.kviro < words.starter,
+        `"KVIRO starter" reads left to right after the value (${JSON.stringify(words)})`);
+    },
+  },
+  {
+    name: 'problem-lines-end-with-their-problem',
+    async run(t) {
+      await t.open('?program=examples/nope.KVR');
+      // The next two writes to IndexedDB fail, the one after succeeds.
+      await t.page.evaluate(() => {
+        const FS = window.kviro.module.FS;
+        const sync = FS.syncfs.bind(FS);
+        let failures = 2;
+        FS.syncfs = (populate, done) => {
+          if (!populate && failures > 0) {
+            --failures;
+            setTimeout(() => done(new Error('quota')), 0);
+            return;
+          }
+          sync(populate, done);
+        };
+      });
+      const lines = () => t.page.$$eval('#problem p', (ps) => ps.map((p) => p.textContent));
+      for (let i = 0; i < 2; ++i) {
+        await t.page.evaluate(() => window.kviro.module.kviroFilesChanged());
+        await t.stored();
+      }
+      let shown = await lines();
+      check(shown.length === 2 && shown[0].includes('nope.KVR') && shown[1].includes('kunne ikke gemmes'),
+        `a line for the link and one for the failed writes (${shown.join(' | ')})`);
+      await t.page.evaluate(() => window.kviro.module.kviroFilesChanged());
+      await t.stored();
+      shown = await lines();
+      check(shown.length === 1 && shown[0].includes('nope.KVR'), `a write that succeeds takes its line away (${shown.join(' | ')})`);
+    },
+  },
 ];
