@@ -9,6 +9,7 @@
 #include "cli/run_trace.h"
 #include "cli/subcommands.h"
 #include "core/assembler.h"
+#include "core/case_file.h"
 #include "core/run_loop.h"
 #include "core/value_formats.h"
 #include "platform/file_system.h"
@@ -78,6 +79,12 @@ ParsedRun ParseRunArguments(int argc, char** args) {
       if (o.result == OptionResult::MissingValue)
         return {a, UsageError("run", "--max-steps mangler sit antal")};
       const StepCount count = ParseStepCount(o.value);
+      const bool digits =
+          !o.value.empty() && o.value.find_first_not_of("0123456789") == std::string_view::npos;
+      if (digits && (!count.ok || count.value > kMostSteps)) {
+        return {a, UsageError("run", "--max-steps: \"" + std::string(o.value) + "\" " +
+                                         StepLimitTooLarge())};
+      }
       if (!count.ok) {
         return {a, UsageError("run", "--max-steps: \"" + std::string(o.value) +
                                          "\" er ikke et antal skridt (0 eller mere)")};

@@ -255,7 +255,17 @@ std::string LimitText(const CaseResult& r) {
   return "stoppet ved grænsen på " + limit + " skridt; " + loop;
 }
 
+// Whether a text is one or more digits and nothing else.
+bool IsDigitsOnly(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+std::string StepLimitTooLarge() {
+  return "er over grænsen på " + std::to_string(kMostSteps) + " skridt";
+}
 
 WholeNumber ReadWholeNumber(std::string_view text) {
   const DecimalNumber v = ReadDecimal(text, kValueDigits, true);
@@ -315,9 +325,13 @@ CaseFile ParseCases(std::string_view text) {
         continue;
       }
       const StepCount count = ParseStepCount(all[1].text);
+      const std::string shown = "\"" + VisibleText(all[1].text) + "\"";
+      if (IsDigitsOnly(all[1].text) && (!count.ok || count.value > kMostSteps)) {
+        file.errors.push_back({number, all[1].column, shown + " " + StepLimitTooLarge()});
+        continue;
+      }
       if (!count.ok) {
-        file.errors.push_back({number, all[1].column,
-                               "\"" + VisibleText(all[1].text) + "\" er ikke et antal skridt"});
+        file.errors.push_back({number, all[1].column, shown + " er ikke et antal skridt"});
         continue;
       }
       maxSteps = count.value;

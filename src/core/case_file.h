@@ -65,7 +65,11 @@ struct CaseFile {
   std::vector<SourceError> errors;  // lines that are not cases, comments or max-steps
 };
 
-// Reads a case file's text (one leading byte order mark is skipped).
+// The words after a step limit above kMostSteps: "er over grænsen på 1000000000 skridt".
+std::string StepLimitTooLarge();
+
+// Reads a case file's text (one leading byte order mark is skipped). A step limit is at most
+// kMostSteps.
 CaseFile ParseCases(std::string_view text);
 
 // How a case went. Judged in this order: the run must end by itself (input ran out, step

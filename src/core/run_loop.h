@@ -10,6 +10,8 @@
 
 namespace kviro {
 
+constexpr uint64_t kMostSteps = 1'000'000'000;  // the largest step limit of a run or a case
+
 // How a run without the screen ended.
 enum class RunEnd {
   Stopped,         // STOP

@@ -201,14 +201,15 @@ TEST_F(CliPaths, WritesBeyondTheFileSizeLimitFailWithTheMessageAndKeepTheOldFile
 }
 
 TEST_F(CliPaths, ARunEndedByASignalLeavesNoHalfTraceBehind) {
-  Program("LOOP.KVR", "HOP 0\n");
+  Program("IND.KVR", "IND 10\nSTOP\n");
   Write("T.TXT", "old trace");
-  // Waits (at most 10 s) for the trace's temporary file, then ends the run.
+  // The run waits at IND for a line from a pipe that gets none; once the trace's temporary
+  // file is there (at most 10 s), the run is ended.
   const std::string shell =
-      Shell("'" KVIRO_BINARY
-            "' run LOOP.KVR --max-steps 10000000000 --trace T.TXT & pid=$!; n=0; "
+      Shell("rm -f f; mkfifo f; '" KVIRO_BINARY
+            "' run IND.KVR --max-steps 1000000 --trace T.TXT <f & pid=$!; exec 3>f; n=0; "
             "while [ -z \"$(ls -A | grep kviro-save)\" ] && [ $n -lt 1000 ]; do sleep 0.01; "
-            "n=$((n+1)); done; kill -TERM $pid; wait $pid");
+            "n=$((n+1)); done; kill -TERM $pid; wait $pid; s=$?; exec 3>&-; rm f; (exit $s)");
   EXPECT_NE(shell.find("status 143\n"), std::string::npos) << shell;
   EXPECT_EQ(ReadAll(dir_ / "T.TXT"), "old trace");
   EXPECT_EQ(LeftTemporaries(), std::vector<std::string>());

@@ -82,6 +82,11 @@ TEST_F(CliRun, ProgramsGiveTheirOutputsAndExitStatuses) {
       {"run", "", 2, "", "PROGRAM mangler"},
       {"run SUM.KVR LOOP.KVR", "", 2, "", "kun ét PROGRAM"},
       {"run SUM.KVR --max-steps -1", "", 2, "", "--max-steps: \"-1\""},
+      {"run LOOP.KVR --max-steps 1000000001", "", 2, "",
+       "kviro run: --max-steps: \"1000000001\" er over grænsen på 1000000000 skridt"},
+      {"run LOOP.KVR --max-steps=99999999999999999999999", "", 2, "",
+       "kviro run: --max-steps: \"99999999999999999999999\" er over grænsen på 1000000000 skridt"},
+      {"run SUM.KVR --input 1,2 --max-steps 1000000000", "", 0, "3\n", ""},
       {"run SUM.KVR --max-steps", "", 2, "", "--max-steps mangler"},
       {"run SUM.KVR --fast", "", 2, "", "ukendt tilvalg: --fast"},
       // The workbench started with a program it cannot read says why before the screen.

@@ -265,12 +265,12 @@ TEST_F(CliTrace, ATraceTakesNoMoreBytesAStepThanTheHelpSays) {
 
 TEST_F(CliTrace, TheStepColumnIsAsWideAsTheLimit) {
   Program("STOP.KVR", "STOP\n");
-  const Ran ran = Kviro("run STOP.KVR --max-steps 123456789012 --trace -");
+  const Ran ran = Kviro("run STOP.KVR --max-steps 1000000000 --trace -");
   EXPECT_EQ(ran.err,
-            "      skridt  adr    ord  instruktion      A   P    IND     UD\n"
-            "           *  start med A = 0 og P = 00\n"
-            "           1  00    0100  STOP 00       0000  01\n"
-            "           *  STOP efter 1 skridt\n");
+            "    skridt  adr    ord  instruktion      A   P    IND     UD\n"
+            "         *  start med A = 0 og P = 00\n"
+            "         1  00    0100  STOP 00       0000  01\n"
+            "         *  STOP efter 1 skridt\n");
 }
 
 }  // namespace

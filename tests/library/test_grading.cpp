@@ -57,6 +57,13 @@ TEST(StrictCaseFile, EveryNumberIsAWholeNumberInRangeOrAnErrorAtItsColumn) {
         "UTF-8 uden BOM"}},
       {"hidden\n", {"1:1: \"hidden\" skal følges af et testtilfælde"}},
       {"hidden max-steps 5\n", {"1:1: \"hidden\" kan kun stå foran et testtilfælde"}},
+      // A step limit is at most 1000000000.
+      {"max-steps 1000000000\n-> 1\n", {}},
+      {"max-steps 1000000001\n", {"1:11: \"1000000001\" er over grænsen på 1000000000 skridt"}},
+      {"max-steps  99999999999\n", {"1:12: \"99999999999\" er over grænsen på 1000000000 skridt"}},
+      {"max-steps 123456789012345678901234567890\n",
+       {"1:11: \"123456789012345678901234567890\" er over grænsen på 1000000000 skridt"}},
+      {"max-steps -5\n", {"1:11: \"-5\" er ikke et antal skridt"}},
       {"hidden 3 4\n", {"1:8: mangler \"->\" mellem input og output"}},
       {"A=x -> 1\n", {"1:1: \"A=x\": værdien skal være et helt tal -9999..9999"}},
       {"A=10000 -> 1\n", {"1:1: \"A=10000\": værdien skal være et helt tal -9999..9999"}},
