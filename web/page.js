@@ -19,6 +19,7 @@
   const BEEP_GAP_MS = 150; // bells closer than this make one beep
   const UNDER_SCREEN = 76; // CSS pixels kept below the screen for the lines under it
   const LARGEST_CELL = 48; // device pixels of a cell at most: a 4K screen's width, 37 MB of image
+  const LONGEST_NAME = 80; // characters of a file name at most: what the workbench's name field holds
   const SHOWN_VALUE = 80; // characters of an outside value (a name, a link) quoted in a message
   const MONO_OFF = ['0', 'false', 'no', 'nej', 'off']; // ?mono= values that keep the colours
 
@@ -730,61 +731,131 @@
     if (button.textContent !== text) button.textContent = text;
   }
 
-  // A line under the file buttons.
-  function fileStatus(text) {
-    $('file-status').textContent = text;
+  // A line under the file buttons, in place of what they said before.
+  function fileStatus(...parts) {
+    $('file-status').replaceChildren();
+    addFileStatus(...parts);
   }
 
-  // Puts uploaded files in the folder; a name already there is replaced only when confirmed.
+  // One more line under the file buttons.
+  function addFileStatus(...parts) {
+    const line = document.createElement('p');
+    line.append(...messageNodes(parts));
+    $('file-status').append(line);
+  }
+
+  // Takes the letters a..z, æ, ø and å as their capitals, as the workbench does when it
+  // compares names; no other character is folded.
+  function foldedName(name) {
+    return name.replace(/[a-zæøå]/g, (c) => c.toUpperCase());
+  }
+
+  // Why an uploaded file's name cannot be a program's name in the folder, or '' when it can:
+  // Dir and Load show only .KVR names of the code page's characters that fit the name field.
+  function uploadNameProblem(name) {
+    if (name === '') return 'det er tomt';
+    if (/[\u0000-\u001f\u007f-\u009f]/.test(name)) return 'det har styretegn';
+    if (/[/\\]/.test(name)) return 'det har "/" eller "\\"';
+    if (name.startsWith('.')) return 'det begynder med et punktum';
+    if (name !== name.trim()) return 'det begynder eller slutter med mellemrum';
+    if (!/.\.kvr$/i.test(name)) return 'det ender ikke på .KVR, og kun programfiler lægges i mappen';
+    const foreign = [...new Set([...name].filter((c) => !TYPED_BYTES.has(c)))];
+    if (foreign.length) {
+      return 'det har tegn, som KVIRO ikke har i sit tegnsæt: ' + foreign.slice(0, 8).join(' ');
+    }
+    if ([...name].length > LONGEST_NAME) return 'det er længere end ' + LONGEST_NAME + ' tegn';
+    return '';
+  }
+
+  // The files of the folder that the workbench takes for the same name (letter case aside).
+  function sameNamed(name) {
+    const folded = foldedName(name);
+    let names = [];
+    try {
+      names = Module.FS.readdir(FOLDER);
+    } catch (e) {
+      return [];
+    }
+    return names.filter((other) => other !== '.' && other !== '..' && foldedName(other) === folded);
+  }
+
+  // Puts uploaded files in the folder, with a line for each file. A name the workbench takes
+  // for one already there (letter case aside) replaces that file only when confirmed, and the
+  // folder keeps the uploaded name alone.
   async function upload(files) {
     if (!Module) return;
     const FS = Module.FS;
-    const done = [];
+    $('file-status').replaceChildren();
+    let changed = false;
     for (const file of files) {
-      const name = cleanName(file.name);
-      if (name === '' || name.startsWith('.')) {
-        fileStatus('Filnavnet "' + file.name + '" kan ikke bruges.');
+      const name = String(file.name);
+      const problem = uploadNameProblem(name);
+      if (problem) {
+        addFileStatus('Filnavnet ', { quoted: name }, ' kan ikke bruges: ' + problem + '.');
         continue;
       }
       if (file.size > LARGEST_FILE) {
-        fileStatus('Filen ' + name + ' er for stor til at være et program og er ikke lagt i mappen.');
+        addFileStatus('Filen ', { quoted: name },
+          ' er for stor til at være et program og er ikke lagt i mappen.');
         continue;
       }
-      const target = FOLDER + '/' + name;
-      if (isFolder(target)) {
-        fileStatus('Der er allerede en mappe med navnet ' + name + '.');
+      const others = sameNamed(name);
+      if (others.some((other) => isFolder(FOLDER + '/' + other))) {
+        addFileStatus('Der er allerede en mappe med navnet ', { quoted: name }, '.');
         continue;
       }
-      if (exists(target) &&
-          !window.confirm('Filen ' + name + ' findes allerede i mappen. Skal den erstattes?')) {
-        fileStatus('Filen ' + name + ' er ikke erstattet.');
-        continue;
+      // The names that differ from the upload's in letter case only: they go.
+      const variants = others.filter((other) => other !== name);
+      if (others.length) {
+        const question = 'Filen ' + name + ' findes allerede i mappen' +
+          (variants.length
+            ? ' som ' + variants.join(' og ') + ' (KVIRO skelner ikke mellem store og små bogstaver)'
+            : '') + '. Skal den erstattes?';
+        if (!window.confirm(question)) {
+          if (variants.length) {
+            addFileStatus('Filen ', { quoted: variants.join(', ') }, ' er ikke erstattet med ',
+              { quoted: name }, '.');
+          } else {
+            addFileStatus('Filen ', { quoted: name }, ' er ikke erstattet.');
+          }
+          continue;
+        }
       }
       let bytes;
       try {
         bytes = new Uint8Array(await file.arrayBuffer());
       } catch (e) {
-        fileStatus('Filen ' + name + ' kunne ikke læses.');
+        addFileStatus('Filen ', { quoted: name }, ' kunne ikke læses.');
         continue;
       }
       try {
-        // Written beside its place first, so the old file stays whole until the new one is.
+        // Written beside its place first, then renamed over the old file, so that the old
+        // bytes stay whole until the new ones are; then it takes the uploaded name.
+        const target = FOLDER + '/' + (others.includes(name) ? name : others[0] || name);
         FS.writeFile(UPLOAD_TEMP, bytes);
         FS.rename(UPLOAD_TEMP, target);
-        done.push(name);
+        changed = true;
+        if (target !== FOLDER + '/' + name) FS.rename(target, FOLDER + '/' + name);
+        for (const other of sameNamed(name)) {
+          if (other !== name) FS.unlink(FOLDER + '/' + other);
+        }
+        if (variants.length) {
+          addFileStatus('Lagt i mappen: ', { quoted: name }, ' i stedet for ',
+            { quoted: variants.join(', ') }, '.');
+        } else {
+          addFileStatus('Lagt i mappen: ', { quoted: name }, others.length ? ', den gamle er erstattet.' : '.');
+        }
       } catch (e) {
         try {
           FS.unlink(UPLOAD_TEMP);
         } catch (ignored) {
           // nothing was left
         }
-        fileStatus('Filen ' + name + ' kunne ikke lægges i mappen.');
+        addFileStatus('Filen ', { quoted: name }, ' kunne ikke lægges i mappen.');
       }
     }
-    if (done.length) {
-      fileStatus('Lagt i mappen: ' + done.join(', '));
-      scheduleSync();
-    }
+    if (files.length === 0) addFileStatus('Ingen filer at lægge i mappen.');
+    if (changed) scheduleSync();
   }
 
   // ---- Printed listings ----

@@ -86,6 +86,38 @@ async function screenHasFocus(t) {
   return t.page.evaluate(() => document.activeElement && document.activeElement.id === 'screen');
 }
 
+// Drops files made in the page onto the screen, as from the desktop: [{name, text}] or
+// [{name, size}] (that many bytes of "0"); resolves when the page has said something of each.
+async function dropFiles(t, files) {
+  await t.page.evaluate((list) => {
+    document.getElementById('file-status').replaceChildren();
+    const transfer = new DataTransfer();
+    for (const file of list) {
+      const body = file.size === undefined ? file.text : new Uint8Array(file.size).fill(0x30);
+      transfer.items.add(new File([body], file.name));
+    }
+    const box = document.getElementById('screen-box');
+    box.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    box.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files);
+  await t.page.waitForFunction((n) => {
+    const status = document.getElementById('file-status');
+    const lines = status.querySelectorAll('p').length;
+    return (lines >= n || (lines === 0 && status.textContent !== '')) && window.kviro.stored();
+  }, { timeout: 15000 }, files.length);
+  await new Promise((resolve) => setTimeout(resolve, 200)); // a line too many would show by now
+  await t.stored();
+  return t.page.$eval('#file-status', (status) => {
+    const lines = [...status.querySelectorAll('p')].map((l) => l.textContent);
+    return lines.length ? lines : [status.textContent];
+  });
+}
+
+// The names of the files in the page's folder (/kviro) as the module has them.
+async function folderNames(t) {
+  return t.page.evaluate(() => window.kviro.module.FS.readdir('/kviro').filter((n) => !n.startsWith('.')));
+}
+
 // The example programs' bytes by name.
 async function example(env, name) {
   return fs.readFile(path.join(env.sourceDir, 'examples', name));
@@ -1000,6 +1032,102 @@ export const cases = [
       await t.stored();
       shown = await lines();
       check(shown.length === 1 && shown[0].includes('nope.KVR'), `a write that succeeds takes its line away (${shown.join(' | ')})`);
+    },
+  },
+  {
+    name: 'upload-of-a-name-in-another-letter-case',
+    async run(t) {
+      await t.open();
+      const fact = await t.folderFile('fact.KVR');
+      const sum = (await example(t.env, 'sum.KVR')).toString('latin1');
+      t.dialogAnswer = false;
+      let lines = await dropFiles(t, [{ name: 'FACT.KVR', text: sum }]);
+      check(t.dialogs.some((m) => m.includes('FACT.KVR') && m.includes('fact.KVR')),
+        `the page asks before FACT.KVR replaces fact.KVR (asked: ${t.dialogs.join(' | ')})`);
+      check(lines[0].includes('ikke erstattet'), `a "no" is told ("${lines[0]}")`);
+      let names = await folderNames(t);
+      check(!names.includes('FACT.KVR') && (await t.folderFile('fact.KVR')).equals(fact), 'a "no" leaves fact.KVR alone');
+
+      t.dialogAnswer = true;
+      lines = await dropFiles(t, [{ name: 'FACT.KVR', text: sum }]);
+      names = await folderNames(t);
+      check(names.includes('FACT.KVR') && !names.includes('fact.KVR'), `a "yes" keeps one name (${names.join(', ')})`);
+      check((await t.folderFile('FACT.KVR')).toString('latin1') === sum, 'the upload replaced the file');
+      // The Danish letters count as letters; other accented ones are not folded.
+      const asked = t.dialogs.length;
+      await dropFiles(t, [{ name: 'æble.KVR', text: sum }]);
+      await dropFiles(t, [{ name: 'ÆBLE.KVR', text: sum }]);
+      check(t.dialogs.length === asked + 1, 'ÆBLE.KVR is the same name as æble.KVR');
+      await dropFiles(t, [{ name: 'café.KVR', text: sum }]);
+      await dropFiles(t, [{ name: 'CAFÉ.KVR', text: sum }]);
+      check(t.dialogs.length === asked + 1, 'CAFÉ.KVR is another name than café.KVR');
+      names = await folderNames(t);
+      check(names.includes('ÆBLE.KVR') && !names.includes('æble.KVR') && names.includes('café.KVR') &&
+        names.includes('CAFÉ.KVR'), `the folder holds ${names.join(', ')}`);
+
+      await t.reload();
+      names = await folderNames(t);
+      check(names.includes('FACT.KVR') && !names.includes('fact.KVR'), `after a reload one name is kept (${names.join(', ')})`);
+      await toMainMenu(t);
+      await t.type('f');
+      await t.type('l');
+      await t.waitForText('Load filnavn:');
+      await t.type('fact');
+      await t.press('Enter');
+      await t.waitForText(' HOVEDMENU ', 1);
+      const cells = programCells(sum);
+      await expectCells(t, { 0: cells[0], 1: cells[1], 2: cells[2] }, 'Load of "fact" finds the upload');
+    },
+  },
+  {
+    name: 'upload-names-the-workbench-cannot-use-are-refused',
+    async run(t) {
+      await t.open();
+      const good = 'G'.repeat(76) + '.KVR';
+      const table = [
+        ['notes.txt', 'KVR'],
+        ['fact.KVR.txt', 'KVR'],
+        ['L'.repeat(296) + '.KVR', '80 tegn'],
+        ['L'.repeat(77) + '.KVR', '80 tegn'],
+        ['日本.KVR', 'tegnsæt'],
+        ['\u202Eevil.KVR', 'tegnsæt'],
+        ['tab\there.KVR', 'styretegn'],
+        ['\u0085next.KVR', 'styretegn'],
+        [' lead.KVR', 'mellemrum'],
+        ['.KVR', 'punktum'],
+      ];
+      const lines = await dropFiles(t, [...table.map(([name]) => ({ name, text: 'KVIRO DECIMAL\r\n' })),
+        { name: good, text: 'KVIRO DECIMAL\r\n' }, { name: 'Små æøå.kvr', text: 'KVIRO DECIMAL\r\n' }]);
+      check(lines.length === table.length + 2, `a line for each file (${lines.length}: ${lines.join(' | ')})`);
+      table.forEach(([name, reason], i) => {
+        check(lines[i].includes('kan ikke bruges') && lines[i].includes(reason),
+          `${JSON.stringify(name)} is refused because of "${reason}" ("${lines[i]}")`);
+      });
+      check(lines[table.length].includes('Lagt i mappen') && lines[table.length + 1].includes('Lagt i mappen'),
+        `names of 80 characters and of Danish letters are taken (${lines.slice(table.length).join(' | ')})`);
+      const names = await folderNames(t);
+      check(names.includes(good) && names.includes('Små æøå.kvr'), 'the usable names are in the folder');
+      for (const [name] of table) check(!names.includes(name), `${JSON.stringify(name)} is not in the folder`);
+      check(names.every((n) => n.length <= 80 && !/[^\x20-\x7e\u00a0-\u00ff\u0192\u0393-\u03c6\u2000-\u25ff]/.test(n)),
+        `no name beyond the workbench's reach (${names.join(', ')})`);
+    },
+  },
+  {
+    name: 'several-uploads-each-get-a-line',
+    async run(t) {
+      await t.open();
+      t.dialogAnswer = false;
+      const lines = await dropFiles(t, [
+        { name: 'HUGE.KVR', size: 2 * 1024 * 1024 },
+        { name: 'fact.KVR', text: 'KVIRO DECIMAL\r\n' },
+        { name: '', text: 'KVIRO DECIMAL\r\n' },
+        { name: 'NEW.KVR', text: 'KVIRO DECIMAL\r\n' },
+      ]);
+      check(lines.length === 4, `one line for each of four files (${lines.join(' | ')})`);
+      check(lines[0].includes('HUGE.KVR') && lines[0].includes('for stor'), `the large file: "${lines[0]}"`);
+      check(lines[1].includes('fact.KVR') && lines[1].includes('ikke erstattet'), `the kept file: "${lines[1]}"`);
+      check(lines[2].includes('kan ikke bruges'), `the file without a name: "${lines[2]}"`);
+      check(lines[3].includes('NEW.KVR') && lines[3].includes('Lagt i mappen'), `the new file: "${lines[3]}"`);
     },
   },
 ];
