@@ -22,6 +22,11 @@
   const LONGEST_NAME = 80; // characters of a file name at most: what the workbench's name field holds
   const SHOWN_VALUE = 80; // characters of an outside value (a name, a link) quoted in a message
   const MONO_OFF = ['0', 'false', 'no', 'nej', 'off']; // ?mono= values that keep the colours
+  const FOLDER_LOCK = 'kviro-folder'; // the Web Lock of the tab that uses the folder
+  const TABS_CHANNEL = 'kviro-tabs'; // the BroadcastChannel between the page's tabs
+  const TAKE_OVER_KEY = 'kviro-take-over'; // in sessionStorage: take the folder at once after the reload
+  const HAND_OVER_MS = 3000; // a tab that has not handed the folder over by then has it taken
+  const NOTE_DELAY_MS = 400; // a tab closing meanwhile (a reload) hands over before this shows
 
   // The PC screen's characters of code page 865, indexed by byte.
   const LOW_GLYPHS = [
@@ -88,6 +93,9 @@
   let startPath = ''; // the program kviro_start was given
   let programValue = ''; // the ?program= value as shown in a message
   let persistent = true; // IndexedDB holds the folder
+  let folderReady = false; // the folder is mounted and read: uploads may go in
+  let ownsFolder = false; // this tab writes the folder to IndexedDB (no other tab does)
+  let folderMoved = false; // another tab took the folder: this one neither stores nor takes keys
 
   // The canvas holds the screen at device resolution: every cell is a whole number of device
   // pixels (twice as high as wide, as the 8x16 glyphs), so every cell shows its glyph alike.
@@ -240,7 +248,7 @@
 
   // Whether the workbench reads the keys typed on the screen now.
   function takingKeys() {
-    return running;
+    return running && !folderMoved;
   }
 
   // Shows the cursor block over its cell in its shown half-period, and takes it away in the
@@ -527,12 +535,14 @@
     });
   }
 
-  // Write-through to IndexedDB: at most one sync running and one queued.
+  // Write-through to IndexedDB: at most one sync running and one queued. Only the tab that
+  // owns the folder writes it: a sync writes the whole folder as this tab has it.
   let syncRunning = false;
   let syncQueued = false;
+  let storedWaiters = []; // resolved when no sync runs or waits
   function scheduleSync() {
     refreshFileList();
-    if (!persistent) return;
+    if (!persistent || !ownsFolder) return;
     if (syncRunning) {
       syncQueued = true;
       return;
@@ -549,16 +559,38 @@
       if (syncQueued) {
         syncQueued = false;
         scheduleSync();
+        if (syncRunning) return;
       }
+      const waiters = storedWaiters;
+      storedWaiters = [];
+      for (const resolve of waiters) resolve();
     });
+  }
+
+  // Resolves when every change of the folder so far has been written (or failed to be).
+  function whenStored() {
+    if (!syncRunning && !syncQueued) return Promise.resolve();
+    return new Promise((resolve) => storedWaiters.push(resolve));
+  }
+
+  // The file system that keeps a folder in IndexedDB, or null where there is none.
+  function idbfs() {
+    const FS = Module.FS;
+    const IDBFS = Module.IDBFS || (FS.filesystems && FS.filesystems.IDBFS);
+    return IDBFS && typeof indexedDB !== 'undefined' ? IDBFS : null;
+  }
+
+  // Whether the folder can be kept in the browser at all.
+  function storageUsable() {
+    return idbfs() !== null;
   }
 
   // Mounts the folder kept in IndexedDB and reads what it held.
   async function mountFolder() {
     const FS = Module.FS;
-    const IDBFS = Module.IDBFS || (FS.filesystems && FS.filesystems.IDBFS);
+    const IDBFS = idbfs();
     if (!exists(FOLDER)) FS.mkdir(FOLDER);
-    if (!IDBFS || typeof indexedDB === 'undefined') {
+    if (!IDBFS) {
       persistent = false;
     } else {
       try {
@@ -573,6 +605,175 @@
       showProblem('folder', 'Browseren gemmer ikke mappen her (IndexedDB kan ikke bruges); ' +
         'filerne forsvinder, når siden lukkes.');
     }
+  }
+
+  // ---- One tab at a time ----
+  // Each tab holds its own copy of the folder, and a sync writes that copy over the stored one:
+  // two tabs writing would remove each other's files. So one tab owns the folder (it holds a
+  // Web Lock for its life); another tab waits until that one closes or hands the folder over,
+  // then reads the folder afresh. Where there are no Web Locks, the tabs warn of each other.
+
+  let tabs = null; // the channel to the page's other tabs
+  let releaseFolder = null; // lets go of the lock this tab holds
+  let takeOver = null; // asks the tab that owns the folder to hand it over, while this one waits
+
+  // Sends a message to the page's other tabs.
+  function tellTabs(message) {
+    if (!tabs) return;
+    try {
+      tabs.postMessage(message);
+    } catch (e) {
+      // the other tabs do not hear it
+    }
+  }
+
+  // A message from another tab of the page.
+  function tabMessage(message) {
+    if (!message || typeof message !== 'object') return;
+    if (message.kind === 'hand-over' && ownsFolder && !folderMoved) {
+      handOver();
+    } else if (message.kind === 'hello' || message.kind === 'here') {
+      if (message.kind === 'hello') tellTabs({ kind: 'here' });
+      showProblem('tabs', 'KVIRO er også åbent i en anden fane, og denne browser kan ikke sikre, ' +
+        'at kun én fane bruger mappen. Brug KVIRO i én fane ad gangen: gemmer begge, kan den ene ' +
+        'fane fjerne den andens filer.');
+    }
+  }
+
+  // Shows the note over the screen about the folder and another tab; '' takes it away.
+  function folderNote(text, button) {
+    $('folder-note').hidden = text === '';
+    $('folder-note-text').textContent = text;
+    $('take-over').hidden = !button;
+    if (button) $('take-over').textContent = button;
+  }
+
+  // Waits until this tab may use the folder; resolves at once where it cannot tell.
+  function acquireFolder() {
+    if (typeof BroadcastChannel === 'function') {
+      try {
+        tabs = new BroadcastChannel(TABS_CHANNEL);
+        tabs.onmessage = (event) => tabMessage(event.data);
+      } catch (e) {
+        tabs = null;
+      }
+    }
+    const locks = navigator.locks;
+    const lockless = () => {
+      ownsFolder = true;
+      tellTabs({ kind: 'hello' });
+    };
+    if (!storageUsable() || !locks || typeof locks.request !== 'function') {
+      lockless();
+      return Promise.resolve();
+    }
+    return new Promise((resolve) => {
+      let waitGivenUp = false; // the waiting request was replaced by a steal
+      let asked = false; // this tab asked the other one for the folder
+      const waiting = new AbortController();
+      // Holds the lock until this tab hands the folder over or closes.
+      const hold = (lock) => {
+        if (!lock) return undefined;
+        if (!ownsFolder) {
+          ownsFolder = true;
+          folderNote('');
+          window.kviro.state = 'loading';
+          resolve();
+        }
+        return new Promise((release) => {
+          releaseFolder = release;
+        });
+      };
+      // The lock was taken from this tab, or no lock can be had here.
+      const lost = (error) => {
+        if (ownsFolder) {
+          folderTaken();
+        } else if (!error || error.name !== 'AbortError') {
+          lockless();
+          resolve();
+        }
+      };
+      locks.request(FOLDER_LOCK, { signal: waiting.signal }, hold).catch((error) => {
+        if (!waitGivenUp) lost(error);
+      });
+      setTimeout(() => {
+        if (ownsFolder || asked) return;
+        window.kviro.state = 'waiting-for-folder';
+        folderNote('KVIRO er allerede åbent i en anden fane, og mappen i browseren kan kun bruges ' +
+          'i én fane ad gangen. Luk den anden fane, eller brug KVIRO her: så holder den anden ' +
+          'fane op med at gemme og tage imod taster (gem først dit arbejde dér).',
+        'Brug KVIRO i denne fane');
+      }, NOTE_DELAY_MS);
+      takeOver = () => {
+        if (ownsFolder || asked) return;
+        asked = true;
+        window.kviro.state = 'waiting-for-folder';
+        folderNote('Henter mappen fra den anden fane …');
+        tellTabs({ kind: 'hand-over' });
+        // A tab that does not answer (frozen, hung) has the lock taken.
+        setTimeout(() => {
+          if (ownsFolder) return;
+          waitGivenUp = true;
+          waiting.abort();
+          locks.request(FOLDER_LOCK, { steal: true }, hold).catch(lost);
+        }, tabs ? HAND_OVER_MS : 0);
+      };
+      let askedBeforeReload = false;
+      try {
+        askedBeforeReload = sessionStorage.getItem(TAKE_OVER_KEY) !== null;
+        sessionStorage.removeItem(TAKE_OVER_KEY);
+      } catch (e) {
+        // no session storage: the control asks again
+      }
+      if (askedBeforeReload) takeOver();
+    });
+  }
+
+  // Another tab asked for the folder: keys stop, the workbench finishes what it does (a Save
+  // stores the folder as it commits), the changes so far are stored, then the lock goes.
+  async function handOver() {
+    stopUsingFolder();
+    const until = performance.now() + HAND_OVER_MS / 3;
+    while (running && Module._kviro_waiting() !== 1 && performance.now() < until) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    await whenStored();
+    ownsFolder = false;
+    if (releaseFolder) releaseFolder();
+  }
+
+  // The lock was taken without a hand-over (this tab did not answer in time).
+  function folderTaken() {
+    stopUsingFolder();
+    ownsFolder = false;
+  }
+
+  // This tab no longer uses the folder: no keys, no uploads, a note over the screen.
+  function stopUsingFolder() {
+    if (folderMoved) return;
+    folderMoved = true;
+    window.kviro.state = 'moved';
+    screenBox.classList.add('moved');
+    $('ended').hidden = true;
+    folderNote('KVIRO er taget i brug i en anden fane, og mappen er flyttet med derhen. Her tager ' +
+      'KVIRO ikke mod taster og gemmer intet mere.', 'Brug KVIRO her igen');
+    present();
+    updateFocusHint();
+  }
+
+  // The note's control: take the folder over now, or (in a tab that gave it away) after a
+  // reload, which starts this tab's workbench afresh.
+  function takeOverClicked() {
+    if (takeOver && !ownsFolder && !folderMoved) {
+      takeOver();
+      return;
+    }
+    try {
+      sessionStorage.setItem(TAKE_OVER_KEY, '1');
+    } catch (e) {
+      // the reloaded tab shows the control again
+    }
+    location.reload();
   }
 
   // Whether a name is one the examples may have.
@@ -786,6 +987,12 @@
     if (!Module) return;
     const FS = Module.FS;
     $('file-status').replaceChildren();
+    if (!ownsFolder || !folderReady || folderMoved) {
+      addFileStatus(folderMoved
+        ? 'Mappen bruges nu i en anden fane; filerne er ikke lagt i mappen her.'
+        : 'Mappen er ikke klar endnu; filerne er ikke lagt i mappen.');
+      return;
+    }
     let changed = false;
     for (const file of files) {
       const name = String(file.name);
@@ -826,6 +1033,11 @@
         bytes = new Uint8Array(await file.arrayBuffer());
       } catch (e) {
         addFileStatus('Filen ', { quoted: name }, ' kunne ikke læses.');
+        continue;
+      }
+      // The folder may have changed while the file was read.
+      if (!ownsFolder || folderMoved) {
+        addFileStatus('Filen ', { quoted: name }, ' er ikke lagt i mappen: mappen bruges nu i en anden fane.');
         continue;
       }
       try {
@@ -1062,8 +1274,10 @@
     window.kviro.exitCode = code;
     paint(true);
     updateFocusHint();
-    $('ended').hidden = false;
-    $('restart').focus();
+    if (!folderMoved) {
+      $('ended').hidden = false;
+      $('restart').focus();
+    }
     refreshFileList();
   }
 
@@ -1183,9 +1397,10 @@
       window.print();
       backToScreen();
     });
+    $('take-over').addEventListener('click', takeOverClicked);
     $('restart').addEventListener('click', () => {
       if (broken) location.reload();
-      else if (!running && Module) start();
+      else if (!running && Module && !folderMoved) start();
     });
     try {
       $('beep').checked = localStorage.getItem('kviro-beep') !== 'off';
@@ -1270,14 +1485,18 @@
       $('version').textContent = '?';
     }
     document.title = 'KVIRO ' + $('version').textContent + ' – decimal maskine';
+    setInterval(blinkTick, 50);
+    await acquireFolder();
+    if (folderMoved) return;
     await mountFolder();
     await copyExamples();
+    folderReady = true;
     refreshFileList();
     startPath = await prepareProgram();
     applySpeed();
     layout();
+    if (folderMoved) return;
     start();
-    setInterval(blinkTick, 50);
     requestAnimationFrame(animationFrame);
   }
 

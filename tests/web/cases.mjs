@@ -86,6 +86,21 @@ async function screenHasFocus(t) {
   return t.page.evaluate(() => document.activeElement && document.activeElement.id === 'screen');
 }
 
+// Saves the program from the main menu under a name (FILE, Save) and, unless told not to, waits
+// until it is stored.
+async function saveAs(t, name, { stored = true } = {}) {
+  await t.type('f');
+  await t.waitForText(' FILE ', 1);
+  await t.type('s');
+  await t.waitForText('Save filnavn:');
+  await t.type(name);
+  await t.press('Enter');
+  await t.waitForText('ESC: retur til hovedmenu', 24);
+  if (stored) await t.stored();
+  await t.press('Escape');
+  await t.waitForText(' HOVEDMENU ', 1);
+}
+
 // Drops files made in the page onto the screen, as from the desktop: [{name, text}] or
 // [{name, size}] (that many bytes of "0"); resolves when the page has said something of each.
 async function dropFiles(t, files) {
@@ -1128,6 +1143,141 @@ export const cases = [
       check(lines[1].includes('fact.KVR') && lines[1].includes('ikke erstattet'), `the kept file: "${lines[1]}"`);
       check(lines[2].includes('kan ikke bruges'), `the file without a name: "${lines[2]}"`);
       check(lines[3].includes('NEW.KVR') && lines[3].includes('Lagt i mappen'), `the new file: "${lines[3]}"`);
+    },
+  },
+  {
+    name: 'one-tab-at-a-time-owns-the-folder',
+    async run(t) {
+      const context = await t.newContext();
+      const a = await t.open('', context);
+      // A second tab of the page waits, and says why, while the first one has the folder.
+      const b = await t.open('', context, { settle: false });
+      await t.waitForState('waiting-for-folder');
+      const note = await b.$eval('#folder-note', (e) => (e.hidden ? '' : e.textContent));
+      check(note.includes('anden fane'), `the second tab says KVIRO is open in another tab ("${note}")`);
+      check(!(await b.$eval('#take-over', (e) => e.hidden)), 'the second tab offers to take the folder');
+
+      // The first tab saves while the second one waits. Then an upload, whose write to
+      // IndexedDB is held back until after the second tab asks for the folder.
+      t.page = a;
+      await a.bringToFront();
+      await toMainMenu(t);
+      await typeProgram(t, [111]);
+      await saveAs(t, 'taba');
+      await a.evaluate(() => {
+        const FS = window.kviro.module.FS;
+        const sync = FS.syncfs.bind(FS);
+        window.__heldWrites = [];
+        window.__realSync = FS.syncfs;
+        FS.syncfs = (populate, done) => {
+          if (populate) sync(populate, done);
+          else window.__heldWrites.push(() => sync(populate, done));
+        };
+        const transfer = new DataTransfer();
+        transfer.items.add(new File(['KVIRO DECIMAL\r\n'], 'TABU.KVR'));
+        document.getElementById('screen-box').dispatchEvent(
+          new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      });
+      await a.waitForFunction(() => window.__heldWrites.length === 1);
+
+      // The second tab takes the folder over: it reads the stored folder before it starts.
+      t.page = b;
+      await b.bringToFront();
+      await b.click('#take-over');
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await a.evaluate(() => {
+        window.kviro.module.FS.syncfs = window.__realSync;
+        for (const write of window.__heldWrites) write();
+      });
+      await t.settled();
+      check((await folderNames(t)).includes('TABA.KVR'), 'the tab that took the folder over has TABA.KVR');
+      check((await folderNames(t)).includes('TABU.KVR'), 'and the upload the first tab was still storing');
+      check(await b.$eval('#folder-note', (e) => e.hidden), 'the note goes once the tab has the folder');
+
+      // The first tab says the folder moved, takes no keys and puts no upload in its folder.
+      t.page = a;
+      await a.bringToFront();
+      await t.waitForState('moved');
+      const moved = await a.$eval('#folder-note', (e) => (e.hidden ? '' : e.textContent));
+      check(moved.includes('anden fane'), `the first tab says the folder moved ("${moved}")`);
+      const before = await t.screen();
+      await a.focus('#screen');
+      await a.keyboard.press('f');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      check(JSON.stringify(await t.screen()) === JSON.stringify(before), 'the first tab takes no keys');
+      const lines = await dropFiles(t, [{ name: 'LATE.KVR', text: 'KVIRO DECIMAL\r\n' }]);
+      check(lines.length === 1 && lines[0].includes('anden fane'), `an upload in the first tab is refused ("${lines}")`);
+      check(!(await folderNames(t)).includes('LATE.KVR'), 'the refused upload is not in the first tab\'s folder');
+
+      // The second tab saves; once it is closed, a new tab has both files.
+      t.page = b;
+      await b.bringToFront();
+      await toMainMenu(t);
+      await typeProgram(t, [222]);
+      await saveAs(t, 'tabb');
+      await b.close();
+      await t.open('', context);
+      const names = await folderNames(t);
+      check(names.includes('TABA.KVR') && names.includes('TABB.KVR'),
+        `a third tab has the files both tabs saved (${names.join(', ')})`);
+      check((await t.folderFile('TABA.KVR')).toString('latin1').includes('\r\n0 111\r\n'), 'TABA.KVR holds what the first tab saved');
+
+      // The first tab takes it back: it starts afresh, and the third tab stops.
+      const c = t.page;
+      t.page = a;
+      await a.bringToFront();
+      await Promise.all([a.waitForNavigation({ waitUntil: 'load' }), a.click('#take-over')]);
+      await t.settled();
+      check((await folderNames(t)).includes('TABB.KVR'), 'taken back, the first tab has TABB.KVR');
+      t.page = c;
+      await t.waitForState('moved');
+    },
+  },
+  {
+    name: 'a-waiting-tab-starts-when-the-other-closes',
+    async run(t) {
+      const context = await t.newContext();
+      const a = await t.open('', context);
+      await t.open('', context, { settle: false });
+      await t.waitForState('waiting-for-folder');
+      await a.close();
+      await t.settled();
+      check(await t.page.$eval('#folder-note', (e) => e.hidden), 'the note goes when the tab starts');
+    },
+  },
+  {
+    name: 'a-tab-that-does-not-answer-loses-the-folder',
+    async run(t) {
+      const context = await t.newContext();
+      // The first tab hears no other tab (as a tab that hangs).
+      const deaf = () => {
+        BroadcastChannel.prototype.addEventListener = () => {};
+        Object.defineProperty(BroadcastChannel.prototype, 'onmessage', { set() {}, get() { return null; } });
+      };
+      const a = await t.open('', context, { before: deaf });
+      const b = await t.open('', context, { settle: false });
+      await t.waitForState('waiting-for-folder');
+      await b.click('#take-over');
+      await t.settled();
+      t.page = a;
+      await t.waitForState('moved');
+      const moved = await a.$eval('#folder-note', (e) => (e.hidden ? '' : e.textContent));
+      check(moved.includes('anden fane'), `the tab that lost the folder says so ("${moved}")`);
+    },
+  },
+  {
+    name: 'tabs-warn-of-each-other-without-web-locks',
+    async run(t) {
+      const context = await t.newContext();
+      const noLocks = () => {
+        delete Navigator.prototype.locks;
+      };
+      const a = await t.open('', context, { before: noLocks });
+      await t.open('', context, { before: noLocks });
+      for (const page of [t.page, a]) {
+        await page.waitForFunction(() => document.getElementById('problem').textContent.includes('anden fane'),
+          { timeout: 5000 });
+      }
     },
   },
 ];
