@@ -75,7 +75,9 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
     return loaded;
   }
   std::string name(argument);
-  static thread_local TextFile file;
+  // On the stack: a thread_local one has glibc register its destructor at a thread's first use,
+  // and that aborts the process where the memory is short.
+  TextFile file;
   OpenedArgument opened = OpenArgument(name, file);
   // As Load does, a name without an extension means a program file.
   if (opened.result == IoResult::FileNotFound && SplitPath(name).extension.empty()) {
@@ -124,7 +126,9 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
     read.ok = true;
     return read;
   }
-  static thread_local TextFile file;
+  // On the stack: a thread_local one has glibc register its destructor at a thread's first use,
+  // and that aborts the process where the memory is short.
+  TextFile file;
   const OpenedArgument opened = OpenArgument(std::string(argument), file);
   if (opened.result != IoResult::Ok) {
     read.problem = shown + ": " + OpenProblem(opened.result);
