@@ -302,7 +302,9 @@ export const cases = [
       const cells = programCells(sum.toString('latin1'));
       await expectCells(t, { 0: cells[0], 1: cells[1], 2: cells[2] }, 'the uploaded program after Load');
 
-      await t.page.click('#file-list button[aria-label="Download UPLOAD.KVR"]');
+      // Clicked as an element, not at a place: the list may be drawn anew (a refresh after the
+      // folder changed) between finding the button and a click at its coordinates.
+      await t.page.$eval('#file-list button[aria-label="Download UPLOAD.KVR"]', (b) => b.click());
       check((await t.download('UPLOAD.KVR')).equals(sum), 'the download holds the file');
 
       // The same name again: replaced only when the question is answered yes.
