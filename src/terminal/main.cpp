@@ -8,7 +8,6 @@
 #include "cli/program_load.h"
 #include "cli/subcommands.h"
 #include "core/value_formats.h"
-#include "platform/printer.h"
 #include "platform/terminal.h"
 #include "terminal/curses_terminal.h"
 #include "workbench/host/host_services.h"
@@ -59,7 +58,7 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "Terminalen skal være mindst 80x24 tegn.\n"
                "\n",
-               kviro::PrinterSpoolerAvailable() ? "\"|lp\"" : "KVIRO.PRN");
+               kviro::DefaultPrinterDescription().c_str());
   std::fputs(kviro::cli::SubcommandOverview(), out);
 }
 

@@ -131,8 +131,8 @@ void SetPrinterTarget(const std::string& target) {
 }
 
 std::string DefaultPrinterDescription() {
-  if (PrinterSpoolerAvailable()) return "udskriftskøen, \"|lp\"";
-  return "filen KVIRO.PRN i mappen, hvor kviro startes";
+  if (PrinterSpoolerAvailable()) return "\"|lp\"";
+  return "KVIRO.PRN";
 }
 
 void OpenPrinterChannel() {

@@ -8,7 +8,8 @@ namespace kviro {
 // Chooses the printer: a path, or "|" and a command line (from the --printer option).
 void SetPrinterTarget(const std::string& target);
 
-// The printer used when none is chosen: the spooler when lp is on PATH, else KVIRO.PRN.
+// The printer used here when none is chosen, as the usage names it: "|lp" when lp is on PATH,
+// else KVIRO.PRN.
 std::string DefaultPrinterDescription();
 
 // Opens the printer channel at start-up; it stays open for the whole run.
