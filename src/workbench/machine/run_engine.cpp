@@ -185,6 +185,19 @@ void StepCycles(RunView& view, RunHooks& hooks) {
   }
 }
 
+// Takes the key that is waiting during a run: SPACE pauses, ESC stops with its message, F1 and
+// the scroll keys act at once; false when the run ends.
+bool TakeRunKey(RunView& view) {
+  FlushRunView(view);
+  const Key key = ReadRunKey();
+  if (IsPlainKey(key, kKeySpace)) return PauseRun();
+  if (IsPlainKey(key, kKeyEsc)) {
+    ShowStoppedMessageAndWait();
+    return false;
+  }
+  return true;
+}
+
 // Runs the cycles of Run: back to back, the keyboard tested after every instruction. The
 // instructions whose test the keyboard answers in advance run as one batch.
 void RunCycles(RunView& view, RunHooks& hooks) {
@@ -208,14 +221,7 @@ void RunCycles(RunView& view, RunHooks& hooks) {
       TerminalTick();
     }
     if (!KeyPressed()) continue;
-    FlushRunView(view);
-    const Key key = ReadRunKey();
-    if (IsPlainKey(key, kKeySpace)) {
-      if (!PauseRun()) return;
-    } else if (IsPlainKey(key, kKeyEsc)) {
-      ShowStoppedMessageAndWait();
-      return;
-    }
+    if (!TakeRunKey(view)) return;
   }
 }
 
@@ -260,14 +266,7 @@ void PacedRunCycles(RunView& view, RunHooks& hooks, uint32_t speed) {
       keyWaiting = KeyPressed();
     }
     if (!keyWaiting) continue;
-    FlushRunView(view);
-    const Key key = ReadRunKey();
-    if (IsPlainKey(key, kKeySpace)) {
-      if (!PauseRun()) return;
-    } else if (IsPlainKey(key, kKeyEsc)) {
-      ShowStoppedMessageAndWait();
-      return;
-    }
+    if (!TakeRunKey(view)) return;
     // The pace goes on from the key, not from before it.
     start = TerminalMicroseconds();
     steps = 0;
