@@ -5,16 +5,32 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/assembler.h"
 #include "core/program_file.h"
 
 namespace kviro::test {
+
+// A state from a list of cells, A and P.
+inline MachineState State(const std::vector<int>& cells, int a = 0, int p = 0) {
+  MachineState s;
+  for (size_t i = 0; i < cells.size(); ++i) s.memory[i] = static_cast<int16_t>(cells[i]);
+  s.A = a;
+  s.P = static_cast<int16_t>(p);
+  return s;
+}
+
+// Whether two states hold the same A, P and cells.
+inline bool Same(const MachineState& a, const MachineState& b) {
+  return a.A == b.A && a.P == b.P && std::equal(a.memory, a.memory + kMemoryCells, b.memory);
+}
 
 // What a run of the binary gave.
 struct Ran {
@@ -80,6 +96,16 @@ class CliTest : public ::testing::Test {
                              "; echo \"status $?\"; } 2>&1 </dev/null | cat >.shell";
     std::system(line.c_str());
     return ReadAll(dir_ / ".shell");
+  }
+
+  // The names of the temporary files a safe write left in the directory.
+  std::vector<std::string> LeftTemporaries() const {
+    std::vector<std::string> left;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(".kviro-save-", 0) == 0) left.push_back(name);
+    }
+    return left;
   }
 
   std::filesystem::path dir_;

@@ -12,19 +12,6 @@
 namespace kviro::test {
 namespace {
 
-// A state from a list of cells, A and P.
-MachineState State(std::vector<int> cells, int a = 0, int p = 0) {
-  MachineState s;
-  for (size_t i = 0; i < cells.size(); ++i) s.memory[i] = static_cast<int16_t>(cells[i]);
-  s.A = a;
-  s.P = static_cast<int16_t>(p);
-  return s;
-}
-
-bool Same(const MachineState& a, const MachineState& b) {
-  return a.A == b.A && a.P == b.P && std::equal(a.memory, a.memory + kMemoryCells, b.memory);
-}
-
 TEST(Assembler, SourcesGiveTheirMachineStates) {
   MachineState edge;
   edge.memory[99] = 1099;  // HOP 99 at the last cell, to a label there

@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 class CliFaults : public CliTest {
  protected:
-  // The names of the temporary files a safe write left in the directory.
-  std::vector<std::string> LeftTemporaries() const {
-    std::vector<std::string> left;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind(".kviro-save-", 0) == 0) left.push_back(name);
-    }
-    return left;
-  }
   // The binary, quoted for the shell.
   static std::string Binary() { return "'" KVIRO_BINARY "'"; }
 };

@@ -16,18 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliPaths : public CliTest {
- protected:
-  // The names of the temporary files a safe write left in the directory.
-  std::vector<std::string> LeftTemporaries() const {
-    std::vector<std::string> left;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind(".kviro-save-", 0) == 0) left.push_back(name);
-    }
-    return left;
-  }
-};
+class CliPaths : public CliTest {};
 
 const char* const kSum = "IND 10\nIND 11\nHENT 10\nADD 11\nGEM 12\nUD 12\nSTOP\n";
 const char* const kSource = "; the source\nIND 10\nUD 10\nSTOP\n";
