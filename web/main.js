@@ -13,6 +13,7 @@ import { cleanName } from './downloads.js';
 import { printed } from './print.js';
 import { start, ended, stopped } from './workbench.js';
 import { applySpeed, wireControls } from './controls.js';
+import { wireSourcePanel, sourcePanel } from './source_panel.js';
 
 // Paints on every animation frame where the console moved (and on the workbench's own call).
 function animationFrame() {
@@ -60,6 +61,7 @@ async function boot() {
   await copyExamples();
   app.folderReady = true;
   refreshFileList();
+  wireSourcePanel();
   app.startPath = await prepareProgram();
   applySpeed();
   layout();
@@ -88,6 +90,7 @@ window.kviro = {
     return place.error ? { error: place.error } : { href: place.url.href, name: place.name };
   },
   cleanName,
+  sourcePanel,
 };
 
 boot();

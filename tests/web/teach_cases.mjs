@@ -1,0 +1,256 @@
+// The browser tests of the tools beside the screen: the source panel, the step line and the
+// trace, step back, "Tjek" and the share link, each against the command line of the same build.
+import { spawnSync } from 'node:child_process';
+import { promises as fs, mkdtempSync, writeFileSync, readFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { check } from './lib/session.mjs';
+
+// The command line of the same build: KVIRO_PROGRAM, else build/default/kviro.
+function kviroProgram(env) {
+  return process.env.KVIRO_PROGRAM || path.join(env.sourceDir, 'build', 'default', 'kviro');
+}
+
+// Runs the command line in a fresh folder holding the files given (name -> text or bytes);
+// its status, standard output and standard error.
+function cli(env, args, files = {}, input = '') {
+  const work = mkdtempSync(path.join(os.tmpdir(), 'kviro-teach-page-'));
+  for (const [name, body] of Object.entries(files)) writeFileSync(path.join(work, name), body);
+  const r = spawnSync(kviroProgram(env), args, { cwd: work, input, encoding: 'utf8' });
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+// An example's file as text.
+function exampleText(env, name) {
+  return readFileSync(path.join(env.sourceDir, 'examples', name), 'latin1');
+}
+
+// The memory panel as shown: cell number -> value (a signed number).
+function memoryPanel(screen) {
+  const cells = new Map();
+  for (let row = 5; row <= 20; ++row) {
+    for (const match of screen.rows[row].matchAll(/(\d+):│ *(-?) *(\d{4}) │/g)) {
+      cells.set(Number(match[1]), Number(match[2] + match[3]));
+    }
+  }
+  return cells;
+}
+
+// Leaves the title page for the main menu.
+async function toMainMenu(t) {
+  await t.press('Enter');
+  await t.waitForText(' HOVEDMENU ', 1);
+}
+
+// The program file of the workbench's memory and registers, as Save would write it.
+async function memoryFile(t) {
+  return t.page.evaluate(() =>
+    window.kviro.module.UTF8ToString(window.kviro.module._kviro_program_file()));
+}
+
+// Puts a text into the source editor as typed.
+async function setSource(t, text) {
+  await t.page.evaluate((s) => window.kviro.sourcePanel.setText(s), text);
+}
+
+// The problems the panel lists, as their lines.
+async function listedProblems(t) {
+  return t.page.$$eval('#source-problems li', (items) => items.map((i) => i.textContent));
+}
+
+// Loads a program of the folder from the main menu (FILE, Load).
+async function loadProgram(t, name) {
+  await t.type('f');
+  await t.waitForText(' FILE ', 1);
+  await t.type('l');
+  await t.waitForText('Load filnavn:');
+  await t.type(name);
+  await t.press('Enter');
+  await t.waitForText(' HOVEDMENU ', 1);
+}
+
+export const teachCases = [
+  {
+    name: 'source-errors-as-kviro-asm-gives-them',
+    async run(t, env) {
+      await t.open();
+      await toMainMenu(t);
+      const before = await memoryFile(t);
+      const table = [
+        ['errors.kvs', 'start: HENT x\n        FOO 3\n        HOP nowhere\nx: 12345\n'],
+        ['æble.kvs', 'løkke: HENT værdi\n  GEM værdi\n  HOP løkke æ\nværdi: 1\n'],
+        ['tail.kvs', 'HENT 5\n  STOP 3 4\nx: 1 + 2\n@ 100\n'],
+      ];
+      for (const [name, source] of table) {
+        await t.page.$eval('#source-name', (e, n) => { e.value = n; }, name);
+        await setSource(t, source);
+        await t.page.click('#source-assemble');
+        const want = cli(env, ['asm', name], { [name]: source });
+        check(want.status !== 0, `kviro asm ${name} fails`);
+        const got = await listedProblems(t);
+        const wanted = want.stderr.trimEnd().split('\n');
+        check(JSON.stringify(got) === JSON.stringify(wanted),
+          `${name}: the panel lists\n${got.join('\n')}\nkviro asm says\n${wanted.join('\n')}`);
+        check((await memoryFile(t)) === before, `${name}: a source with errors leaves memory as it was`);
+      }
+      // Choosing an error puts the cursor at its line and column (counted in characters).
+      await t.page.$eval('#source-name', (e) => { e.value = 'æble.kvs'; });
+      await setSource(t, table[1][1]);
+      await t.page.click('#source-assemble');
+      const places = await t.page.$$eval('#source-problems button', (buttons) =>
+        buttons.map((b) => [Number(b.dataset.line), Number(b.dataset.column)]));
+      check(places.length > 0, 'the errors are buttons');
+      for (let i = 0; i < places.length; ++i) {
+        await t.page.$$eval('#source-problems button', (buttons, k) => buttons[k].click(), i);
+        const [line, column] = places[i];
+        const cursor = await t.page.evaluate(() => {
+          const e = document.getElementById('source-text');
+          const before = e.value.slice(0, e.selectionStart).split('\n');
+          return {
+            focused: document.activeElement === e,
+            empty: e.selectionStart === e.selectionEnd,
+            line: before.length,
+            column: [...before[before.length - 1]].length + 1,
+          };
+        });
+        check(cursor.focused && cursor.empty && cursor.line === line && cursor.column === column,
+          `the error at ${line}:${column} puts the cursor at ${cursor.line}:${cursor.column}` +
+          ` (focused ${cursor.focused})`);
+      }
+    },
+  },
+  {
+    name: 'source-assembles-into-memory-and-registers',
+    async run(t, env) {
+      await t.open();
+      // Away from the main menu the program is not put in, and the panel says why.
+      await setSource(t, exampleText(env, 'sum.kvs'));
+      check(!(await t.page.$eval('#source-menu-note', (e) => e.hidden)), 'the title page: the note says why not');
+      await t.page.click('#source-assemble');
+      const why = await t.page.$eval('#source-status', (e) => e.textContent);
+      check(why.includes('hovedmenuen'), `outside the main menu the panel says "${why}"`);
+      await t.page.focus('#screen');
+      await toMainMenu(t);
+      await t.page.waitForFunction(() => document.getElementById('source-menu-note').hidden, { timeout: 3000 });
+      const table = [
+        ['sum.kvs', exampleText(env, 'sum.kvs')],
+        ['registers.kvs', 'A=-12\nP=start\n@ 3\nstart: UD x\n  STOP\nx: 7\n'],
+        ['warnings.kvs', '        HENT x\n        HOP 0\nx:      5\n'],
+        ['empty.kvs', ''],
+      ];
+      for (const [name, source] of table) {
+        await t.page.$eval('#source-name', (e, n) => { e.value = n; }, name);
+        await setSource(t, source);
+        await t.page.click('#source-assemble');
+        await t.settled();
+        const want = cli(env, ['asm', name, '-o', '-'], { [name]: source });
+        check(want.status === 0, `kviro asm ${name} succeeds`);
+        check((await memoryFile(t)) === want.stdout, `${name}: memory and registers are not kviro asm's`);
+        const warned = await listedProblems(t);
+        const wanted = want.stderr === '' ? [] : want.stderr.trimEnd().split('\n');
+        check(JSON.stringify(warned) === JSON.stringify(wanted), `${name}: warnings ${warned} against ${wanted}`);
+        // The screen shows it: the register and memory panels as after Load.
+        const lines = want.stdout.split('\r\n');
+        const shown = memoryPanel(await t.screen());
+        for (const cell of [0, 1, 2, 3]) {
+          const value = Number(lines[2 + cell].split(' ')[1]);
+          check(shown.get(cell) === value, `${name}: the memory panel shows ${shown.get(cell)} in cell ${cell}, not ${value}\n${await t.dump()}`);
+        }
+      }
+      // The screen shows the program: Run of sum adds.
+      await t.page.$eval('#source-name', (e) => { e.value = 'sum.kvs'; });
+      await setSource(t, exampleText(env, 'sum.kvs'));
+      await t.page.click('#source-assemble');
+      await t.settled();
+      check(await t.page.evaluate(() => document.activeElement.id === 'screen'), 'the screen has the keyboard after Oversæt');
+      await t.type('r');
+      for (const n of ['3', '4']) {
+        await t.waitForText('Maskinkoden IND venter på tal (se skærm)', 4);
+        await t.type(n);
+        await t.press('Enter');
+      }
+      await t.waitForText('Tryk på ESC', 3);
+      check((await t.screen()).rows.some((r) => / 7 /.test(r)), 'the assembled program runs: 3 + 4 = 7');
+    },
+  },
+  {
+    name: 'source-from-memory-and-back',
+    async run(t, env) {
+      await t.open();
+      await toMainMenu(t);
+      for (const name of ['fact.KVR', 'primes.KVR', 'wrong.KVR']) {
+        await loadProgram(t, name.replace('.KVR', ''));
+        const loaded = await memoryFile(t);
+        await t.page.click('#source-from-memory');
+        const text = await t.page.$eval('#source-text', (e) => e.value);
+        const want = cli(env, ['dis', name], { [name]: exampleText(env, name) });
+        check(text === want.stdout, `"Fra lageret" of ${name} is not kviro dis:\n${text}\n---\n${want.stdout}`);
+        // Memory changed, then "Oversæt" of the listing gives the same memory back.
+        await setSource(t, 'STOP\n');
+        await t.page.click('#source-assemble');
+        await t.settled();
+        check((await memoryFile(t)) !== loaded, 'another source changes memory');
+        await setSource(t, text);
+        await t.page.click('#source-assemble');
+        await t.settled();
+        check((await memoryFile(t)) === loaded, `${name}: "Fra lageret" then "Oversæt" changed memory`);
+      }
+    },
+  },
+  {
+    name: 'sources-in-the-folder',
+    async run(t, env) {
+      await t.open();
+      const source = exampleText(env, 'gcd.kvs');
+      await t.page.$eval('#source-name', (e) => { e.value = 'GCD.KVS'; });
+      await setSource(t, source);
+      await t.page.click('#source-store');
+      await t.stored();
+      check((await t.folderFile('GCD.KVS')).toString('utf8') === source, 'the source is in the folder as GCD.KVS');
+      const listed = await t.page.$$eval('#file-list .file-name', (n) => n.map((e) => e.textContent));
+      check(listed.includes('GCD.KVS'), 'the folder list shows the source');
+      // Names a source cannot have are refused with their reason.
+      for (const [name, reason] of [['GCD.KVR', '.KVS'], ['a/b.KVS', '"/"'], ['.x.KVS', 'punktum'], ['', '.KVS']]) {
+        await t.page.$eval('#source-name', (e, n) => { e.value = n; }, name);
+        await t.page.click('#source-store');
+        const said = await t.page.$eval('#source-status', (e) => e.textContent);
+        if (name === '') {
+          check(said.includes('PROGRAM.KVS'), `an empty name stores PROGRAM.KVS ("${said}")`);
+        } else {
+          check(said.includes(reason), `the name "${name}" is refused saying "${reason}": "${said}"`);
+        }
+      }
+      // Its download, its own button and a reload.
+      await t.page.$eval('#file-list button[aria-label="Download GCD.KVS"]', (b) => b.click());
+      check((await t.download('GCD.KVS')).toString('utf8') === source, 'the source downloads as it is');
+      await setSource(t, '; something else\n');
+      await t.stored();
+      await t.reload();
+      check((await t.page.$eval('#source-text', (e) => e.value)) === '; something else\n',
+        'the editor keeps its text across a reload');
+      await t.page.$eval('#file-list button[aria-label="Åbn GCD.KVS i kildefeltet"]', (b) => b.click());
+      check((await t.page.$eval('#source-text', (e) => e.value)) === source, '"Åbn" puts the source in the editor');
+      check(t.dialogs.some((m) => m.includes('GCD.KVS')), 'the unsaved text is asked about before it goes');
+      // An upload: into the folder and the editor; the Load picker shows programs only.
+      const folder = path.join(t.env.outDir, 'uploads', 'sources');
+      await fs.mkdir(folder, { recursive: true });
+      const file = path.join(folder, 'fact.kvs');
+      await fs.writeFile(file, exampleText(env, 'fact.kvs'));
+      const input = await t.page.$('#source-upload-input');
+      await input.uploadFile(file);
+      await t.page.waitForFunction(() => window.kviro.module.FS.analyzePath('/kviro/fact.KVS').exists);
+      check((await t.page.$eval('#source-text', (e) => e.value)) === exampleText(env, 'fact.kvs'),
+        'the uploaded source is in the editor');
+      await t.stored();
+      await t.page.focus('#screen');
+      await toMainMenu(t);
+      await t.type('f');
+      await t.waitForText(' FILE ', 1);
+      await t.type('l');
+      await t.waitForText('Load filnavn:');
+      await t.press('Enter');
+      await t.waitForText('fact.KVR');
+      check(!(await t.screen()).rows.some((r) => /GCD\.KVS|fact\.KVS/i.test(r)), 'the Load picker lists no sources');
+    },
+  },
+];
