@@ -14,6 +14,7 @@ import { printed } from './print.js';
 import { start, ended, stopped } from './workbench.js';
 import { applySpeed, wireControls } from './controls.js';
 import { wireSourcePanel, sourcePanel } from './source_panel.js';
+import { prepareSharedProgram, shareLink, wireShare } from './share.js';
 
 // Paints on every animation frame where the console moved (and on the workbench's own call).
 function animationFrame() {
@@ -62,7 +63,9 @@ async function boot() {
   app.folderReady = true;
   refreshFileList();
   wireSourcePanel();
-  app.startPath = await prepareProgram();
+  wireShare();
+  // A share link's program comes first; the page then starts with no program file.
+  app.startPath = (await prepareSharedProgram()) ? '' : await prepareProgram();
   applySpeed();
   layout();
   if (app.folderMoved) return;
@@ -91,6 +94,7 @@ window.kviro = {
   },
   cleanName,
   sourcePanel,
+  shareLink,
 };
 
 boot();

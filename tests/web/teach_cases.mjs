@@ -4,6 +4,8 @@ import { spawnSync } from 'node:child_process';
 import { promises as fs, mkdtempSync, writeFileSync, readFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
+import { startBrowser } from './lib/browser.mjs';
 import { check } from './lib/session.mjs';
 
 // The command line of the same build: KVIRO_PROGRAM, else build/default/kviro.
@@ -251,6 +253,80 @@ export const teachCases = [
       await t.press('Enter');
       await t.waitForText('fact.KVR');
       check(!(await t.screen()).rows.some((r) => /GCD\.KVS|fact\.KVS/i.test(r)), 'the Load picker lists no sources');
+    },
+  },
+];
+
+// A share link's fragment holding these bytes deflated.
+function fragmentOf(bytes) {
+  return '#program=' + zlib.deflateRawSync(Buffer.from(bytes)).toString('base64url');
+}
+
+export const shareCases = [
+  {
+    name: 'share-link-in-a-fresh-profile',
+    async run(t, env) {
+      await t.open();
+      await toMainMenu(t);
+      await setSource(t, 'A=-12\nP=start\n@ 3\nstart: HENT x\n  UD x\n  STOP\nx: -7\n@ 99\n  4321\n');
+      await t.page.click('#source-assemble');
+      await t.settled();
+      const program = await memoryFile(t);
+      await t.page.click('#share-make');
+      await t.page.waitForFunction(() => !document.getElementById('share-link').hidden, { timeout: 5000 });
+      const link = await t.page.$eval('#share-link', (e) => e.value);
+      const page = new URL(t.page.url());
+      check(link.startsWith(page.origin + page.pathname + '#program='), `the link ${link} is this page's`);
+      check(link.length < page.origin.length + page.pathname.length + 400, `the link is compact (${link.length} characters)`);
+      // A fresh profile: the program is in memory, nothing is saved, the page says where it came from.
+      const fresh = await startBrowser();
+      try {
+        const context = await fresh.browser.createBrowserContext();
+        const other = await context.newPage();
+        await other.goto(link, { waitUntil: 'load' });
+        await other.waitForFunction(() => window.kviro && window.kviro.idle(), { timeout: 15000 });
+        await other.focus('#screen');
+        await other.keyboard.press('Enter');
+        await other.waitForFunction(() => window.kviro.idle() && window.kviro.screen().rows[0].includes('HOVEDMENU'),
+          { timeout: 15000 });
+        const got = await other.evaluate(() => window.kviro.module.UTF8ToString(window.kviro.module._kviro_program_file()));
+        check(got === program, `the opened link holds another program:\n${got}`);
+        const note = await other.$eval('#origin-note', (e) => (e.hidden ? '' : e.textContent));
+        check(note.includes('delt link'), `the page says where the program came from ("${note}")`);
+        await other.waitForFunction(() => window.kviro.stored(), { timeout: 15000 });
+        const names = await other.evaluate(() => window.kviro.module.FS.readdir('/kviro').filter((n) => !n.startsWith('.')));
+        const examples = (await fs.readdir(path.join(env.sourceDir, 'examples'))).filter((n) => n.endsWith('.KVR'));
+        check(JSON.stringify(names.sort()) === JSON.stringify(examples.sort()), `the link saved nothing (the folder holds ${names})`);
+        const current = await other.evaluate(() => window.kviro.module.UTF8ToString(window.kviro.module._kviro_current_file()));
+        check(current === '', `the shared program has no file name (${current})`);
+      } finally {
+        await fresh.close();
+      }
+    },
+  },
+  {
+    name: 'share-links-refused',
+    async run(t) {
+      const zeros = fragmentOf(Buffer.alloc(200000, 0x30));
+      const table = [
+        ['#program=!!!', 'ugyldige tegn'],
+        ['#program=', 'ugyldige tegn'],
+        ['#program=' + 'A'.repeat(3000), 'for langt'],
+        ['#program=AAAAAAAA', 'ikke et program'],
+        [fragmentOf('KVIRO DECIMAL\r\n0 0\r\n'), 'ikke et program'],
+        [fragmentOf('hello'), 'ikke et program'],
+        [zeros, zeros.length > 2057 ? 'for langt' : 'ikke et program'],
+      ];
+      for (const [fragment, reason] of table) {
+        await t.open('' + fragment);
+        const problem = await t.page.$eval('#problem', (e) => (e.hidden ? '' : e.textContent));
+        check(problem.includes(reason), `${fragment.slice(0, 40)} shows "${problem}", expected "${reason}"`);
+        check(await t.page.$eval('#origin-note', (e) => e.hidden), 'a refused link names no origin');
+        await toMainMenu(t);
+        const empty = (await memoryFile(t)).split('\r\n').slice(1, 102).every((l) => / 0$|^0$/.test(l));
+        check(empty, `${fragment.slice(0, 40)} starts an empty machine`);
+        await t.page.close();
+      }
     },
   },
 ];
