@@ -24,6 +24,10 @@ MenuId CurrentMenu = MenuId::Main;
 
 namespace {
 
+constexpr int kMenuRow = 3;
+
+bool MenuWaiting = false;  // the menu loop waits for its key, the bar shown as it stands
+
 // The record of the menu shown now.
 MenuRecord& Current() {
   return Menus[static_cast<int>(CurrentMenu)];
@@ -142,6 +146,19 @@ void DrawMenuBar() {
   }
 }
 
+int MenuKeyAt(int column, int row) {
+  if (!MenuWaiting || row != kMenuRow) return -1;
+  const MenuRecord& menu = Current();
+  for (int i = 0; i < menu.count; ++i) {
+    const MenuItem& item = menu.items[i];
+    const int end = item.column + static_cast<int>(item.text.size());
+    if (!item.text.empty() && column >= item.column && column < end) {
+      return static_cast<uint8_t>(item.text[0]);
+    }
+  }
+  return -1;
+}
+
 void InitialiseState() {
   FillMenu(Menus[0], "HOVEDMENU",
            {{"Edit", 1},
@@ -170,7 +187,9 @@ void RunMenuLoop() {
   for (;;) {
     DrawMenuBar();
     for (;;) {
+      MenuWaiting = true;
       const Key pressed = ReadCommandKey(kAllWorkbenchKeys);
+      MenuWaiting = false;
       MenuRecord& menu = Current();
       if (pressed.extended) {
         if (pressed.code == kScanLeft) {
