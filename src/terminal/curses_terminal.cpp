@@ -354,6 +354,7 @@ int TakeAfterEsc(wint_t& ch) {
     return result;
   }
   std::string rest(1, static_cast<char>(next));
+  timeout(kEscDelayMs);  // the rest of a sequence may come in a later read
   while (!EndsEscapeSequence(rest)) {
     result = get_wch(&next);
     if (result != OK || next < 0x20 || next > 0x7E) break;
