@@ -80,8 +80,8 @@ TEST(Assembler, EveryErrorWithItsLineAndColumn) {
       {"P=\n", {"1:2: \"P=\" skal følges af et tal eller en etiket"}},
       {"A=x\n", {"1:2: \"A=\" skal følges af et tal"}},
       {"HNET 1\nHOP y\nHENT 100\n",
-       {"1:1: ukendt instruktion \"HNET\"", "2:5: udefineret etiket \"y\"",
-        "3:6: adresse uden for 0..99: 100"}},
+       {"1:1: ukendt instruktion \"HNET\"", "3:6: adresse uden for 0..99: 100",
+        "2:5: udefineret etiket \"y\""}},
   };
   for (const Case& c : cases) {
     const Assembly a = Assemble(c.source);
