@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kMenuRow = 3;
 
-bool MenuWaiting = false;  // the menu loop waits for its key, the bar shown as it stands
+bool MenuWaiting = false;   // the menu loop waits for its key, the bar shown as it stands
+bool MainMenuWait = false;  // the menu loop's key wait in the main menu is under way
 
 // The record of the menu shown now.
 MenuRecord& Current() {
@@ -183,13 +184,19 @@ void InitialiseState() {
   StatusText.clear();
 }
 
+bool WaitingInMainMenu() {
+  return MainMenuWait;
+}
+
 void RunMenuLoop() {
   for (;;) {
     DrawMenuBar();
     for (;;) {
       MenuWaiting = true;
+      MainMenuWait = CurrentMenu == MenuId::Main;
       const Key pressed = ReadCommandKey(kAllWorkbenchKeys);
       MenuWaiting = false;
+      MainMenuWait = false;
       MenuRecord& menu = Current();
       if (pressed.extended) {
         if (pressed.code == kScanLeft) {

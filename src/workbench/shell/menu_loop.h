@@ -45,4 +45,7 @@ void RunMenuLoop();
 // the items of row 3, and whenever the menu loop is not the one waiting.
 int MenuKeyAt(int column, int row);
 
+// Whether the menu loop waits for a key in the main menu (no command, dialog or submenu open).
+bool WaitingInMainMenu();
+
 }  // namespace kviro
