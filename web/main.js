@@ -15,6 +15,7 @@ import { start, ended, stopped } from './workbench.js';
 import { applySpeed, wireControls } from './controls.js';
 import { wireSourcePanel, sourcePanel } from './source_panel.js';
 import { prepareSharedProgram, shareLink, wireShare } from './share.js';
+import { wireCheckPanel } from './check_panel.js';
 
 // Paints on every animation frame where the console moved (and on the workbench's own call).
 function animationFrame() {
@@ -64,6 +65,7 @@ async function boot() {
   refreshFileList();
   wireSourcePanel();
   wireShare();
+  await wireCheckPanel();
   // A share link's program comes first; the page then starts with no program file.
   app.startPath = (await prepareSharedProgram()) ? '' : await prepareProgram();
   applySpeed();

@@ -62,6 +62,7 @@ async function listedProblems(t) {
 
 // Loads a program of the folder from the main menu (FILE, Load).
 async function loadProgram(t, name) {
+  await t.page.focus('#screen');
   await t.type('f');
   await t.waitForText(' FILE ', 1);
   await t.type('l');
@@ -325,6 +326,112 @@ export const shareCases = [
         await toMainMenu(t);
         const empty = (await memoryFile(t)).split('\r\n').slice(1, 102).every((l) => / 0$|^0$/.test(l));
         check(empty, `${fragment.slice(0, 40)} starts an empty machine`);
+        await t.page.close();
+      }
+    },
+  },
+];
+
+// The rows of the check table: [line, input, expected, got, verdict].
+async function checkRows(t) {
+  return t.page.$$eval('#check-table tr', (rows) =>
+    rows.slice(1).map((r) => [...r.children].map((c) => c.textContent)));
+}
+
+export const checkCases = [
+  {
+    name: 'check-examples-as-kviro-test-grades-them',
+    async run(t, env) {
+      await t.open();
+      await toMainMenu(t);
+      const examples = (await fs.readdir(path.join(env.sourceDir, 'examples'))).filter((n) => n.endsWith('.cases'));
+      check(examples.length > 0, 'the examples have case files');
+      for (const cases of examples) {
+        const program = cases.replace('.cases', '.KVR');
+        await loadProgram(t, program.replace('.KVR', ''));
+        await t.page.select('#check-cases', 'example:' + cases);
+        await t.page.click('#check-run');
+        const want = JSON.parse(cli(env, ['test', '--json', '--for-students', cases, program],
+          { [cases]: exampleText(env, cases), [program]: exampleText(env, program) }).stdout).programs[0];
+        const rows = await checkRows(t);
+        check(rows.length === want.cases.length, `${cases}: ${rows.length} rows for ${want.cases.length} cases`);
+        want.cases.forEach((c, i) => {
+          const [line, input, , , verdict] = rows[i];
+          const wanted = c.hidden ? (c.passed ? 'bestået' : 'fejlet') : c.passed ? 'bestået' : c.message;
+          check(line === String(c.line) && verdict === wanted,
+            `${cases} line ${c.line}: the table says ${line} "${verdict}", kviro test "${wanted}"`);
+          check(!c.hidden || input === 'skjult', `${cases} line ${c.line}: a hidden case shows its input "${input}"`);
+        });
+        const status = await t.page.$eval('#check-status', (e) => e.textContent);
+        check(status === `${program}: ${want.passed} af ${want.total} bestået`, `${cases}: the summary "${status}"`);
+      }
+      // The program as it is in memory: an edited one is graded, not the file.
+      await loadProgram(t, 'sum');
+      await t.page.$eval('#source-name', (e) => { e.value = 'wrong.kvs'; });
+      await setSource(t, exampleText(env, 'wrong.kvs'));
+      await t.page.click('#source-assemble');
+      await t.settled();
+      await t.page.select('#check-cases', 'example:sum.cases');
+      await t.page.click('#check-run');
+      const want = JSON.parse(cli(env, ['test', '--json', '--for-students', 'sum.cases', 'PROGRAM.KVR'],
+        { 'sum.cases': exampleText(env, 'sum.cases'), 'PROGRAM.KVR': cli(env, ['asm', 'w.kvs', '-o', '-'], { 'w.kvs': exampleText(env, 'wrong.kvs') }).stdout }).stdout).programs[0];
+      const verdicts = (await checkRows(t)).map((r) => r[4]);
+      check(JSON.stringify(verdicts) === JSON.stringify(want.cases.map((c) => (c.passed ? 'bestået' : c.hidden ? 'fejlet' : c.message))),
+        `the source's program is graded: ${verdicts.join(' | ')}`);
+    },
+  },
+  {
+    name: 'check-a-case-file-with-errors',
+    async run(t, env) {
+      await t.open();
+      const bad = '3 4 -> 7\nfoo\n1 2 -> x\n';
+      const folder = path.join(t.env.outDir, 'uploads', 'cases');
+      await fs.mkdir(folder, { recursive: true });
+      await fs.writeFile(path.join(folder, 'bad.cases'), bad);
+      await (await t.page.$('#check-upload-input')).uploadFile(path.join(folder, 'bad.cases'));
+      await t.page.waitForFunction(() => document.getElementById('check-cases').value === 'upload:bad.cases');
+      await t.page.click('#check-run');
+      const got = await t.page.$$eval('#check-problems li', (l) => l.map((e) => e.textContent));
+      const want = cli(env, ['test', 'bad.cases', 'sum.KVR'], { 'bad.cases': bad, 'sum.KVR': exampleText(env, 'sum.KVR') });
+      check(want.status === 2 && JSON.stringify(got) === JSON.stringify(want.stderr.trimEnd().split('\n')),
+        `the case file's errors are listed as kviro test gives them:\n${got.join('\n')}\n---\n${want.stderr}`);
+      check(await t.page.$eval('#check-table', (e) => e.hidden), 'no table for a case file with errors');
+      // A case file in the folder is offered too.
+      await t.page.evaluate((text) => {
+        window.kviro.module.FS.writeFile('/kviro/mine.cases', text);
+      }, exampleText(env, 'sum.cases'));
+      await t.page.focus('#check-cases');
+      const offered = await t.page.$$eval('#check-cases option', (o) => o.map((e) => e.value));
+      check(offered.includes('folder:mine.cases') && offered.includes('example:sum.cases'),
+        `the folder's and the examples' case files are offered (${offered})`);
+    },
+  },
+  {
+    name: 'check-cases-link',
+    async run(t, env) {
+      await t.open('?cases=examples/sum.cases');
+      check(await t.page.$eval('#problem', (e) => e.hidden), 'a good ?cases= link shows no problem');
+      check((await t.page.$eval('#check-cases', (e) => e.value)) === 'link:sum.cases', 'the linked case file is chosen');
+      await t.page.click('#check-run');
+      check((await checkRows(t)).length === 7, 'the linked case file grades');
+      const host = new URL(env.url).host;
+      const table = [
+        [`//${host}/secret.KVR`, 'kun stier i sidens egen mappe'],
+        ['javascript:alert(1)', 'kun stier i sidens egen mappe'],
+        ['../secret.KVR', 'kun stier i sidens egen mappe'],
+        ['%2e%2e/secret.KVR', 'kun stier i sidens egen mappe'],
+        ['examples\\sum.cases', 'ugyldige tegn'],
+        ['examples/nope.cases', 'fejl 404'],
+      ];
+      for (const [value, reason] of table) {
+        const before = env.server.requests.length;
+        await t.open('?cases=' + encodeURIComponent(value));
+        const problem = await t.page.$eval('#problem', (e) => (e.hidden ? '' : e.textContent));
+        check(problem.includes(reason), `?cases=${value} shows "${problem}", expected "${reason}"`);
+        check(!env.server.requests.slice(before).some((r) => r.path.split('?')[0].includes('secret')),
+          `?cases=${value} fetched a file outside the page's folder`);
+        check(!(await t.page.$$eval('#check-cases option', (o) => o.map((e) => e.value))).some((v) => v.startsWith('link:')),
+          `?cases=${value} offers no linked case file`);
         await t.page.close();
       }
     },
