@@ -18,6 +18,7 @@
 #include "web/cp865_font.h"
 #include "web/web_terminal.h"
 #include "workbench/files/current_file.h"
+#include "workbench/files/outside_names.h"
 #include "workbench/host/host_services.h"
 #include "workbench/machine/run_engine.h"
 #include "workbench/printing/listing.h"
@@ -46,6 +47,8 @@ EM_JS(void, kviro_tell_printed, (const char* path), {
 });
 
 namespace kviro {
+
+constexpr int kPageTextBufferSize = 8192;  // bytes of the texts the page hands over
 
 namespace {
 
@@ -137,6 +140,38 @@ EMSCRIPTEN_KEEPALIVE int kviro_waiting() {
 // The Unicode character the screen shows for a code page 865 byte.
 EMSCRIPTEN_KEEPALIVE int kviro_unicode(int byte) {
   return static_cast<int>(kviro::Cp865ToUnicode(static_cast<uint8_t>(byte & 0xFF)));
+}
+
+// Where the page puts texts (UTF-8, each ended by a zero byte) for the calls that read them:
+// a call with a string argument must not need the stack of a workbench waiting for a key.
+EMSCRIPTEN_KEEPALIVE char* kviro_text_buffer() {
+  static char buffer[kviro::kPageTextBufferSize];
+  return buffer;
+}
+
+// The size of that buffer in bytes.
+EMSCRIPTEN_KEEPALIVE int kviro_text_buffer_size() {
+  return kviro::kPageTextBufferSize;
+}
+
+// Why a name (UTF-8) cannot be an uploaded program's name in the folder: an OutsideNameProblem.
+EMSCRIPTEN_KEEPALIVE int kviro_name_problem(const char* name) {
+  return static_cast<int>(kviro::CheckOutsideName(name != nullptr ? name : ""));
+}
+
+// 1 when a Unicode character may stand in an uploaded program's name.
+EMSCRIPTEN_KEEPALIVE int kviro_name_character(int ch) {
+  return ch >= 0 && kviro::OutsideNameCharacter(static_cast<char32_t>(ch)) ? 1 : 0;
+}
+
+// The most characters an uploaded program's name may have.
+EMSCRIPTEN_KEEPALIVE int kviro_longest_name() {
+  return static_cast<int>(kviro::kLongestOutsideName);
+}
+
+// 1 when the workbench takes two names of the folder (UTF-8) for one.
+EMSCRIPTEN_KEEPALIVE int kviro_same_name(const char* a, const char* b) {
+  return kviro::SameOutsideName(a != nullptr ? a : "", b != nullptr ? b : "") ? 1 : 0;
 }
 
 // The file Save would write the current program to, as an absolute path; "" when the program
