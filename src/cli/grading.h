@@ -95,6 +95,10 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
 // the same text.
 std::string ReportName(std::string_view name);
 
+// A text as a JSON string: bytes that are not UTF-8 become U+FFFD, control characters are
+// escaped.
+std::string JsonString(std::string_view text);
+
 // A text as a CSV field: quoted, its quotes doubled, and a text a spreadsheet would take for a
 // formula (starting with =, +, -, @, a tab or a CR) behind a "'".
 std::string CsvField(std::string_view text);

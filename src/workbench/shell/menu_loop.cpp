@@ -24,6 +24,8 @@ MenuId CurrentMenu = MenuId::Main;
 
 namespace {
 
+bool MainMenuWait = false;  // the menu loop's key wait in the main menu is under way
+
 // The record of the menu shown now.
 MenuRecord& Current() {
   return Menus[static_cast<int>(CurrentMenu)];
@@ -166,11 +168,17 @@ void InitialiseState() {
   StatusText.clear();
 }
 
+bool WaitingInMainMenu() {
+  return MainMenuWait;
+}
+
 void RunMenuLoop() {
   for (;;) {
     DrawMenuBar();
     for (;;) {
+      MainMenuWait = CurrentMenu == MenuId::Main;
       const Key pressed = ReadCommandKey(kAllWorkbenchKeys);
+      MainMenuWait = false;
       MenuRecord& menu = Current();
       if (pressed.extended) {
         if (pressed.code == kScanLeft) {

@@ -40,4 +40,7 @@ void InitialiseState();
 // Runs the menu loop until the user quits.
 void RunMenuLoop();
 
+// Whether the menu loop waits for a key in the main menu (no command, dialog or submenu open).
+bool WaitingInMainMenu();
+
 }  // namespace kviro
