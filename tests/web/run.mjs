@@ -8,7 +8,10 @@ import { fileURLToPath } from 'node:url';
 import { BROWSER, startBrowser } from './lib/browser.mjs';
 import { serveFolder } from './lib/server.mjs';
 import { Session } from './lib/session.mjs';
-import { cases } from './cases.mjs';
+import { cases as pageCases } from './cases.mjs';
+import { zipCases } from './zip_cases.mjs';
+
+const cases = [...pageCases, ...zipCases];
 
 const TEST_LIMIT_MS = 120000; // one test that takes longer than this has hung
 
