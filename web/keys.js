@@ -176,9 +176,10 @@ function onPaste(event) {
 }
 
 // A click on the screen: it gives the screen the keyboard, and on an item of the menu bar it
-// picks that item as the item's key does.
+// picks that item as the item's key does. The second click of a double click picks nothing: it
+// would land on the menu the first one opened.
 function onClick(event) {
-  if (!takingKeys() || !app.Module || event.button !== 0) return;
+  if (!takingKeys() || !app.Module || event.button !== 0 || event.detail > 1) return;
   const box = canvas.getBoundingClientRect();
   if (box.width <= 0 || box.height <= 0) return;
   const column = Math.floor(((event.clientX - box.left) / box.width) * COLUMNS) + 1;

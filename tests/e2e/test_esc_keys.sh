@@ -100,6 +100,15 @@ kv_send Escape
 kv_wait_for " HOVEDMENU "
 kv_quit
 
+echo "== ESC and [ with nothing after them: ESC ends Edit, the [ is a key of its own"
+kv_start xterm-256color 80 25
+kv_type E
+kv_wait_for " EDIT "
+kv_type $'\e['
+kv_wait_for " HOVEDMENU "
+kv_expect_colour 13 3 "$HIGHLIGHT" "Run selected after Edit: the [ did nothing in the menu"
+kv_quit
+
 echo "== Ctrl+Left is a key of its own, not Left"
 kv_start xterm-256color 80 25
 kv_send C-Left

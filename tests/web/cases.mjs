@@ -622,12 +622,12 @@ export const cases = [
     async run(t) {
       await t.open();
       await toMainMenu(t);
-      const clickCell = async (column, row) => {
+      const clickCell = async (column, row, count = 1) => {
         const box = await t.page.$eval('#screen', (e) => {
           const r = e.getBoundingClientRect();
           return { x: r.left, y: r.top, w: r.width, h: r.height };
         });
-        await t.page.mouse.click(box.x + ((column - 0.5) * box.w) / 80, box.y + ((row - 0.5) * box.h) / 25);
+        await t.page.mouse.click(box.x + ((column - 0.5) * box.w) / 80, box.y + ((row - 0.5) * box.h) / 25, { count });
         await t.settled();
       };
       await t.page.focus('#speed');
@@ -638,6 +638,10 @@ export const cases = [
       await clickCell(52, 3);
       await t.waitForText(' FILE ', 1);
       check(await screenHasFocus(t), 'a click on a menu item gives the screen the keyboard too');
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await clickCell(52, 3, 2); // a double click: its second click would be Dir in FILE
+      check((await t.row(1)).includes(' FILE '), `a double click on File opens FILE alone (row 1: "${await t.row(1)}")`);
       await clickCell(5, 3); // between "Load" and "Save"
       check((await t.row(1)).includes(' FILE '), 'a click between the items picks nothing');
       await t.press('Escape');
@@ -674,7 +678,10 @@ export const cases = [
     async run(t) {
       await t.open();
       if (!(await t.page.evaluate(() => !!(navigator.keyboard && navigator.keyboard.lock)))) {
-        throw new Error('this browser has no keyboard lock: the test needs Chromium');
+        // Firefox: no keyboard lock, no fullscreen control; Chromium must have both.
+        check(t.env.browserName !== 'chrome', 'Chromium has the keyboard lock');
+        check(await t.page.$eval('#fullscreen', (e) => e.hidden), 'no fullscreen control without a keyboard lock');
+        return;
       }
       await toMainMenu(t);
       await t.type('e');
