@@ -42,6 +42,7 @@ function memoryPanel(screen) {
 async function toMainMenu(t) {
   await t.press('Enter');
   await t.waitForText(' HOVEDMENU ', 1);
+  await t.settled();
 }
 
 // The program file of the workbench's memory and registers, as Save would write it.
@@ -60,6 +61,14 @@ async function listedProblems(t) {
   return t.page.$$eval('#source-problems li', (items) => items.map((i) => i.textContent));
 }
 
+// "Oversæt" once the workbench waits in its main menu; waits until the screen is settled.
+async function assemble(t) {
+  await t.page.waitForFunction(() => window.kviro.idle() && window.kviro.module._kviro_at_main_menu() === 1,
+    { timeout: 15000 });
+  await t.page.click('#source-assemble');
+  await t.settled();
+}
+
 // Loads a program of the folder from the main menu (FILE, Load).
 async function loadProgram(t, name) {
   await t.page.focus('#screen');
@@ -70,6 +79,7 @@ async function loadProgram(t, name) {
   await t.type(name);
   await t.press('Enter');
   await t.waitForText(' HOVEDMENU ', 1);
+  await t.settled();
 }
 
 export const teachCases = [
@@ -87,7 +97,7 @@ export const teachCases = [
       for (const [name, source] of table) {
         await t.page.$eval('#source-name', (e, n) => { e.value = n; }, name);
         await setSource(t, source);
-        await t.page.click('#source-assemble');
+        await assemble(t);
         const want = cli(env, ['asm', name], { [name]: source });
         check(want.status !== 0, `kviro asm ${name} fails`);
         const got = await listedProblems(t);
@@ -99,7 +109,7 @@ export const teachCases = [
       // Choosing an error puts the cursor at its line and column (counted in characters).
       await t.page.$eval('#source-name', (e) => { e.value = 'æble.kvs'; });
       await setSource(t, table[1][1]);
-      await t.page.click('#source-assemble');
+      await assemble(t);
       const places = await t.page.$$eval('#source-problems button', (buttons) =>
         buttons.map((b) => [Number(b.dataset.line), Number(b.dataset.column)]));
       check(places.length > 0, 'the errors are buttons');
@@ -144,7 +154,7 @@ export const teachCases = [
       for (const [name, source] of table) {
         await t.page.$eval('#source-name', (e, n) => { e.value = n; }, name);
         await setSource(t, source);
-        await t.page.click('#source-assemble');
+        await assemble(t);
         await t.settled();
         const want = cli(env, ['asm', name, '-o', '-'], { [name]: source });
         check(want.status === 0, `kviro asm ${name} succeeds`);
@@ -163,7 +173,7 @@ export const teachCases = [
       // The screen shows the program: Run of sum adds.
       await t.page.$eval('#source-name', (e) => { e.value = 'sum.kvs'; });
       await setSource(t, exampleText(env, 'sum.kvs'));
-      await t.page.click('#source-assemble');
+      await assemble(t);
       await t.settled();
       check(await t.page.evaluate(() => document.activeElement.id === 'screen'), 'the screen has the keyboard after Oversæt');
       await t.type('r');
@@ -190,11 +200,11 @@ export const teachCases = [
         check(text === want.stdout, `"Fra lageret" of ${name} is not kviro dis:\n${text}\n---\n${want.stdout}`);
         // Memory changed, then "Oversæt" of the listing gives the same memory back.
         await setSource(t, 'STOP\n');
-        await t.page.click('#source-assemble');
+        await assemble(t);
         await t.settled();
-        check((await memoryFile(t)) !== loaded, 'another source changes memory');
+        check((await memoryFile(t)) !== loaded, 'another source changes memory: ' + (await t.page.$eval('#source-status', (e) => e.textContent)) + '\n' + (await t.dump()));
         await setSource(t, text);
-        await t.page.click('#source-assemble');
+        await assemble(t);
         await t.settled();
         check((await memoryFile(t)) === loaded, `${name}: "Fra lageret" then "Oversæt" changed memory`);
       }
@@ -270,7 +280,7 @@ export const shareCases = [
       await t.open();
       await toMainMenu(t);
       await setSource(t, 'A=-12\nP=start\n@ 3\nstart: HENT x\n  UD x\n  STOP\nx: -7\n@ 99\n  4321\n');
-      await t.page.click('#source-assemble');
+      await assemble(t);
       await t.settled();
       const program = await memoryFile(t);
       await t.page.click('#share-make');
@@ -369,7 +379,7 @@ export const checkCases = [
       await loadProgram(t, 'sum');
       await t.page.$eval('#source-name', (e) => { e.value = 'wrong.kvs'; });
       await setSource(t, exampleText(env, 'wrong.kvs'));
-      await t.page.click('#source-assemble');
+      await assemble(t);
       await t.settled();
       await t.page.select('#check-cases', 'example:sum.cases');
       await t.page.click('#check-run');
