@@ -57,7 +57,8 @@ TEST_F(CliTestCommand, EachVerdictWithItsLineInTheCaseFile) {
             "  linje 5: division med 0, som ikke var ventet (output før: intet)\n"
             "  linje 6: stoppet efter 10 skridt, før grænsen på 10000000: programmet er i en "
             "løkke (samme tilstand hvert 1. skridt); output indtil da: intet (ventede 13)\n"
-            "  linje 9: stoppet ved grænsen på 4 skridt; ingen løkke fundet; output indtil da: "
+            "  linje 9: stoppet ved grænsen på 4 skridt; ingen løkke påvist inden for grænsen og "
+            "1048576 skridt efter den; output indtil da: "
             "intet (ventede 2)\n"
             "MISSING.KVR: 0 af 8 bestået (filen findes ikke)\n"
             "2 bestået, 14 fejlet\n");
