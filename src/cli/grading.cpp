@@ -5,7 +5,14 @@
 #include <exception>
 #include <filesystem>
 #include <new>
-#include <thread>
+
+#if defined(__STDCPP_THREADS__)
+#include <pthread.h>
+#include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "cli/program_load.h"
 #include "core/assembler.h"
@@ -16,7 +23,9 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr char kSourceMask[] = "*.KVS";  // the mask that lists assembler sources
+constexpr char kSourceMask[] = "*.KVS";   // the mask that lists assembler sources
+constexpr size_t kWorkerStack = 1 << 20;  // a worker's stack: a program file's buffer and calls
+constexpr size_t kGuardBytes = 1 << 16;   // below the stack, unmapped, so an overflow faults
 
 // Grades a program that was read into a state.
 void JudgeAll(const MachineState& state, const std::vector<TestCase>& cases,
@@ -27,6 +36,87 @@ void JudgeAll(const MachineState& state, const std::vector<TestCase>& cases,
     if (report.results.back().verdict == Verdict::Passed) ++report.passed;
   }
 }
+
+// Threads that run one task each on a stack of their own, given back to the system when they
+// are joined: the C library keeps the stacks it allocates for threads that have ended, and
+// under a limit on the address space that can leave no room for the report.
+class WorkerPool {
+ public:
+  WorkerPool() = default;
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  ~WorkerPool() { JoinAll(); }
+
+  // Starts a thread running the task; false when the system refuses one (then nothing runs).
+  template <typename Task>
+  bool Start(Task task) {
+#if defined(__STDCPP_THREADS__)
+    if (count_ == kMostWorkers) return false;
+    auto* owned = new (std::nothrow) Entry<Task>(std::move(task));
+    if (owned == nullptr) return false;
+    void* memory = mmap(nullptr, kGuardBytes + kWorkerStack, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) {
+      delete owned;
+      return false;
+    }
+    mprotect(memory, kGuardBytes, PROT_NONE);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, static_cast<char*>(memory) + kGuardBytes, kWorkerStack);
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attributes, &Entry<Task>::Run, owned);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) {
+      munmap(memory, kGuardBytes + kWorkerStack);
+      delete owned;
+      return false;
+    }
+    workers_[count_++] = {thread, memory};
+    return true;
+#else
+    (void)task;
+    return false;  // a build without threads (the web page's) grades on the calling thread alone
+#endif
+  }
+
+  // Waits for every thread started and gives their stacks back.
+  void JoinAll() {
+#if defined(__STDCPP_THREADS__)
+    for (size_t i = 0; i < count_; ++i) {
+      pthread_join(workers_[i].thread, nullptr);
+      munmap(workers_[i].memory, kGuardBytes + kWorkerStack);
+    }
+    count_ = 0;
+#if defined(__GLIBC__)
+    malloc_trim(0);  // what the workers freed goes back to the system too
+#endif
+#endif
+  }
+
+#if defined(__STDCPP_THREADS__)
+ private:
+  static constexpr size_t kMostWorkers = 1024;  // as many as --jobs may ask for
+  // A task and the thread entry that runs and deletes it.
+  template <typename Task>
+  struct Entry {
+    explicit Entry(Task t) : task(std::move(t)) {}
+    Task task;
+    static void* Run(void* self) {
+      auto* entry = static_cast<Entry*>(self);
+      entry->task();
+      delete entry;
+      return nullptr;
+    }
+  };
+  struct Worker {
+    pthread_t thread;
+    void* memory;
+  };
+  Worker workers_[kMostWorkers] = {};
+  size_t count_ = 0;
+#endif
+};
 
 // The report of a program whose grading failed on the calling thread too.
 ProgramReport FailedReport(const ProgramToGrade& program, bool outOfMemory) {
@@ -126,21 +216,14 @@ std::vector<ProgramReport> GradeAll(const std::vector<ProgramToGrade>& programs,
     }
   };
   unsigned threads = std::max(1u, static_cast<unsigned>(std::min<size_t>(jobs, programs.size())));
-#ifndef __STDCPP_THREADS__
-  threads = 1;  // a build without threads (the web page's) grades on the calling thread alone
-#endif
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) {
-    // A system that refuses another thread (a process limit, no memory for its stack) leaves
-    // the work to the threads there are: the calling one always takes part.
-    try {
-      pool.emplace_back(work, false);
-    } catch (...) {
-      break;
-    }
+  WorkerPool pool;
+  // A system that refuses another thread (a process limit, no memory for its stack) leaves the
+  // work to the threads there are: the calling one always takes part.
+  for (unsigned t = 1; t < threads && pool.Start([&] { work(false); }); ++t) {
   }
   work(true);
-  for (std::thread& t : pool) t.join();
+  // The workers' stacks are given back before the report needs memory of its own.
+  pool.JoinAll();
   for (size_t i = 0; i < programs.size(); ++i) {
     if (failed[i] == 0) continue;
     try {

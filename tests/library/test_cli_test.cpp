@@ -448,6 +448,24 @@ TEST_F(CliTestCommand, AWorkerThreadWithoutMemoryStillLeavesTheWholeReport) {
   EXPECT_EQ(shell, "5000\n5000 bestået, 0 fejlet\nstatus 0\n");
 }
 
+TEST_F(CliTestCommand, TheWorkersMemoryIsFreeForTheReportUnderAnyLimit) {
+  if (kSanitized) GTEST_SKIP() << "an address space limit stops the sanitizers themselves";
+  // Threads that ended leave their stacks behind unless they are given back: under some limits
+  // every program is graded and then the report finds no memory.
+  std::filesystem::create_directory(dir_ / "sums");
+  for (int i = 0; i < 41; ++i) Write("sums/s" + std::to_string(i) + ".kvs", kSum);
+  std::string cases;
+  for (int i = 0; i < 10; ++i)
+    cases += std::to_string(i) + " " + std::to_string(i) + " -> " + std::to_string(2 * i) + "\n";
+  Write("sum.cases", cases);
+  const std::string shell = Shell(
+      "for v in $(seq 30000 500 70000); do (ulimit -v $v; exec '" KVIRO_BINARY
+      "' test sum.cases sums --json --jobs 15) >.report 2>.errors || echo \"$v: $(cat .errors)\"; "
+      "tail -1 .report | grep -qx '],\"passed\":410,\"failed\":0,\"total\":410}' || "
+      "echo \"$v: no whole report\"; done");
+  EXPECT_EQ(shell, "status 0\n");
+}
+
 TEST(CaseFile, DivisionComesLastAndOnlyValuesAProgramCanWriteAreExpected) {
   struct Case {
     const char* text;
