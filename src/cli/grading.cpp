@@ -33,7 +33,9 @@ void JudgeAll(const MachineState& state, const std::vector<TestCase>& cases,
   report.results.reserve(cases.size());
   for (const TestCase& c : cases) {
     report.results.push_back(JudgeCase(state, c));
-    if (report.results.back().verdict == Verdict::Passed) ++report.passed;
+    if (report.results.back().verdict != Verdict::Passed) continue;
+    ++report.passed;
+    report.score += c.points;
   }
 }
 
@@ -132,21 +134,50 @@ ProgramReport FailedReport(const ProgramToGrade& program, bool outOfMemory) {
 }  // namespace
 
 std::vector<ProgramToGrade> ProgramsOf(const std::string& argument) {
+  return ListArgument(argument).programs;
+}
+
+ProgramList ListArgument(const std::string& argument) {
   std::error_code error;
   if (argument == "-" || !std::filesystem::is_directory(argument, error)) {
-    return {{argument, IsSourceArgument(argument) ? ProgramKind::Source : ProgramKind::Program}};
+    return {{{argument, IsSourceArgument(argument) ? ProgramKind::Source : ProgramKind::Program}},
+            {}};
   }
   std::string folder = argument;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  std::vector<ProgramToGrade> programs;
+  ProgramList list;
   for (const DirectoryEntry& e : SearchSystemDirectory(folder, "*.*")) {
     if (e.isDirectory) continue;
     const std::string path = folder == "/" ? "/" + e.systemName : folder + "/" + e.systemName;
-    if (MatchMask(kProgramMask, e.name)) programs.push_back({path, ProgramKind::Program});
-    if (MatchMask(kSourceMask, e.name)) programs.push_back({path, ProgramKind::Source});
+    if (MatchMask(kProgramMask, e.name)) {
+      list.programs.push_back({path, ProgramKind::Program});
+    } else if (MatchMask(kSourceMask, e.name)) {
+      list.programs.push_back({path, ProgramKind::Source});
+    } else {
+      list.skipped.push_back(path);
+    }
   }
-  if (programs.empty()) programs.push_back({argument, ProgramKind::Folder});
-  return programs;
+  if (list.programs.empty()) list.programs.push_back({argument, ProgramKind::Folder});
+  return list;
+}
+
+int MaxScore(const std::vector<TestCase>& cases) {
+  int most = 0;
+  for (const TestCase& c : cases) most += c.points;
+  return most;
+}
+
+std::string StudentName(std::string_view programName) {
+  std::string_view name = programName;
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  if (const size_t slash = name.rfind('/'); slash != std::string_view::npos && name.size() > 1) {
+    name.remove_prefix(slash + 1);
+  }
+  // ".hidden" keeps its dot: a name is never empty.
+  if (const size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    name = name.substr(0, dot);
+  }
+  return std::string(name);
 }
 
 ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<TestCase>& cases) {
@@ -173,6 +204,9 @@ ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<Test
     }
     report.systemPath = source.systemPath;
     const Assembly& assembly = source.assembly;
+    for (const SourceError& w : assembly.warnings) {
+      report.assemblerWarnings.push_back(ErrorLine(ReportName(program.name), w));
+    }
     if (!assembly.errors.empty()) {
       report.status = ProgramStatus::NotAssembled;
       report.problem = "kilden kan ikke oversættes";

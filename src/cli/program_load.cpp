@@ -221,10 +221,18 @@ std::string WriteTarget(const std::string& systemPath) {
 }
 
 bool SameOutput(const std::string& a, const std::string& b) {
-  const std::string targetA = WriteTarget(a);
-  const std::string targetB = WriteTarget(b);
-  return SameIgnoringAsciiCase(targetA, targetB) ||
-         SameFile(SystemFileIdentity(targetA), SystemFileIdentity(targetB));
+  return SameTarget(TargetOf(a), TargetOf(b));
+}
+
+OutputTarget TargetOf(const std::string& systemPath) {
+  OutputTarget out;
+  out.target = WriteTarget(systemPath);
+  out.identity = SystemFileIdentity(out.target);
+  return out;
+}
+
+bool SameTarget(const OutputTarget& a, const OutputTarget& b) {
+  return SameIgnoringAsciiCase(a.target, b.target) || SameFile(a.identity, b.identity);
 }
 
 bool NamesSource(const std::string& systemPath) {
