@@ -343,9 +343,11 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
   const size_t fixed = columns.size();
   for (const TestCase& c : cases) columns.push_back(VisibleText(CaseName(c, options)));
   // A case's column is named for it; names that two columns would share get the case's line.
+  const std::vector<std::string> names = columns;
   for (size_t i = fixed; i < columns.size(); ++i) {
-    const auto same = std::count(columns.begin(), columns.end(), columns[i]);
-    if (same > 1) columns[i] += " (linje " + std::to_string(cases[i - fixed].line) + ")";
+    if (std::count(names.begin(), names.end(), names[i]) > 1) {
+      columns[i] += " (linje " + std::to_string(cases[i - fixed].line) + ")";
+    }
   }
   for (size_t i = 0; i < columns.size(); ++i) out += (i > 0 ? "," : "") + CsvField(columns[i]);
   out += "\r\n";
@@ -402,15 +404,15 @@ std::string GradescopeReport(const ProgramReport& report, const std::vector<Test
   ReportOptions options;
   options.forStudents = true;
   const bool graded = report.status == ProgramStatus::Graded;
-  std::string summary = ShownName(report.name) + ": " + std::to_string(report.passed) + " af " +
-                        std::to_string(cases.size()) + " bestået" +
-                        (graded ? "" : " (" + report.problem + ")");
+  std::string summary = Shown(ShownName(report.name) + ": " + std::to_string(report.passed) +
+                              " af " + std::to_string(cases.size()) + " bestået" +
+                              (graded ? "" : " (" + report.problem + ")"));
   for (size_t i = 0; i < report.assemblerErrors.size() && i < kAssemblerLinesShown; ++i) {
-    summary += "\n" + report.assemblerErrors[i];
+    summary += "\n" + Shown(report.assemblerErrors[i]);
   }
-  for (const std::string& w : report.assemblerWarnings) summary += "\n" + w;
-  std::string out = "{\"score\":" + std::to_string(report.score) +
-                    ",\"output\":" + Json(Shown(summary)) + ",\"tests\":[";
+  for (const std::string& w : report.assemblerWarnings) summary += "\n" + Shown(w);
+  std::string out = "{\"score\":" + std::to_string(report.score) + ",\"output\":" + Json(summary) +
+                    ",\"tests\":[";
   for (size_t i = 0; i < cases.size(); ++i) {
     const TestCase& c = cases[i];
     const bool passed = graded && report.results[i].verdict == Verdict::Passed;
