@@ -243,10 +243,48 @@ std::vector<std::string> FeedbackFiles(const std::string& folder,
   return files;
 }
 
-// Writes each hand-in's feedback into the folder (made when it is missing), never over a file
-// that is no such report; false (with the messages given) when one could not be written.
-bool WriteFeedback(const std::string& folder, const std::vector<std::string>& files,
-                   const std::vector<ProgramReport>& reports, const std::vector<TestCase>& cases) {
+// Report files to be written together, and what each is called in a message.
+struct ReportFiles {
+  std::vector<std::string> paths;
+  std::vector<std::string> texts;
+  std::vector<std::string> what;  // "CSV-filen", ...
+  std::vector<bool> replacing;    // a file of that name was there
+};
+
+// Notes a report file for the batch.
+void AddReportFile(ReportFiles& files, const std::string& path, std::string text,
+                   const std::string& what) {
+  files.paths.push_back(path);
+  files.texts.push_back(std::move(text));
+  files.what.push_back(what);
+  files.replacing.push_back(SystemFileIdentity(path).exists);
+}
+
+// Writes the report files the safe way, in one batch (a sync of the disk for each would take
+// far longer); false (with a message for each that failed) when one could not be written.
+bool WriteReportFiles(const ReportFiles& files) {
+  const std::vector<IoResult> results = WriteSystemTextFiles(files.paths, files.texts);
+  bool written = true;
+  for (size_t i = 0; i < files.paths.size(); ++i) {
+    if (results[i] == IoResult::Ok) continue;
+    written = false;
+    if (results[i] == IoResult::WriteFault) {
+      Complain("test",
+               files.paths[i] + ": fejl under skrivning af " + files.what[i] +
+                   (files.replacing[i] ? " (den gamle fil er uændret)" : " (intet skrevet)"));
+    } else {
+      Complain("test", files.paths[i] + ": " + files.what[i] + " kan ikke oprettes");
+    }
+  }
+  return written;
+}
+
+// Adds each hand-in's feedback file in the folder (made when it is missing) to the batch, but
+// never one over a file that is no such report; false (with the messages given) when one is
+// left out.
+bool AddFeedback(ReportFiles& batch, const std::string& folder,
+                 const std::vector<std::string>& files, const std::vector<ProgramReport>& reports,
+                 const std::vector<TestCase>& cases) {
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
     Complain("test", folder + ": mappen til tilbagemeldingerne kan ikke oprettes");
     return false;
@@ -256,7 +294,7 @@ bool WriteFeedback(const std::string& folder, const std::vector<std::string>& fi
     Complain("test", folder + ": er ingen mappe; ingen tilbagemeldinger skrevet");
     return false;
   }
-  bool written = true;
+  bool all = true;
   for (size_t i = 0; i < reports.size(); ++i) {
     const FileIdentity existing = SystemFileIdentity(files[i]);
     if (existing.exists) {
@@ -264,15 +302,13 @@ bool WriteFeedback(const std::string& folder, const std::vector<std::string>& fi
           existing.regular ? ReadTextArgument(files[i], kLargestCaseFile) : TextRead{};
       if (!old.ok || !IsFeedbackReport(old.text)) {
         Complain("test", files[i] + ": findes og er ingen tilbagemelding; ikke overskrevet");
-        written = false;
+        all = false;
         continue;
       }
     }
-    if (!WriteReportFile(files[i], FeedbackReport(reports[i], cases), "tilbagemeldingen")) {
-      written = false;
-    }
+    AddReportFile(batch, files[i], FeedbackReport(reports[i], cases), "tilbagemeldingen");
   }
-  return written;
+  return all;
 }
 
 // Grades and reports; the exit status.
@@ -350,21 +386,27 @@ int Grade(const TestArguments& a) {
   // The files first: a reader of standard output that stops early (head) cannot keep them from
   // being written.
   std::string standardOutput;
+  ReportFiles batch;
+  // A device or a pipe is written as it is, a plain file in the batch.
   auto deliver = [&](const std::string& path, const std::string& what, auto build) {
     if (path.empty()) return;
+    const FileIdentity existing = SystemFileIdentity(path);
     if (path == "-") {
       standardOutput = build();
-    } else if (!WriteReportFile(path, build(), what)) {
-      status = kExitSomeFailed;
+    } else if (existing.exists && !existing.regular) {
+      if (!WriteReportFile(path, build(), what)) status = kExitSomeFailed;
+    } else {
+      AddReportFile(batch, path, build(), what);
     }
   };
   deliver(a.csv, "CSV-filen", [&] { return CsvReport(reports, file.cases, a.options); });
   deliver(a.junit, "JUnit-filen", [&] { return JunitReport(reports, file.cases, a.options); });
   deliver(a.gradescope, "Gradescope-filen",
           [&] { return GradescopeReport(reports[0], file.cases); });
-  if (!a.feedback.empty() && !WriteFeedback(a.feedback, feedbackFiles, reports, file.cases)) {
+  if (!a.feedback.empty() && !AddFeedback(batch, a.feedback, feedbackFiles, reports, file.cases)) {
     status = kExitSomeFailed;
   }
+  if (!WriteReportFiles(batch)) status = kExitSomeFailed;
   const bool reportOnStandardOutput = a.csv != "-" && a.junit != "-" && a.gradescope != "-";
   if (reportOnStandardOutput) {
     standardOutput = a.json ? JsonReport(reports, file.cases, a.options, casesName, skipped)

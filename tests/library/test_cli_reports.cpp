@@ -188,7 +188,29 @@ TEST_F(CliReports, FeedbackFilesHoldEachHandInsReportForItsStudent) {
             "overskrevet\n");
   EXPECT_EQ(ReadAll(dir_ / "fb/anna.txt"), "my own notes");
   EXPECT_NE(ReadAll(dir_ / "fb/bo.txt").find("class/bo.KVR: 1 af 3"), std::string::npos);
+  // A write that fails keeps the old feedback; a feedback file of two names is written itself,
+  // so that both names show the new report.
+  std::filesystem::create_hard_link(dir_ / "fb/bo.txt", dir_ / "bo-copy.txt");
+  std::filesystem::remove(dir_ / "fb/anna.txt");
+  EXPECT_EQ(Kviro("test c.cases class/bo.KVR --for-students --feedback fb").status, 1);
+  EXPECT_NE(ReadAll(dir_ / "bo-copy.txt").find("class/bo.KVR: 1 af 3"), std::string::npos);
+  EXPECT_EQ(Shell("ulimit -f 0; '" KVIRO_BINARY "' test c.cases class/anna.KVR --feedback fb"),
+            "kviro test: fb/anna.txt: fejl under skrivning af tilbagemeldingen (intet skrevet)\n"
+            "class/anna.KVR: 3 af 3 bestået, 8 af 8 point\n"
+            "3 bestået, 0 fejlet\n"
+            "status 1\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "fb/anna.txt"));
+  Write("fb/anna.txt", "Tilbagemelding fra kviro test\nold\n");
+  EXPECT_EQ(
+      Shell("ulimit -f 0; '" KVIRO_BINARY "' test c.cases class/anna.KVR --feedback fb >/dev/null"),
+      "kviro test: fb/anna.txt: fejl under skrivning af tilbagemeldingen (den gamle fil er "
+      "uændret)\n"
+      "status 1\n");
+  EXPECT_EQ(ReadAll(dir_ / "fb/anna.txt"), "Tilbagemelding fra kviro test\nold\n");
   EXPECT_TRUE(LeftTemporaries().empty());
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "fb")) {
+    EXPECT_NE(e.path().filename().string().rfind(".kviro-save-", 0), 0u) << e.path();
+  }
 }
 
 TEST_F(CliReports, FeedbackIsNeverWrittenOverAGradedFileOrWhereNoFolderIs) {
