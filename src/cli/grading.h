@@ -10,6 +10,11 @@
 
 namespace kviro::cli {
 
+constexpr size_t kLargestCaseFile = 1 << 22;  // a larger case file is refused unread
+
+// Why a case file that holds only blank lines and comments cannot grade (it would pass all).
+constexpr char kNoCasesProblem[] = "ingen testtilfælde (kun tomme linjer og kommentarer)";
+
 // What a command-line argument of `kviro test` names.
 enum class ProgramKind {
   Program,  // a program file (or "-": one on standard input)
@@ -134,6 +139,10 @@ std::string ReportName(std::string_view name);
 // A name as the text and CSV reports write it: as ReportName does, and a character that shows
 // as nothing or changes the direction of the text after it as <U+XXXX>.
 std::string ShownName(std::string_view name);
+
+// A text as a JSON string: bytes that are not UTF-8 become U+FFFD, control characters are
+// escaped.
+std::string JsonString(std::string_view text);
 
 // A text as a CSV field: quoted, its quotes doubled, and a text a spreadsheet would take for a
 // formula (starting with =, +, -, @, a tab or a CR) behind a "'".

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/grading.h"
+#include "cli/output_file.h"
 #include "cli/program_load.h"
 #include "cli/run_io.h"
 #include "cli/subcommands.h"
@@ -24,7 +25,6 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr size_t kLargestCaseFile = 1 << 22;  // a larger case file is refused unread
 constexpr int kExitSomeFailed = 1;
 constexpr uint64_t kMostJobs = 1024;  // threads at most
 
@@ -114,8 +114,16 @@ ParsedTest ParseTestArguments(int argc, char** args) {
         return {a, UsageError("test", "--jobs mangler sit antal")};
       }
       const StepCount count = ParseStepCount(o.value);
-      if (!count.ok || count.value == 0 || count.value > kMostJobs) {
-        return {a, UsageError("test", "--jobs: \"" + std::string(o.value) + "\" er ikke et antal")};
+      const bool digits =
+          !o.value.empty() && o.value.find_first_not_of("0123456789") == std::string_view::npos;
+      const std::string most = std::to_string(kMostJobs);
+      if (digits && (!count.ok || count.value > kMostJobs)) {
+        return {a, UsageError("test", "--jobs: \"" + std::string(o.value) +
+                                          "\" er for mange (højst " + most + ")")};
+      }
+      if (!count.ok || count.value == 0) {
+        return {a, UsageError("test", "--jobs: \"" + std::string(o.value) +
+                                          "\" er ikke et antal 1.." + most)};
       }
       a.jobs = static_cast<unsigned>(count.value);
     } else if (const FileOption f = TakeFileOption(argc, args, i); f.option != nullptr) {
@@ -168,47 +176,28 @@ bool WriteStandardOutput(const std::string& report) {
   return true;
 }
 
-// Writes a report to its file: a plain file the safe way (the old one replaced only once the
-// new one is whole), a device or a pipe as it is; false (with the message given, the file
-// named by `what`, "CSV-filen") when it failed.
+// Writes a report to its file by the rule of every output (a device or a pipe as it is, a plain
+// file the safe way); false (with the message given, the file named by `what`, "CSV-filen")
+// when it failed.
 bool WriteReportFile(const std::string& path, const std::string& report, const std::string& what) {
-  const FileIdentity existing = SystemFileIdentity(path);
-  if (existing.exists && !existing.regular) {
-    std::FILE* stream = std::fopen(path.c_str(), "w");
-    const bool opened = stream != nullptr;
-    bool written = opened && std::fwrite(report.data(), 1, report.size(), stream) == report.size();
-    if (opened && std::fclose(stream) != 0) written = false;
-    if (!written) {
-      Complain("test", path + (opened ? ": fejl under skrivning af " + what
-                                      : ": " + what + " kan ikke oprettes"));
-    }
-    return written;
-  }
-  const auto file = std::make_unique<TextFile>();
-  if (CreateSystemTextForWriting(path, *file) != IoResult::Ok) {
+  const WrittenOutput written = WriteOutputFile(path, report);
+  if (written.result == OutputResult::CannotCreate) {
     Complain("test", path + ": " + what + " kan ikke oprettes");
-    return false;
+  } else if (written.result == OutputResult::WriteFailed) {
+    const std::string kept = written.replacing ? " (den gamle fil er uændret)" : " (intet skrevet)";
+    Complain("test", path + ": fejl under skrivning af " + what + (written.safe ? kept : ""));
   }
-  RemoveTemporaryOnSignal(*file);
-  WriteFileBytes(*file, report);
-  const IoResult committed = CommitTextFile(*file);
-  ForgetTemporaryOnSignal();
-  if (committed != IoResult::Ok) {
-    Complain("test", path + ": fejl under skrivning af " + what +
-                         (existing.exists ? " (den gamle fil er uændret)" : " (intet skrevet)"));
-    return false;
-  }
-  return true;
+  return written.result == OutputResult::Ok;
 }
 
 // The refusal of an output that would replace the case file or a program that was graded,
 // under whatever name it was found, or standard input's file (a name that differs only in
 // letter case too: on a file system that ignores case it is the same file); 0 when it may be
 // written.
-int RefuseClash(const std::string& option, const std::string& path, const OutputTarget& target,
-                const std::vector<OutputTarget>& inputs) {
-  for (const OutputTarget& input : inputs) {
-    if (SameTarget(target, input)) {
+int RefuseClash(const std::string& option, const std::string& path, const OutputPlace& target,
+                const std::vector<OutputPlace>& inputs) {
+  for (const OutputPlace& input : inputs) {
+    if (SamePlace(target, input)) {
       return UsageError("test", option + " må ikke være CASES eller et PROGRAM: " + path);
     }
   }
@@ -329,7 +318,7 @@ int Grade(const TestArguments& a) {
   }
   // A case file without cases would grade every program as passed.
   if (file.cases.empty()) {
-    Complain("test", casesName + ": ingen testtilfælde (kun tomme linjer og kommentarer)");
+    Complain("test", casesName + ": " + kNoCasesProblem);
     return kExitUsage;
   }
   std::vector<ProgramToGrade> programs;
@@ -349,24 +338,24 @@ int Grade(const TestArguments& a) {
   // graded, under whatever name it was found, nor standard input's file, nor one another.
   const std::vector<std::string> feedbackFiles =
       a.feedback.empty() ? std::vector<std::string>{} : FeedbackFiles(a.feedback, reports);
-  std::vector<OutputTarget> inputs;
-  if (!read.systemPath.empty()) inputs.push_back(TargetOf(read.systemPath));
+  std::vector<OutputPlace> inputs;
+  if (!read.systemPath.empty()) inputs.push_back(PlaceOf(read.systemPath));
   for (const ProgramReport& r : reports) {
-    if (!r.systemPath.empty()) inputs.push_back(TargetOf(r.systemPath));
+    if (!r.systemPath.empty()) inputs.push_back(PlaceOf(r.systemPath));
   }
   struct Output {
     std::string option;
     std::string path;
-    OutputTarget target;
+    OutputPlace target;
   };
   std::vector<Output> outputs;
   for (const char* option : kFileOptions) {
     const std::string& path = OutputOf(a, option);
-    if (!path.empty() && path != "-") outputs.push_back({option, path, TargetOf(path)});
+    if (!path.empty() && path != "-") outputs.push_back({option, path, PlaceOf(path)});
   }
   const size_t single = outputs.size();  // the feedback files come after, apart by their names
   for (const std::string& path : feedbackFiles) {
-    outputs.push_back({"--feedback", path, TargetOf(path)});
+    outputs.push_back({"--feedback", path, PlaceOf(path)});
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
     const Output& o = outputs[i];
@@ -374,7 +363,7 @@ int Grade(const TestArguments& a) {
       return refused;
     }
     for (size_t k = 0; k < std::min(i, single); ++k) {
-      if (SameTarget(o.target, outputs[k].target)) {
+      if (SamePlace(o.target, outputs[k].target)) {
         return UsageError("test", outputs[k].option + " og " + o.option +
                                       " kan ikke skrive samme fil: " + o.path);
       }
@@ -390,10 +379,9 @@ int Grade(const TestArguments& a) {
   // A device or a pipe is written as it is, a plain file in the batch.
   auto deliver = [&](const std::string& path, const std::string& what, auto build) {
     if (path.empty()) return;
-    const FileIdentity existing = SystemFileIdentity(path);
     if (path == "-") {
       standardOutput = build();
-    } else if (existing.exists && !existing.regular) {
+    } else if (OutputTargetOf(path).way != OutputWay::Safe) {
       if (!WriteReportFile(path, build(), what)) status = kExitSomeFailed;
     } else {
       AddReportFile(batch, path, build(), what);

@@ -195,6 +195,10 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
 
 }  // namespace
 
+std::string JsonString(std::string_view text) {
+  return Json(text);
+}
+
 std::string ReportName(std::string_view name) {
   std::string out;
   for (size_t i = 0; i < name.size();) {

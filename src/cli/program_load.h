@@ -72,16 +72,16 @@ std::string WriteTarget(const std::string& systemPath);
 bool SameOutput(const std::string& a, const std::string& b);
 
 // Where an output lands, looked up once for comparing it with many others.
-struct OutputTarget {
+struct OutputPlace {
   std::string target;  // as WriteTarget gives it
   FileIdentity identity;
 };
 
 // Looks up where an output lands.
-OutputTarget TargetOf(const std::string& systemPath);
+OutputPlace PlaceOf(const std::string& systemPath);
 
 // Whether two outputs looked up are one file, as SameOutput tells.
-bool SameTarget(const OutputTarget& a, const OutputTarget& b);
+bool SamePlace(const OutputPlace& a, const OutputPlace& b);
 
 // Whether an output lands on an assembler source: its name, or the name its links lead to,
 // ends in ".kvs" (in any letter case).
@@ -93,10 +93,12 @@ bool IsStandardInputFile(const std::string& systemPath);
 // A save of a program file, and whether a file was there before it.
 struct ArgumentSave {
   SaveResult result = SaveResult::Ok;
+  bool safe = false;       // written the safe way: on failure the old file is as it was
   bool replacing = false;  // a file of that name existed
 };
 
-// Saves the state as a program file the safe way.
+// Saves the state as a program file where the argument names it, as every output is written
+// (cli/output_file.h): the safe way, or through standard output, to a device or a pipe.
 ArgumentSave SaveProgramArgument(std::string_view argument, const MachineState& state);
 
 // The Danish message for a save that failed ("" for Ok).

@@ -15,6 +15,7 @@ namespace {
 constexpr int kDisassemblyCommentColumn = 24;  // where the comment of a cell's line starts
 constexpr size_t kLabelField = 8;              // the label and its colon, padded to this width
 constexpr size_t kMnemonicField = 5;           // a mnemonic and the blanks before its address
+constexpr size_t kEncodingSample = 200;        // bytes looked at for the zero bytes of UTF-16
 
 // A token of a source line: a name, a number or one of the characters ":", "=", "@" and "+".
 struct Token {
@@ -43,6 +44,13 @@ bool IsInvisible(char32_t c) {
     if (c >= r.first && c <= r.last) return true;
   }
   return false;
+}
+
+// Whether a character is a combining mark, which shows on the character before it.
+bool IsCombiningMark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+         (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+         (c >= 0xFE20 && c <= 0xFE2F);
 }
 
 // The byte length of a name character at line[i] (a digit only after the start), else 0.
@@ -182,9 +190,12 @@ struct Assembler {
   int programCounterColumn = 0;
   int accumulatorLine = 0;
   std::vector<size_t> pendingLabels;  // labels (in out.labels) whose cell no statement placed yet
+  std::vector<bool> undefinedLabel;   // for each error: it is a label that is not defined
+  std::map<std::string, int> namesOnBrokenLines;  // the names on lines with an error, by key
 
-  void Error(int line, int column, std::string message) {
+  void Error(int line, int column, std::string message, bool undefined = false) {
     out.errors.push_back({line, column, std::move(message)});
+    undefinedLabel.push_back(undefined);
   }
 
   // Defines a label for an address, once.
@@ -260,23 +271,52 @@ struct Assembler {
     return operand;
   }
 
-  // Reads one line.
+  // Reads one line, and notes the names on it when it has an error: a label used elsewhere
+  // may be one this line failed to define.
   void Line(int number, std::string_view text) {
+    const size_t errors = out.errors.size();
     const std::vector<Token> tokens = Tokenise(text);
+    Statement(number, tokens);
+    if (out.errors.size() == errors) return;
     for (const Token& t : tokens) {
-      if (t.kind == Token::Bad) {
-        Error(number, t.column, "ugyldigt tegn \"" + VisibleText(t.text) + "\"");
-        return;
-      }
+      if (t.kind == Token::Name) namesOnBrokenLines.emplace(LabelKey(t.text), number);
     }
+  }
+
+  // Reads the statement of one line from its tokens.
+  void Statement(int number, const std::vector<Token>& tokens) {
     size_t i = 0;
     // A label: a name and a colon. It names the cell the next statement is placed in, so an
-    // "@ N" before that statement moves it along.
+    // "@ N" before that statement moves it along. It is defined even when the rest of the line
+    // is wrong, so that its uses do not add errors of their own.
     if (tokens.size() >= 2 && tokens[0].kind == Token::Name && tokens[1].kind == Token::Colon) {
       const size_t defined = out.labels.size();
       DefineLabel(number, tokens[0], location);
       if (out.labels.size() > defined) pendingLabels.push_back(defined);
       i = 2;
+    }
+    for (size_t k = i; k < tokens.size(); ++k) {
+      const Token& t = tokens[k];
+      if (t.kind == Token::Bad) {
+        Error(number, t.column,
+              "ugyldigt tegn \"" + VisibleText(t.text) + "\"" + NotAMinusHint(t.text));
+        return;
+      }
+      // Digits run straight into a name ("1loop"): neither a number nor a name.
+      const bool joined = k + 1 < tokens.size() && t.kind == Token::Number &&
+                          tokens[k + 1].kind == Token::Name &&
+                          tokens[k + 1].column == t.column + static_cast<int>(t.text.size());
+      if (joined) {
+        const std::string word = t.text + tokens[k + 1].text;
+        const bool label = k + 2 < tokens.size() && tokens[k + 2].kind == Token::Colon;
+        Error(number, t.column,
+              label ? "etiketten \"" + word +
+                          "\" begynder med et ciffer; en etiket begynder med et bogstav eller \"_\""
+                    : "\"" + word +
+                          "\" er hverken et tal eller et navn; et navn begynder med et bogstav "
+                          "eller \"_\"");
+        return;
+      }
     }
     if (i == tokens.size()) return;
     const Token& first = tokens[i];
@@ -389,7 +429,13 @@ struct Assembler {
     }
     auto found = labels.find(LabelKey(token.text));
     if (found == labels.end()) {
-      Error(line, token.column, "udefineret etiket \"" + token.text + "\"");
+      // A line with an error that holds the name may be the one meant to define it.
+      const auto broken = namesOnBrokenLines.find(LabelKey(token.text));
+      const std::string cause =
+          broken == namesOnBrokenLines.end()
+              ? ""
+              : " (måske på grund af fejlen i linje " + std::to_string(broken->second) + ")";
+      Error(line, token.column, "udefineret etiket \"" + token.text + "\"" + cause, true);
       return std::nullopt;
     }
     const int address = found->second.address;
@@ -468,6 +514,59 @@ void SortBySource(std::vector<SourceError>& errors) {
   });
 }
 
+// Sorts the errors by line, causes first: where the source has other errors, a label that is
+// not defined may follow from one of them (the line that was to define it is wrong), so those
+// come after the others, each part in source order.
+std::vector<SourceError> CausesFirst(const std::vector<SourceError>& errors,
+                                     const std::vector<bool>& undefinedLabel) {
+  const bool others =
+      std::find(undefinedLabel.begin(), undefinedLabel.end(), false) != undefinedLabel.end();
+  std::vector<SourceError> causes;
+  std::vector<SourceError> following;
+  for (size_t i = 0; i < errors.size(); ++i) {
+    (others && undefinedLabel[i] ? following : causes).push_back(errors[i]);
+  }
+  SortBySource(causes);
+  SortBySource(following);
+  causes.insert(causes.end(), following.begin(), following.end());
+  return causes;
+}
+
+// The first place where a text is not UTF-8, as an error that asks for the file as UTF-8; an
+// empty message when it is UTF-8. UTF-16 (by its byte order mark or the zero bytes of ASCII
+// text in it) is told for the file as a whole.
+SourceError EncodingError(std::string_view text) {
+  const bool utf16Mark = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+  const std::string_view start = text.substr(0, kEncodingSample);
+  const auto zeros = static_cast<size_t>(std::count(start.begin(), start.end(), '\0'));
+  if (utf16Mark || (zeros > 0 && zeros * 4 >= start.size())) {
+    return {0, 0, "filen er gemt som UTF-16; gem filen som UTF-8"};
+  }
+  int line = 1;
+  int column = 1;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, i);
+    if (!c.valid) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[i]));
+      return {line, column,
+              "byten " + std::string(byte) +
+                  " er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem filen "
+                  "som UTF-8"};
+    }
+    const bool lineEnd =
+        text[i] == '\n' || (text[i] == '\r' && !text.substr(i).starts_with("\r\n"));
+    if (lineEnd) {
+      ++line;
+      column = 1;
+    } else if (text[i] != '\r') {
+      ++column;
+    }
+    i += c.length;
+  }
+  return {};
+}
+
 }  // namespace
 
 bool IsInstructionWord(int16_t word) {
@@ -482,6 +581,13 @@ std::string MnemonicName(int opcode) {
 
 Assembly Assemble(std::string_view source) {
   Assembler a;
+  // A file in another encoding would give an error for every letter beyond ASCII: one error
+  // says what is wrong instead.
+  const SourceError encoding = EncodingError(source.substr(SkipByteOrderMark(source)));
+  if (!encoding.message.empty()) {
+    a.out.errors.push_back(encoding);
+    return a.out;
+  }
   int number = 1;
   size_t start = SkipByteOrderMark(source);
   while (start < source.size()) {
@@ -493,8 +599,8 @@ Assembly Assemble(std::string_view source) {
     start = end + (source.substr(end).starts_with("\r\n") ? 2 : 1);
   }
   a.Resolve();
-  // Errors in source order: Resolve adds its own after those of the lines.
-  SortBySource(a.out.errors);
+  // Resolve adds its errors after those of the lines.
+  a.out.errors = CausesFirst(a.out.errors, a.undefinedLabel);
   if (a.out.errors.empty()) {
     a.Check();
     SortBySource(a.out.warnings);
@@ -632,15 +738,21 @@ std::string Disassemble(const MachineState& state, std::string_view title) {
 
 std::string VisibleText(std::string_view text) {
   std::string out;
+  bool base = false;  // the character before can carry a combining mark
   for (size_t i = 0; i < text.size();) {
     const Utf8Char c = DecodeUtf8(text, i);
-    if (!c.valid || !IsInvisible(c.ch)) {
-      out += text[i++];
+    // A combining mark with nothing to sit on would sit on the quote around the text.
+    const bool lone = c.valid && IsCombiningMark(c.ch) && !base;
+    if (!c.valid || (!IsInvisible(c.ch) && !lone)) {
+      out.append(text.substr(i, c.length));
+      base = c.valid && c.ch > ' ';
+      i += c.length;
       continue;
     }
     char shown[16];
     std::snprintf(shown, sizeof shown, "<U+%04X>", static_cast<unsigned>(c.ch));
     out += shown;
+    base = false;
     i += c.length;
   }
   return out;

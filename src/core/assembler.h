@@ -38,7 +38,7 @@ struct SourceLabel {
 
 struct Assembly {
   MachineState state;
-  std::vector<SourceError> errors;    // in source order; the state means nothing unless empty
+  std::vector<SourceError> errors;    // by line, causes first; the state means nothing unless empty
   std::vector<SourceError> warnings;  // only for a source without errors; nothing fails by them
   std::vector<SourceLabel> labels;    // in the order they are defined
   CellUse use[kMemoryCells] = {};
@@ -50,9 +50,12 @@ inline size_t SkipByteOrderMark(std::string_view text) {
   return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
-// Assembles a whole source (a leading byte order mark is skipped). A source without errors is
-// checked for a STOP that P can reach and for data cells that P can reach as instructions;
-// what it finds becomes warnings.
+// Assembles a whole source (a leading byte order mark is skipped). A source that is not UTF-8
+// (saved as UTF-16 or Latin-1) gets one error asking for it as UTF-8. Errors are in source
+// order, except that where there are others, the labels not defined come after them (they may
+// follow from a line that was to define them). A source without errors is checked for a STOP
+// that P can reach and for data cells that P can reach as instructions; what it finds becomes
+// warnings.
 Assembly Assemble(std::string_view source);
 
 // The cells that execution from P can reach, following both ways of every conditional jump
@@ -79,9 +82,10 @@ std::string MnemonicName(int opcode);
 std::string Disassemble(const MachineState& state, std::string_view title);
 
 // A text as an error message quotes it: a character that shows as nothing or as a blank (the
-// byte order mark, a no-break space, a zero-width space, a direction mark, ...) as <U+XXXX>,
-// all else as it is (control characters and bytes that are not UTF-8 are left to the escaping
-// of the output).
+// byte order mark, a no-break space, a zero-width space, a direction mark, ...) and a
+// combining mark with no character before it to sit on (it would sit on the quote) as
+// <U+XXXX>, all else as it is (control characters and bytes that are not UTF-8 are left to the
+// escaping of the output).
 std::string VisibleText(std::string_view text);
 
 // Formats an error as compilers do: "file:line:column: message" ("file: message" for line 0).

@@ -1,12 +1,21 @@
 #include "core/value_formats.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/cp865.h"
 
 namespace kviro {
 
 namespace {
 
 constexpr size_t kFieldColumns = 7;  // the cell text right-aligned in the value field
+
+// Whether a character looks like the minus "-" and is not: the minus sign of typesetting, the
+// dashes and hyphens, and the small and full-width forms of "-".
+bool LooksLikeMinus(char32_t c) {
+  return (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE58 || c == 0xFE63 || c == 0xFF0D;
+}
 
 }  // namespace
 
@@ -52,6 +61,20 @@ StepCount ParseStepCount(std::string_view text) {
   const DecimalNumber count = ReadDecimal(text, kMostDecimalDigits, false);
   if (count.result != DecimalResult::Ok) return {};
   return {count.magnitude, true};
+}
+
+std::string NotAMinusHint(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, i);
+    if (c.valid && LooksLikeMinus(c.ch)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.ch));
+      return " (\"" + std::string(text.substr(i, c.length)) + "\" er " + code +
+             ", ikke et minus: skriv -)";
+    }
+    i += c.length;
+  }
+  return "";
 }
 
 }  // namespace kviro

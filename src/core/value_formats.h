@@ -47,4 +47,9 @@ struct StepCount {
 // Reads a non-negative decimal count.
 StepCount ParseStepCount(std::string_view text);
 
+// The hint for a text that holds a character which looks like a minus but is none (U+2212 as
+// typed or pasted from a handout, a dash, a hyphen): ` ("−" er U+2212, ikke et minus: skriv -)`
+// for the first of them, to be put after the message; "" when the text holds none.
+std::string NotAMinusHint(std::string_view text);
+
 }  // namespace kviro

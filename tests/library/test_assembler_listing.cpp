@@ -87,8 +87,12 @@ TEST(AssemblerForms, ErrorsOfTheNewFormsWithTheirLinesAndColumns) {
        {"2:1: etiketten \"LØKKE\" er defineret to gange (første gang i linje 1)"}},
       {"HENT ü\n", {"1:6: ugyldigt tegn \"ü\""}},
       {"æ€: 0\n", {"1:2: ugyldigt tegn \"€\""}},
-      {"9x: 0\n", {"1:2: uventet \"x\" efter sætningen"}},
-      {"HENT \xC3\n", {"1:6: ugyldigt tegn \"\xC3\""}},
+      {"9x: 0\n",
+       {"1:1: etiketten \"9x\" begynder med et ciffer; en etiket begynder med et bogstav eller "
+        "\"_\""}},
+      {"HENT \xC3\n",
+       {"1:6: byten 0xC3 er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem "
+        "filen som UTF-8"}},
       // A character that shows as nothing or as a blank is named by its code.
       {"9\xC2\xA0\n", {"1:2: ugyldigt tegn \"<U+00A0>\""}},
       {"\xEF\xBB\xBF\xEF\xBB\xBFSTOP\n", {"1:1: ugyldigt tegn \"<U+FEFF>\""}},
@@ -104,6 +108,71 @@ TEST(AssemblerForms, ErrorsOfTheNewFormsWithTheirLinesAndColumns) {
     EXPECT_EQ(Lines(a.errors), c.errors) << c.source;
     EXPECT_TRUE(a.warnings.empty()) << c.source;
   }
+}
+
+TEST(AssemblerForms, MessagesThatSayWhatIsWrong) {
+  struct Case {
+    std::string source;
+    std::vector<std::string> errors;
+  };
+  // 25 uses of a label whose line lacks its colon: the cause comes first, the uses after it.
+  std::string uses;
+  for (int i = 0; i < 25; ++i) uses += "HOP slut\n";
+  std::vector<std::string> useErrors = {"26:1: ukendt instruktion \"slut\""};
+  for (int i = 1; i <= 25; ++i) {
+    useErrors.push_back(std::to_string(i) +
+                        ":5: udefineret etiket \"slut\" (måske på grund af fejlen i linje 26)");
+  }
+  const std::string utf16le("\xFF\xFES\0T\0O\0P\0\n\0", 12);
+  const std::string utf16be("\0S\0T\0O\0P\0\n", 10);
+  const std::string notAMinus = " (\"\xE2\x88\x92\" er U+2212, ikke et minus: skriv -)";
+  const std::vector<Case> cases = {
+      // A minus sign pasted from a handout, and the dashes that look like a minus.
+      {"HENT \xE2\x88\x92"
+       "5\n",
+       {"1:6: ugyldigt tegn \"\xE2\x88\x92\"" + notAMinus}},
+      {"A=\xE2\x88\x92"
+       "3\n",
+       {"1:3: ugyldigt tegn \"\xE2\x88\x92\"" + notAMinus}},
+      {"\xE2\x80\x93"
+       "7\n",
+       {"1:1: ugyldigt tegn \"\xE2\x80\x93\" (\"\xE2\x80\x93\" er U+2013, ikke et minus: skriv "
+        "-)"}},
+      // Digits run into a name.
+      {"1loop: HOP 0\n",
+       {"1:1: etiketten \"1loop\" begynder med et ciffer; en etiket begynder med et bogstav "
+        "eller \"_\""}},
+      {"HENT 2x\n",
+       {"1:6: \"2x\" er hverken et tal eller et navn; et navn begynder med et bogstav eller "
+        "\"_\""}},
+      // A label on a line with an error is defined all the same: its uses add nothing.
+      {"loop: HENT \xE2\x88\x92"
+       "5\nHOP loop\n",
+       {"1:12: ugyldigt tegn \"\xE2\x88\x92\"" + notAMinus}},
+      {uses + "slut STOP\n", useErrors},
+      // An undefined label without another error stays in its place.
+      {"HOP a\nHOP b\n", {"1:5: udefineret etiket \"a\"", "2:5: udefineret etiket \"b\""}},
+      // A file in another encoding: one error, not one for every letter beyond ASCII.
+      {"l\xF8kke: HOP l\xF8kke\nHENT \xE6\n\xE5: 0\n",
+       {"1:2: byten 0xF8 er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem "
+        "filen som UTF-8"}},
+      {"STOP\r\nx: HENT \xE6\n",
+       {"2:9: byten 0xE6 er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem "
+        "filen som UTF-8"}},
+      {utf16le, {" filen er gemt som UTF-16; gem filen som UTF-8"}},
+      {utf16be, {" filen er gemt som UTF-16; gem filen som UTF-8"}},
+      // A combining mark with nothing before it to sit on is named by its code.
+      {"HENT \xCC\x81\n", {"1:6: ugyldigt tegn \"<U+0301>\""}},
+      {"HENT e\xCC\x81\n", {"1:7: ugyldigt tegn \"<U+0301>\""}},
+  };
+  for (const Case& c : cases) {
+    const Assembly a = Assemble(c.source);
+    EXPECT_EQ(Lines(a.errors), c.errors) << c.source;
+  }
+  // Where the mark has a letter to sit on, it is left as it is.
+  EXPECT_EQ(VisibleText("e\xCC\x81"), "e\xCC\x81");
+  EXPECT_EQ(VisibleText("\xCC\x81x"), "<U+0301>x");
+  EXPECT_EQ(VisibleText("\xE2\x80\x8B\xCC\x81"), "<U+200B><U+0301>");
 }
 
 TEST(AssemblerForms, WarningsForAProgramThatCannotStopOrRunsIntoItsData) {

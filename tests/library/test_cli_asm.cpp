@@ -80,8 +80,8 @@ TEST(Assembler, EveryErrorWithItsLineAndColumn) {
       {"P=\n", {"1:2: \"P=\" skal følges af et tal eller en etiket"}},
       {"A=x\n", {"1:2: \"A=\" skal følges af et tal"}},
       {"HNET 1\nHOP y\nHENT 100\n",
-       {"1:1: ukendt instruktion \"HNET\"", "2:5: udefineret etiket \"y\"",
-        "3:6: adresse uden for 0..99: 100"}},
+       {"1:1: ukendt instruktion \"HNET\"", "3:6: adresse uden for 0..99: 100",
+        "2:5: udefineret etiket \"y\""}},
   };
   for (const Case& c : cases) {
     const Assembly a = Assemble(c.source);
@@ -202,7 +202,8 @@ TEST_F(CliAsm, TheBinaryAssemblesWritesNothingOnErrorsAndRoundTrips) {
       {"asm prog.kvs -o", 2, "-o mangler"},
       {"asm missing.kvs", 1, "missing.kvs: filen findes ikke"},
       {"asm prog.kvs -o nodir/X.KVR", 1, "nodir/X.KVR: fejl ved skrivning"},
-      {"asm prog.kvs -o /dev/full", 1, "/dev/full: fejl ved skrivning"},
+      // A device is written as it is: the write is tried, and fails.
+      {"asm prog.kvs -o /dev/full", 1, "/dev/full: fejl under skrivning på fil\n"},
       {"dis", 2, "PROGRAM mangler"},
       {"dis prog.kvs", 1, "prog.kvs: data ikke brugbare: første linje"},
       {"asm prog.kvs -o PROG.KVS", 2, "PROGRAM må ikke være KILDE"},

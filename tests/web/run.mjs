@@ -8,7 +8,11 @@ import { fileURLToPath } from 'node:url';
 import { BROWSER, startBrowser } from './lib/browser.mjs';
 import { serveFolder } from './lib/server.mjs';
 import { Session } from './lib/session.mjs';
-import { cases } from './cases.mjs';
+import { cases as pageCases } from './cases.mjs';
+import { zipCases } from './zip_cases.mjs';
+import { gradeCases } from './grade_cases.mjs';
+
+const cases = [...pageCases, ...zipCases, ...gradeCases];
 
 const TEST_LIMIT_MS = 120000; // one test that takes longer than this has hung
 

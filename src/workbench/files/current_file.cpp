@@ -9,9 +9,11 @@ namespace kviro {
 std::string CurrentFileName;
 std::string LoadName;
 std::string CurrentFileSystemName;
+uint32_t ProgramReplacements = 0;
 
 void SetCurrentFile(const std::string& currentName, std::string_view systemPath) {
   CurrentFileName = currentName;
+  ++ProgramReplacements;
   const size_t slash = systemPath.rfind('/');
   const std::string_view last =
       slash == std::string_view::npos ? systemPath : systemPath.substr(slash + 1);

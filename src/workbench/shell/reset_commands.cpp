@@ -4,6 +4,7 @@
 
 #include "core/machine_state.h"
 #include "platform/cp865.h"
+#include "workbench/files/current_file.h"
 #include "workbench/machine/program_io.h"
 #include "workbench/screen/dialog_boxes.h"
 #include "workbench/screen/panels.h"
@@ -33,6 +34,7 @@ void ResetMemory() {
   if (yes) {
     SetAndRememberColours(CurrentPalette.WorkArea);
     for (int16_t& cell : Machine.memory) cell = 0;
+    ++ProgramReplacements;
     FirstVisibleCell = 0;
     for (int i = 0; i < 16; ++i) {
       WriteNumberAt(46, 6 + i, i, 3);

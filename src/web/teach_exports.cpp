@@ -1,0 +1,154 @@
+// The page's teaching tools beside the screen: plain exports (never asyncified: none of them
+// waits for a key), called from JavaScript between the workbench's key waits. Call them as
+// Module._kviro_NAME(...), not through ccall: while the workbench waits for a key, ccall hands
+// back a Promise. Texts go both ways as UTF-8 with a closing 0: one in is written into memory
+// from kviro_alloc (new TextEncoder().encode(text) into HEAPU8, then a 0) and given back to
+// kviro_free after the call; one out is read with UTF8ToString and stays valid until the next
+// call of the same export.
+//
+//   char* kviro_alloc(int bytes) / void kviro_free(char* p)
+//     Memory for a text the page hands in (bytes: its UTF-8 length + 1); nullptr when full.
+//   const char* kviro_assemble(const char* name, const char* source)
+//     Assembles a source as `kviro asm NAME` does and returns JSON:
+//       {"ok": bool,                       no errors (warnings do not count)
+//        "errors":   [PROBLEM...],         in source order; ok is false when there are any
+//        "warnings": [PROBLEM...],         only for a source without errors
+//        "summary": "kviro asm: 2 fejl; intet skrevet"   ("" without errors)}
+//     PROBLEM: {"line": N, "column": N, "message": "...", "text": "NAME:line:column: ..."};
+//     line 0 (column 0) is the source as a whole; "text" is the line `kviro asm` writes.
+//   const char* kviro_load_source(const char* name, const char* source)
+//     Assembles as kviro_assemble does and, for a source without errors, puts the program into
+//     the workbench's memory and registers (the program then has no file name). JSON as
+//     kviro_assemble's with two more members: "loaded": bool and "reason": "..." (Danish, for
+//     the page to show; "" when loaded). Refused unless the workbench waits in its main menu.
+//   const char* kviro_disassemble(const char* name)
+//     `kviro dis` of the memory and registers, titled "kviro dis NAME" ("kviro dis" for "").
+//   int kviro_at_main_menu()
+//     1 while the workbench waits for a key in its main menu (kviro_load_source would load).
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/grading.h"
+#include "cli/program_load.h"
+#include "cli/run_trace.h"
+#include "core/assembler.h"
+#include "core/machine_state.h"
+#include "workbench/files/current_file.h"
+#include "workbench/shell/menu_loop.h"
+#include "workbench/shell/outside_program.h"
+
+namespace kviro {
+
+namespace {
+
+// What the page's last loaded source knows of the program: its labels, while the program it
+// loaded is still the one in memory.
+struct LoadedSource {
+  cli::TraceLabels labels;
+  uint32_t replacements = 0;  // ProgramReplacements just after the load
+  bool given = false;
+};
+LoadedSource Source;
+
+// One error or warning as JSON, with the line `kviro asm` writes for it.
+std::string ProblemJson(std::string_view name, const SourceError& e) {
+  return "{\"line\":" + std::to_string(e.line) + ",\"column\":" + std::to_string(e.column) +
+         ",\"message\":" + cli::JsonString(e.message) +
+         ",\"text\":" + cli::JsonString(cli::Shown(ErrorLine(name, e))) + "}";
+}
+
+// A list of errors or warnings as a JSON array.
+std::string ProblemsJson(std::string_view name, const std::vector<SourceError>& problems) {
+  std::string out = "[";
+  for (size_t i = 0; i < problems.size(); ++i) {
+    if (i > 0) out += ",";
+    out += ProblemJson(name, problems[i]);
+  }
+  return out + "]";
+}
+
+// A source assembled, refused unread when larger than `kviro asm` reads.
+Assembly AssembleText(std::string_view source) {
+  if (source.size() > cli::kLargestSourceBytes) {
+    Assembly refused;
+    refused.errors.push_back(
+        {0, 0, "for stor (over " + std::to_string(cli::kLargestSourceBytes) + " byte)"});
+    return refused;
+  }
+  return Assemble(source);
+}
+
+// The members of an assembly's JSON object, without its braces.
+std::string AssemblyMembers(std::string_view name, const Assembly& assembly) {
+  const std::string summary =
+      assembly.errors.empty()
+          ? ""
+          : "kviro asm: " + std::to_string(assembly.errors.size()) + " fejl; intet skrevet";
+  return std::string("\"ok\":") + (assembly.errors.empty() ? "true" : "false") +
+         ",\"errors\":" + ProblemsJson(name, assembly.errors) +
+         ",\"warnings\":" + ProblemsJson(name, assembly.warnings) +
+         ",\"summary\":" + cli::JsonString(summary);
+}
+
+}  // namespace
+
+// The labels of the source the program in memory came from; nullptr when it came from none.
+const cli::TraceLabels* LoadedSourceLabels() {
+  if (!Source.given || Source.replacements != ProgramReplacements) return nullptr;
+  return &Source.labels;
+}
+
+}  // namespace kviro
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* kviro_alloc(int bytes) {
+  return bytes > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE void kviro_free(char* p) {
+  std::free(p);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_assemble(const char* name, const char* source) {
+  static std::string json;
+  const kviro::Assembly assembly = kviro::AssembleText(source != nullptr ? source : "");
+  json = "{" + kviro::AssemblyMembers(name != nullptr ? name : "", assembly) + "}";
+  return json.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char* source) {
+  static std::string json;
+  const std::string shown = name != nullptr ? name : "";
+  const kviro::Assembly assembly = kviro::AssembleText(source != nullptr ? source : "");
+  std::string reason;
+  if (!assembly.errors.empty()) {
+    reason = std::to_string(assembly.errors.size()) + " fejl i kilden; intet lagt i lageret";
+  } else if (kviro::PlaceProgram(assembly.state) != kviro::PlaceResult::Ok) {
+    reason = "Kan kun lægges i lageret, når KVIRO venter i hovedmenuen";
+  } else {
+    kviro::Source = {kviro::cli::LabelsOf(assembly), kviro::ProgramReplacements, true};
+  }
+  json = "{" + kviro::AssemblyMembers(shown, assembly) +
+         ",\"loaded\":" + (reason.empty() ? "true" : "false") +
+         ",\"reason\":" + kviro::cli::JsonString(reason) + "}";
+  return json.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_disassemble(const char* name) {
+  static std::string text;
+  const std::string given = name != nullptr ? name : "";
+  text = kviro::Disassemble(kviro::Machine,
+                            kviro::cli::Shown(given.empty() ? "kviro dis" : "kviro dis " + given));
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int kviro_at_main_menu() {
+  return kviro::WaitingInMainMenu() ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,160 @@
+// The page's teaching exports under node, against the command line of the same build: the
+// assembler's errors and warnings as `kviro asm` writes them, a source put into memory only at
+// the main menu, and the listing of memory as `kviro dis` writes it.
+//
+//   node --no-experimental-fetch tests/web_golden/teach_exports.mjs WEB_DIR KVIRO_BINARY
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, readFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { loadFactory, startModule, SPACE, ENTER, ESC, keys } from './driver.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build', 'web'));
+const kviro = path.resolve(process.argv[3] || path.join(here, '..', '..', 'build', 'default', 'kviro'));
+const createKviro = loadFactory(webDir);
+const work = mkdtempSync(path.join(os.tmpdir(), 'kviro-teach-'));
+
+// Runs the command line in the work folder; its status, standard output and standard error.
+function cli(args, input = '') {
+  const r = spawnSync(kviro, args, { cwd: work, input, encoding: 'utf8' });
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+// A module at the main menu of a started workbench.
+async function atMainMenu() {
+  const d = await startModule(createKviro);
+  d.Module.FS.mkdir('/kviro');
+  d.start('');
+  await d.type([SPACE]);
+  await d.waitForKey();
+  assert.match(d.row(1), /HOVEDMENU/);
+  return d;
+}
+
+// An export that takes texts and returns one, called as the page calls it: directly, each text
+// written into memory from kviro_alloc.
+function call(d, name, ...args) {
+  const M = d.Module;
+  const pointers = args.map((text) => {
+    const bytes = new TextEncoder().encode(text);
+    const at = M._kviro_alloc(bytes.length + 1);
+    M.HEAPU8.set(bytes, at);
+    M.HEAPU8[at + bytes.length] = 0;
+    return at;
+  });
+  const result = M.UTF8ToString(M['_' + name](...pointers));
+  for (const at of pointers) M._kviro_free(at);
+  return result;
+}
+
+// The sources of the table: what `kviro asm` says of each is what the page is given.
+const sources = {
+  'errors.kvs': 'start: HENT x\n        FOO 3\n        HOP nowhere\nx: 12345\n',
+  'warnings.kvs': '        HENT x\n        HOP 0\nx:      5\n',
+  'clean.kvs': readFileSync(path.join(here, '..', '..', 'examples', 'fact.kvs'), 'utf8'),
+  'bom and æøå.kvs': '\uFEFFløkke: HENT værdi\n  GEM værdi\n  STOP\nværdi: -17\n',
+  'empty.kvs': '',
+  'registers.kvs': 'A=-12\nP=start\n@ 3\nstart: UD x\n  STOP\nx: 7\n',
+};
+
+const tests = {
+  async 'assembling gives the errors and warnings of kviro asm, with line and column'() {
+    const d = await startModule(createKviro);
+    for (const [name, text] of Object.entries(sources)) {
+      writeFileSync(path.join(work, name), text);
+      const asm = cli(['asm', name, '-o', '-']);
+      const got = JSON.parse(call(d, 'kviro_assemble', name, text));
+      const lines = asm.stderr.split('\n').filter((l) => l !== '');
+      const expected = got.ok ? lines : lines.slice(0, -1);
+      assert.deepEqual([...got.errors, ...got.warnings].map((p) => p.text), expected, name);
+      assert.equal(got.ok, asm.status === 0, name);
+      assert.equal(got.summary, got.ok ? '' : lines[lines.length - 1], name);
+      for (const p of [...got.errors, ...got.warnings]) {
+        const place = p.line === 0 ? `${name}: ` : `${name}:${p.line}:${p.column}: `;
+        assert.equal(p.text, place + p.message, name);
+      }
+    }
+    const errors = JSON.parse(call(d, 'kviro_assemble', 'errors.kvs', sources['errors.kvs'])).errors;
+    assert.deepEqual(errors.map((e) => [e.line, e.column]).slice(0, 1), [[2, 9]]);
+  },
+
+  async 'a source that assembles is put into memory and registers as kviro asm gives them'() {
+    const d = await atMainMenu();
+    for (const name of ['clean.kvs', 'bom and æøå.kvs', 'warnings.kvs', 'registers.kvs']) {
+      writeFileSync(path.join(work, name), sources[name]);
+      assert.equal(cli(['asm', name, '-o', 'OUT.KVR']).status, 0);
+      const got = JSON.parse(call(d, 'kviro_load_source', name, sources[name]));
+      assert.equal(got.loaded, true, name);
+      assert.equal(got.reason, '');
+      const dis = cli(['dis', 'OUT.KVR']).stdout.replace(/^; .*\n/, '');
+      assert.equal(call(d, 'kviro_disassemble', '').replace(/^; .*\n/, ''), dis, name);
+    }
+    // The screen shows the registers and cells of the last one.
+    assert.match(d.row(7), /A:│  -0012 │ +1:│   0000 │/);
+    assert.match(d.row(10), /P: +│ 03 │ +4:│   0100 │/);
+    assert.match(d.row(9), / 3:│   0905 │/);
+    assert.equal(d.Module._kviro_at_main_menu(), 1);
+    // The workbench goes on from the menu with the program: Steprun runs it.
+    await d.type(keys('S'));
+    await d.waitForKey();
+    assert.match(d.row(1), /STEPRUN/);
+  },
+
+  async 'a source is loaded only in the main menu, and one with errors never'() {
+    const d = await atMainMenu();
+    const before = call(d, 'kviro_disassemble', '');
+    let got = JSON.parse(call(d, 'kviro_load_source', 'errors.kvs', sources['errors.kvs']));
+    assert.equal(got.loaded, false);
+    assert.equal(got.ok, false);
+    assert.notEqual(got.reason, '');
+    assert.equal(call(d, 'kviro_disassemble', ''), before);
+    for (const [enter, leave] of [[keys('F'), [ESC]], [keys('E'), [ESC]], [keys('S'), [ESC]]]) {
+      await d.type(enter);
+      await d.waitForKey();
+      assert.equal(d.Module._kviro_at_main_menu(), 0);
+      const screen = d.text();
+      got = JSON.parse(call(d, 'kviro_load_source', 'clean.kvs', sources['clean.kvs']));
+      assert.equal(got.loaded, false);
+      assert.equal(got.ok, true);
+      assert.match(got.reason, /hovedmenuen/);
+      assert.equal(d.text(), screen);
+      assert.equal(call(d, 'kviro_disassemble', ''), before);
+      await d.type(leave);
+      await d.waitForKey();
+      assert.equal(d.Module._kviro_at_main_menu(), 1);
+    }
+  },
+
+  async 'the listing of memory assembles to the same memory'() {
+    const d = await startModule(createKviro);
+    d.Module.FS.mkdir('/kviro');
+    d.Module.FS.writeFile('/kviro/P.KVR', readFileSync(path.join(here, '..', '..', 'examples', 'primes.KVR')));
+    d.start('/kviro/P.KVR');
+    await d.type([SPACE]);
+    await d.waitForKey();
+    const listing = call(d, 'kviro_disassemble', 'P.KVR');
+    assert.equal(listing, cli(['dis', path.join(here, '..', '..', 'examples', 'primes.KVR')]).stdout
+      .replace(/^; kviro dis .*\n/, '; kviro dis P.KVR\n'));
+    const got = JSON.parse(call(d, 'kviro_load_source', 'P.kvs', listing));
+    assert.equal(got.loaded, true);
+    assert.equal(call(d, 'kviro_disassemble', 'P.KVR'), listing);
+    // A title with a line end in it stays one comment line.
+    assert.match(call(d, 'kviro_disassemble', 'a\nb'), /^; kviro dis a\\x0ab\n/);
+  },
+};
+
+let failures = 0;
+for (const [name, test] of Object.entries(tests)) {
+  try {
+    await test();
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    ++failures;
+    console.log(`FAIL ${name}\n${error.stack}`);
+  }
+}
+console.log(failures === 0 ? 'all passed' : `${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);

@@ -1,0 +1,73 @@
+// The list of the folder's files beside the screen, each with its download, and the download of
+// the current program.
+import { $, app } from './state.js';
+import { FOLDER, exists, isFolder, folderFiles } from './files.js';
+import { download } from './downloads.js';
+import { backToScreen } from './keys.js';
+import { fileStatus } from './messages.js';
+
+// Shows the folder's files, each with its download button.
+let listedFolder = null; // the names and sizes the list shows, so an unchanged list stays
+export function refreshFileList() {
+  if (!app.Module) return;
+  const list = $('file-list');
+  const files = folderFiles();
+  const signature = JSON.stringify(files);
+  updateCurrentFile();
+  if (signature === listedFolder) return;
+  listedFolder = signature;
+  const items = [];
+  for (const file of files) {
+    const item = document.createElement('li');
+    const name = document.createElement('span');
+    name.className = 'file-name';
+    name.textContent = file.name;
+    const size = document.createElement('span');
+    size.className = 'file-size';
+    size.textContent = file.size + ' byte';
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Download';
+    button.setAttribute('aria-label', 'Download ' + file.name);
+    button.addEventListener('click', () => {
+      try {
+        download(app.Module.FS.readFile(FOLDER + '/' + file.name), file.name);
+      } catch (e) {
+        fileStatus('Filen ' + file.name + ' kan ikke læses.');
+        refreshFileList();
+      }
+      backToScreen();
+    });
+    item.append(name, ' ', size, ' ', button);
+    items.push(item);
+  }
+  if (items.length === 0) {
+    const empty = document.createElement('li');
+    empty.textContent = 'Mappen er tom.';
+    items.push(empty);
+  }
+  list.replaceChildren(...items);
+}
+
+// The path of the program file last loaded or saved, when the workbench tells it.
+export function currentFile() {
+  if (!app.Module || typeof app.Module._kviro_current_file !== 'function') return '';
+  try {
+    return app.Module.UTF8ToString(app.Module._kviro_current_file());
+  } catch (e) {
+    return '';
+  }
+}
+
+// Names the current program file on its download button, which is usable only when there
+// is one (the button keeps its place, so nothing below it moves).
+export function updateCurrentFile() {
+  const button = $('download-current');
+  const path = currentFile();
+  const there = path !== '' && exists(path) && !isFolder(path);
+  button.disabled = !there;
+  const text = there
+    ? 'Download det aktuelle program (' + path.slice(path.lastIndexOf('/') + 1) + ')'
+    : 'Download det aktuelle program';
+  if (button.textContent !== text) button.textContent = text;
+}

@@ -1,0 +1,52 @@
+// The module's file system as the page sees it: the folder and what is in it.
+import { app } from './state.js';
+
+export const FOLDER = '/kviro'; // the start directory, kept in IndexedDB
+export const MARKER = FOLDER + '/.kviro-init'; // written once the examples were copied in
+export const UPLOAD_TEMP = FOLDER + '/.kviro-upload'; // an upload is written here, then renamed
+
+export const LARGEST_FILE = 1024 * 1024; // uploads and ?program= files beyond this are refused
+
+// Whether a path names something in the module's file system.
+export function exists(path) {
+  try {
+    app.Module.FS.stat(path);
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// Whether a path names a folder.
+export function isFolder(path) {
+  try {
+    return app.Module.FS.isDir(app.Module.FS.stat(path).mode);
+  } catch (e) {
+    return false;
+  }
+}
+
+// The regular files of the folder, sorted by name.
+export function folderFiles() {
+  const FS = app.Module.FS;
+  const files = [];
+  let names = [];
+  try {
+    names = FS.readdir(FOLDER);
+  } catch (e) {
+    return files;
+  }
+  for (const name of names) {
+    if (name === '.' || name === '..' || name === '.kviro-init' || name === '.kviro-upload') {
+      continue;
+    }
+    try {
+      const info = FS.stat(FOLDER + '/' + name);
+      if (FS.isFile(info.mode)) files.push({ name, size: info.size });
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  files.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  return files;
+}

@@ -1,0 +1,93 @@
+// The KVIRO web page: loads the workbench (kviro.js), the folder and the program of the link,
+// then starts the workbench on the canvas. window.kviro is the page's face for tests and tools.
+import { $, app } from './state.js';
+import { loadCodePage, cp865Char, cp865Byte } from './code_page.js';
+import { paint, blinkTick, layout, screen, paintCount } from './screen.js';
+import { keyBytes } from './keys.js';
+import { showProblem } from './messages.js';
+import { acquireFolder } from './tabs.js';
+import { mountFolder, copyExamples, scheduleSync, storePending } from './store.js';
+import { refreshFileList } from './file_list.js';
+import { prepareProgram, programProblem, programUrl } from './program_link.js';
+import { cleanName } from './downloads.js';
+import { printed } from './print.js';
+import { start, ended, stopped } from './workbench.js';
+import { applySpeed, wireControls } from './controls.js';
+
+// Paints on every animation frame where the console moved (and on the workbench's own call).
+function animationFrame() {
+  paint(false);
+  blinkTick();
+  requestAnimationFrame(animationFrame);
+}
+
+// Loads the workbench, the folder and the program of the link, then starts.
+async function boot() {
+  wireControls();
+  layout();
+  if (typeof window.createKviro !== 'function') {
+    showProblem('load', 'KVIRO kunne ikke indlæses (kviro.js mangler).');
+    return;
+  }
+  try {
+    app.Module = await window.createKviro({
+      kviroFrame: () => paint(false),
+      kviroEnded: (code) => ended(code),
+      kviroProblem: (text) =>
+        programProblem(typeof text === 'number' ? app.Module.UTF8ToString(text) : String(text)),
+      kviroFilesChanged: () => scheduleSync(),
+      kviroPrinted: (path) => printed(path),
+      onAbort: () => setTimeout(stopped, 0),
+      print: () => {},
+      printErr: (text) => console.warn(text),
+    });
+  } catch (e) {
+    showProblem('load', 'KVIRO kunne ikke indlæses i denne browser.');
+    return;
+  }
+  window.kviro.module = app.Module;
+  loadCodePage(app.Module);
+  try {
+    $('version').textContent = app.Module.UTF8ToString(app.Module._kviro_version());
+  } catch (e) {
+    $('version').textContent = '?';
+  }
+  document.title = 'KVIRO ' + $('version').textContent + ' – decimal maskine';
+  setInterval(blinkTick, 50);
+  await acquireFolder();
+  if (app.folderMoved) return;
+  await mountFolder();
+  await copyExamples();
+  app.folderReady = true;
+  refreshFileList();
+  app.startPath = await prepareProgram();
+  applySpeed();
+  layout();
+  if (app.folderMoved) return;
+  start();
+  requestAnimationFrame(animationFrame);
+}
+
+window.kviro = {
+  state: 'loading',
+  exitCode: null,
+  lastKeyAt: 0,
+  screen,
+  paints: paintCount,
+  cp865ToUnicode: cp865Char,
+  unicodeToCp865: cp865Byte,
+  keyBytes,
+  // The workbench waits for a key and has none queued: the screen is settled.
+  idle: () =>
+    !!app.Module && app.running && typeof app.Module._kviro_waiting === 'function' &&
+    app.Module._kviro_waiting() === 1,
+  // Every change of the folder has reached IndexedDB.
+  stored: () => !storePending(),
+  programUrl: (value) => {
+    const place = programUrl(value);
+    return place.error ? { error: place.error } : { href: place.url.href, name: place.name };
+  },
+  cleanName,
+};
+
+boot();

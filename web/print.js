@@ -1,0 +1,48 @@
+// Printed listings: the last listing appended to the printer file goes out as a download and
+// to the print area.
+import { $, app } from './state.js';
+import { cp865Text } from './code_page.js';
+import { download } from './downloads.js';
+import { scheduleSync } from './store.js';
+
+const LISTING_HEADER = '\r\n      KVIRO  DECIMAL '; // how every printed listing begins
+
+let listingBytes = null;
+let listingName = 'KVIRO.PRN';
+
+// A listing was printed to a file: the last listing goes out as a download and to the
+// print area.
+export function printed(path) {
+  const name = typeof path === 'number' ? app.Module.UTF8ToString(path) : String(path);
+  let bytes;
+  try {
+    bytes = app.Module.FS.readFile(name);
+  } catch (e) {
+    $('listing').hidden = false;
+    $('listing-status').textContent = 'Udskriften ' + name + ' kan ikke læses.';
+    return;
+  }
+  const header = Array.from(LISTING_HEADER, (c) => c.charCodeAt(0));
+  let start = 0;
+  for (let i = bytes.length - header.length; i >= 0; --i) {
+    let same = true;
+    for (let k = 0; k < header.length && same; ++k) same = bytes[i + k] === header[k];
+    if (same) {
+      start = i;
+      break;
+    }
+  }
+  listingBytes = bytes.slice(start);
+  listingName = name.slice(name.lastIndexOf('/') + 1);
+  $('print-area').textContent = cp865Text(listingBytes).replace(/\r\n/g, '\n');
+  $('listing').hidden = false;
+  $('listing-status').textContent =
+    'Lageret er udskrevet til ' + listingName + ' i mappen; udskriften hentes som fil.';
+  download(listingBytes, listingName);
+  scheduleSync();
+}
+
+// Offers the last listing as a download again.
+export function downloadListing() {
+  if (listingBytes) download(listingBytes, listingName);
+}

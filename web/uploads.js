@@ -1,0 +1,137 @@
+// Uploads: files picked or dropped on the screen go into the folder under the workbench's name
+// rules, with a line for each file.
+import { $, app } from './state.js';
+import { FOLDER, UPLOAD_TEMP, LARGEST_FILE, isFolder } from './files.js';
+import { addFileStatus } from './messages.js';
+import { scheduleSync } from './store.js';
+import { nameProblem, foreignCharacters, longestName, sameName } from './names.js';
+
+// Why an uploaded file's name cannot be a program's name in the folder, or '' when it can:
+// Dir and Load show only .KVR names of the code page's characters that fit the name field.
+// The workbench decides; the page words its answer.
+function uploadNameProblem(name) {
+  switch (nameProblem(name)) {
+    case 0:
+      return '';
+    case 1:
+      return 'det er tomt';
+    case 2:
+      return 'det har styretegn';
+    case 3:
+      return 'det har "/" eller "\\"';
+    case 4:
+      return 'det begynder med et punktum';
+    case 5:
+      return 'det begynder eller slutter med mellemrum';
+    case 6:
+      return 'det ender ikke på .KVR, og kun programfiler lægges i mappen';
+    case 7:
+      return 'det har tegn, som KVIRO ikke har i sit tegnsæt: ' +
+        foreignCharacters(name).slice(0, 8).join(' ');
+    case 8:
+      return 'det er længere end ' + longestName() + ' tegn';
+    default:
+      return 'KVIRO kan ikke bruge det';
+  }
+}
+
+// The files of the folder that the workbench takes for the same name (letter case aside).
+function sameNamed(name) {
+  let names = [];
+  try {
+    names = app.Module.FS.readdir(FOLDER);
+  } catch (e) {
+    return [];
+  }
+  return names.filter((other) => other !== '.' && other !== '..' && sameName(name, other));
+}
+
+// Puts uploaded files in the folder, with a line for each file. A name the workbench takes
+// for one already there (letter case aside) replaces that file only when confirmed, and the
+// folder keeps the uploaded name alone.
+export async function upload(files) {
+  if (!app.Module) return;
+  const FS = app.Module.FS;
+  $('file-status').replaceChildren();
+  if (!app.ownsFolder || !app.folderReady || app.folderMoved) {
+    addFileStatus(app.folderMoved
+      ? 'Mappen bruges nu i en anden fane; filerne er ikke lagt i mappen her.'
+      : 'Mappen er ikke klar endnu; filerne er ikke lagt i mappen.');
+    return;
+  }
+  let changed = false;
+  for (const file of files) {
+    const name = String(file.name);
+    const problem = uploadNameProblem(name);
+    if (problem) {
+      addFileStatus('Filnavnet ', { quoted: name }, ' kan ikke bruges: ' + problem + '.');
+      continue;
+    }
+    if (file.size > LARGEST_FILE) {
+      addFileStatus('Filen ', { quoted: name },
+        ' er for stor til at være et program og er ikke lagt i mappen.');
+      continue;
+    }
+    const others = sameNamed(name);
+    if (others.some((other) => isFolder(FOLDER + '/' + other))) {
+      addFileStatus('Der er allerede en mappe med navnet ', { quoted: name }, '.');
+      continue;
+    }
+    // The names that differ from the upload's in letter case only: they go.
+    const variants = others.filter((other) => other !== name);
+    if (others.length) {
+      const question = 'Filen ' + name + ' findes allerede i mappen' +
+        (variants.length
+          ? ' som ' + variants.join(' og ') + ' (KVIRO skelner ikke mellem store og små bogstaver)'
+          : '') + '. Skal den erstattes?';
+      if (!window.confirm(question)) {
+        if (variants.length) {
+          addFileStatus('Filen ', { quoted: variants.join(', ') }, ' er ikke erstattet med ',
+            { quoted: name }, '.');
+        } else {
+          addFileStatus('Filen ', { quoted: name }, ' er ikke erstattet.');
+        }
+        continue;
+      }
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      addFileStatus('Filen ', { quoted: name }, ' kunne ikke læses.');
+      continue;
+    }
+    // The folder may have changed while the file was read.
+    if (!app.ownsFolder || app.folderMoved) {
+      addFileStatus('Filen ', { quoted: name }, ' er ikke lagt i mappen: mappen bruges nu i en anden fane.');
+      continue;
+    }
+    try {
+      // Written beside its place first, then renamed over the old file, so that the old
+      // bytes stay whole until the new ones are; then it takes the uploaded name.
+      const target = FOLDER + '/' + (others.includes(name) ? name : others[0] || name);
+      FS.writeFile(UPLOAD_TEMP, bytes);
+      FS.rename(UPLOAD_TEMP, target);
+      changed = true;
+      if (target !== FOLDER + '/' + name) FS.rename(target, FOLDER + '/' + name);
+      for (const other of sameNamed(name)) {
+        if (other !== name) FS.unlink(FOLDER + '/' + other);
+      }
+      if (variants.length) {
+        addFileStatus('Lagt i mappen: ', { quoted: name }, ' i stedet for ',
+          { quoted: variants.join(', ') }, '.');
+      } else {
+        addFileStatus('Lagt i mappen: ', { quoted: name }, others.length ? ', den gamle er erstattet.' : '.');
+      }
+    } catch (e) {
+      try {
+        FS.unlink(UPLOAD_TEMP);
+      } catch (ignored) {
+        // nothing was left
+      }
+      addFileStatus('Filen ', { quoted: name }, ' kunne ikke lægges i mappen.');
+    }
+  }
+  if (files.length === 0) addFileStatus('Ingen filer at lægge i mappen.');
+  if (changed) scheduleSync();
+}
