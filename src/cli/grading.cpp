@@ -6,7 +6,14 @@
 #include <filesystem>
 #include <new>
 
-#if defined(__STDCPP_THREADS__)
+// Worker threads where the system has them (the web page's build grades on one thread).
+#if defined(__STDCPP_THREADS__) && !defined(__EMSCRIPTEN__)
+#define KVIRO_WORKER_THREADS 1
+#else
+#define KVIRO_WORKER_THREADS 0
+#endif
+
+#if KVIRO_WORKER_THREADS
 #include <pthread.h>
 #include <sys/mman.h>
 #endif
@@ -52,7 +59,7 @@ class WorkerPool {
   // Starts a thread running the task; false when the system refuses one (then nothing runs).
   template <typename Task>
   bool Start(Task task) {
-#if defined(__STDCPP_THREADS__)
+#if KVIRO_WORKER_THREADS
     if (count_ == kMostWorkers) return false;
     auto* owned = new (std::nothrow) Entry<Task>(std::move(task));
     if (owned == nullptr) return false;
@@ -84,7 +91,7 @@ class WorkerPool {
 
   // Waits for every thread started and gives their stacks back.
   void JoinAll() {
-#if defined(__STDCPP_THREADS__)
+#if KVIRO_WORKER_THREADS
     for (size_t i = 0; i < count_; ++i) {
       pthread_join(workers_[i].thread, nullptr);
       munmap(workers_[i].memory, kGuardBytes + kWorkerStack);
@@ -96,7 +103,7 @@ class WorkerPool {
 #endif
   }
 
-#if defined(__STDCPP_THREADS__)
+#if KVIRO_WORKER_THREADS
  private:
   static constexpr size_t kMostWorkers = 1024;  // as many as --jobs may ask for
   // A task and the thread entry that runs and deletes it.

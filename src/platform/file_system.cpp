@@ -665,7 +665,7 @@ bool SyncEvery(const std::vector<std::string>& paths, size_t from, size_t step) 
 // when one could not be synced.
 bool SyncAll(const std::vector<std::string>& paths) {
   size_t threads = std::min(kSyncThreads, paths.size());
-#if !defined(__STDCPP_THREADS__)
+#if !defined(__STDCPP_THREADS__) || defined(__EMSCRIPTEN__)
   threads = std::min<size_t>(threads, 1);
 #endif
   if (threads <= 1) return SyncEvery(paths, 0, 1);
