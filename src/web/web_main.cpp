@@ -277,6 +277,9 @@ EMSCRIPTEN_KEEPALIVE int kviro_start(const char* programPath, int mono) {
   kviro::WebResetTerminal();
   kviro::Terminal = kviro::WebTerminalDevice();
 
+  // The program of the link lies outside the folder; the folder becomes the whole file system
+  // once it is loaded.
+  kviro::SetFileRoot("");
   std::string path = programPath != nullptr ? programPath : "";
   // "-" names a file here; standard input is no file on a page.
   if (path == "-") path = "./-";
@@ -289,6 +292,7 @@ EMSCRIPTEN_KEEPALIVE int kviro_start(const char* programPath, int mono) {
     }
   }
 
+  kviro::SetFileRoot(kviro::kStartDirectory);
   const int code = kviro::RunKviro();
   kviro::Running = false;
   kviro_tell_ended(code);
