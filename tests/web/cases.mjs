@@ -641,10 +641,11 @@ export const cases = [
         document.getElementById(id).dispatchEvent(event);
         return event.defaultPrevented;
       }, text, id);
-      check(await paste('e12\r\n34\n56\r'), 'a paste on the screen is taken from the browser');
+      check(await paste('e12\r\n3\u00004\n56\r'), 'a paste on the screen is taken from the browser');
       await t.settled();
       await t.waitForText(' EDIT ', 1);
-      // A CR LF pair is one Enter: 34 lands in cell 1, not 2.
+      // A CR LF pair is one Enter: 34 lands in cell 1, not 2; a zero character is a wrong key
+      // (a beep), and the text goes on after it.
       await expectCells(t, { 0: 12, 1: 34, 2: 56, 3: 0 }, 'the pasted numbers');
       check(await paste('\u001b'), 'a pasted ESC is taken');
       await t.settled();
