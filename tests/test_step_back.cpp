@@ -270,6 +270,8 @@ TEST_F(StepBack, TheRecordOfTheRunAndTheStepLineFollowTheUndoing) {
         EXPECT_EQ(LastRecordedRun().end, RecordedEnd::Stopped);
       })
       .Key(kKeyBackspace)
+      .Then([] { EXPECT_EQ(LastRecordedRun().end, RecordedEnd::Running); })
+      .Esc()
       .Then([] { EXPECT_EQ(LastRecordedRun().end, RecordedEnd::ByUser); });
   RunScript(script);
 }

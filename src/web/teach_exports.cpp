@@ -12,8 +12,7 @@
 //     Assembles a source as `kviro asm NAME` does and returns JSON:
 //       {"ok": bool,                       no errors (warnings do not count)
 //        "errors":   [PROBLEM...],         in source order; ok is false when there are any
-//        "warnings": [PROBLEM...],         only for a source without errors
-//        "summary": "kviro asm: 2 fejl; intet skrevet"   ("" without errors)}
+//        "warnings": [PROBLEM...]}         only for a source without errors
 //     PROBLEM: {"line": N, "column": N, "message": "...", "text": "NAME:line:column: ..."};
 //     line 0 (column 0) is the source as a whole; "text" is the line `kviro asm` writes.
 //   const char* kviro_load_source(const char* name, const char* source)
@@ -90,8 +89,7 @@ std::string ProblemsJson(std::string_view name, const std::vector<SourceError>& 
 Assembly AssembleText(std::string_view source) {
   if (source.size() > cli::kLargestSourceBytes) {
     Assembly refused;
-    refused.errors.push_back(
-        {0, 0, "for stor (over " + std::to_string(cli::kLargestSourceBytes) + " byte)"});
+    refused.errors.push_back({0, 0, cli::TooLargeProblem(cli::kLargestSourceBytes)});
     return refused;
   }
   return Assemble(source);
@@ -99,14 +97,9 @@ Assembly AssembleText(std::string_view source) {
 
 // The members of an assembly's JSON object, without its braces.
 std::string AssemblyMembers(std::string_view name, const Assembly& assembly) {
-  const std::string summary =
-      assembly.errors.empty()
-          ? ""
-          : "kviro asm: " + std::to_string(assembly.errors.size()) + " fejl; intet skrevet";
   return std::string("\"ok\":") + (assembly.errors.empty() ? "true" : "false") +
          ",\"errors\":" + ProblemsJson(name, assembly.errors) +
-         ",\"warnings\":" + ProblemsJson(name, assembly.warnings) +
-         ",\"summary\":" + cli::JsonString(summary);
+         ",\"warnings\":" + ProblemsJson(name, assembly.warnings);
 }
 
 }  // namespace
