@@ -74,6 +74,7 @@ const tests = {
       const expected = got.ok ? lines : lines.slice(0, -1);
       assert.deepEqual([...got.errors, ...got.warnings].map((p) => p.text), expected, name);
       assert.equal(got.ok, asm.status === 0, name);
+      assert.equal(got.summary, got.ok ? '' : lines[lines.length - 1], name);
       for (const p of [...got.errors, ...got.warnings]) {
         const place = p.line === 0 ? `${name}: ` : `${name}:${p.line}:${p.column}: `;
         assert.equal(p.text, place + p.message, name);
@@ -84,6 +85,7 @@ const tests = {
     writeFileSync(path.join(work, 'large.kvs'), large);
     const refused = JSON.parse(call(d, 'kviro_assemble', 'large.kvs', large));
     assert.equal(refused.ok, false);
+    assert.equal(refused.summary, '');
     assert.deepEqual(refused.errors.map((e) => 'kviro asm: ' + e.text + '\n'),
       [cli(['asm', 'large.kvs', '-o', '-']).stderr]);
     const errors = JSON.parse(call(d, 'kviro_assemble', 'errors.kvs', sources['errors.kvs'])).errors;
