@@ -257,7 +257,7 @@ void RunCycles(RunView& view, RunHooks& hooks) {
     untilTick -= batch.executed;
     if (untilTick == 0) {
       untilTick = kInstructionsPerTick;
-      FlushRunView(view);
+      if (TerminalTickMayShow()) FlushRunView(view);
       TerminalTick();
     }
     if (!KeyPressed()) continue;
