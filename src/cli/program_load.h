@@ -8,6 +8,7 @@
 #include "core/assembler.h"
 #include "core/machine_state.h"
 #include "core/program_file.h"
+#include "platform/file_system.h"
 
 namespace kviro::cli {
 
@@ -70,6 +71,18 @@ std::string WriteTarget(const std::string& systemPath);
 // (one file where the file system ignores case), or two names of one existing file.
 bool SameOutput(const std::string& a, const std::string& b);
 
+// Where an output lands, looked up once for comparing it with many others.
+struct OutputPlace {
+  std::string target;  // as WriteTarget gives it
+  FileIdentity identity;
+};
+
+// Looks up where an output lands.
+OutputPlace PlaceOf(const std::string& systemPath);
+
+// Whether two outputs looked up are one file, as SameOutput tells.
+bool SamePlace(const OutputPlace& a, const OutputPlace& b);
+
 // Whether an output lands on an assembler source: its name, or the name its links lead to,
 // ends in ".kvs" (in any letter case).
 bool NamesSource(const std::string& systemPath);
@@ -80,10 +93,12 @@ bool IsStandardInputFile(const std::string& systemPath);
 // A save of a program file, and whether a file was there before it.
 struct ArgumentSave {
   SaveResult result = SaveResult::Ok;
+  bool safe = false;       // written the safe way: on failure the old file is as it was
   bool replacing = false;  // a file of that name existed
 };
 
-// Saves the state as a program file the safe way.
+// Saves the state as a program file where the argument names it, as every output is written
+// (cli/output_file.h): the safe way, or through standard output, to a device or a pipe.
 ArgumentSave SaveProgramArgument(std::string_view argument, const MachineState& state);
 
 // The Danish message for a save that failed ("" for Ok).

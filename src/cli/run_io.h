@@ -39,6 +39,7 @@ struct InputOutcome {
   int at = 0;
   size_t read = 0;
   std::string text;
+  std::string hint;  // for a character in it that looks like a minus (NotAMinusHint)
 };
 
 // The Io of `kviro run`.
@@ -82,7 +83,8 @@ class CommandLineIo {
   bool Finish();
 
  private:
-  // Reads one line from the stream into the cell; false at its end or for a bad line.
+  // Reads one line from the stream into the cell (a line ends in LF, CR LF or a lone CR); false
+  // at its end or for a bad line.
   bool ReadInputLine(MachineState& state, int cell);
   // Writes the buffered output to the stream.
   void Flush();
@@ -92,6 +94,7 @@ class CommandLineIo {
   std::vector<int16_t> inputs_;
   size_t next_ = 0;
   InputOutcome last_;
+  bool afterCarriageReturn_ = false;  // the last line read ended in a CR
   std::string buffer_;
   bool failed_ = false;
 };

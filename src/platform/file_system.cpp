@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/cp865.h"
@@ -88,6 +90,104 @@ std::string FindIgnoringCase(const std::string& systemDirectory, std::string_vie
   }
   closedir(dir);
   return found;
+}
+
+std::string FileRoot;  // the system directory the program sees as "/"; "" for the system's own
+
+// The system's current directory, or "" when it cannot be had.
+std::string SystemCurrentDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+// The components of a system path below the root (empty for the root itself or a path outside
+// it), "." and ".." taken by their meaning, never above the root.
+std::vector<std::string> ComponentsBelowRoot(const std::string& systemPath) {
+  std::vector<std::string> parts;
+  std::string path = systemPath;
+  if (path.empty() || path[0] != '/') {
+    const std::string cwd = SystemCurrentDirectory();
+    path = (cwd.empty() ? FileRoot : cwd) + "/" + path;
+  }
+  if (path != FileRoot && !path.starts_with(FileRoot + "/")) return parts;
+  size_t pos = FileRoot.size();
+  while (pos < path.size()) {
+    size_t end = path.find('/', pos + 1);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(pos + 1, end - pos - 1);
+    if (component == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!component.empty() && component != ".") {
+      parts.push_back(component);
+    }
+    pos = end;
+  }
+  return parts;
+}
+
+// The system path of components below the root.
+std::string BelowRoot(const std::vector<std::string>& parts) {
+  std::string path = FileRoot;
+  for (const std::string& part : parts) path += "/" + part;
+  return path;
+}
+
+// A system path held inside the root: taken by its meaning, a way out of the root ends at it.
+std::string InsideRoot(const std::string& systemPath) {
+  return BelowRoot(ComponentsBelowRoot(systemPath));
+}
+
+// ResolvePath inside the root: "/" is the root, ".." at its top stays there, and the result is
+// the system's absolute path (a separator at the end kept).
+std::string ResolveInRoot(const std::string& path) {
+  if (path.empty()) return "";
+  const bool absolute = path[0] == '/' || path[0] == '\\';
+  std::vector<std::string> parts =
+      absolute ? std::vector<std::string>() : ComponentsBelowRoot(SystemCurrentDirectory());
+  bool missing = false;  // once a component is missing, the rest stays as given
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find_first_of("/\\", pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    std::string chosen = SystemPath(component);
+    if (!missing) {
+      const std::string directory = BelowRoot(parts);
+      if (!SystemEntryExists(directory + "/" + chosen)) {
+        const std::string match = FindIgnoringCase(directory, component);
+        if (match.empty()) {
+          missing = true;
+        } else {
+          chosen = match;
+        }
+      }
+    }
+    parts.push_back(chosen);
+  }
+  std::string resolved = BelowRoot(parts);
+  const char last = path.back();
+  if ((last == '/' || last == '\\') && resolved.back() != '/') resolved += '/';
+  return resolved;
+}
+
+// The current directory as the program sees it: below the root when there is one.
+std::string SeenCurrentDirectory() {
+  const std::string cwd = SystemCurrentDirectory();
+  if (FileRoot.empty()) return cwd;
+  std::string seen;
+  for (const std::string& part : ComponentsBelowRoot(cwd)) seen += "/" + part;
+  return seen.empty() ? "/" : seen;
 }
 
 constexpr size_t kMaxNewBytesInPlace = 64 << 20;  // the most an in-place write holds for its commit
@@ -174,6 +274,9 @@ WriteTarget FollowLinks(std::string path) {
   return {};
 }
 
+// Sets the file a signal removes (below).
+void SetTemporaryOnSignal(const std::string& path);
+
 // What became of making the temporary file of a write.
 enum class TemporaryResult { Ok, DirectoryRefused, Failed };
 
@@ -182,7 +285,17 @@ enum class TemporaryResult { Ok, DirectoryRefused, Failed };
 TemporaryResult CreateTemporary(TextFile& file, const std::string& directory, mode_t mode,
                                 const struct stat* replaced) {
   std::string temp = directory + "/.kviro-save-XXXXXX";
+  // A signal that comes while the file is made waits until its handler knows the file.
+  sigset_t all, old;
+  if (file.removedOnSignal) {
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+  }
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (file.removedOnSignal) {
+    if (fd >= 0 && temp.size() <= PATH_MAX) SetTemporaryOnSignal(temp);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
   if (fd < 0) {
     const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
     return refused ? TemporaryResult::DirectoryRefused : TemporaryResult::Failed;
@@ -302,7 +415,14 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+void SetFileRoot(const std::string& systemDirectory) {
+  FileRoot = systemDirectory;
+  while (FileRoot.size() > 1 && FileRoot.back() == '/') FileRoot.pop_back();
+  if (FileRoot == "/") FileRoot.clear();
+}
+
 std::string ResolvePath(const std::string& path) {
+  if (!FileRoot.empty()) return ResolveInRoot(path);
   std::string resolved;
   size_t pos = 0;
   if (!path.empty() && (path[0] == '/' || path[0] == '\\')) {
@@ -468,6 +588,7 @@ IoResult CommitTextFile(TextFile& file) {
     if (result == IoResult::Ok && FileCommitHook != nullptr) FileCommitHook();
     return result;
   }
+  file.removedOnSignal = false;
   bool ok = !file.failed && FlushBuffer(file);
   if (ok && fsync(file.fd) != 0) ok = false;
   if (close(file.fd) != 0) ok = false;
@@ -491,6 +612,7 @@ IoResult CommitTextFile(TextFile& file) {
 }
 
 void DiscardTextFile(TextFile& file) {
+  file.removedOnSignal = false;
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
   if (!file.tempPath.empty()) unlink(file.tempPath.c_str());
@@ -542,10 +664,18 @@ constexpr int kCleanupSignals[] = {
 #endif
 };
 char TemporaryOnSignal[PATH_MAX + 1];  // the file a signal removes; "" for none
+// The temporary files of a batch of writes, which a signal removes too: the first
+// TemporariesOnSignal of them (their storage is reserved before any is noted).
+const std::string* volatile BatchOnSignal = nullptr;
+volatile sig_atomic_t TemporariesOnSignal = 0;
 
-// Removes the temporary file and ends the program by the signal, its handler reset.
+// Removes the temporary files and ends the program by the signal, its handler reset.
 void RemoveTemporaryAndEnd(int sig) {
   if (TemporaryOnSignal[0] != '\0') unlink(TemporaryOnSignal);
+  const std::string* batch = BatchOnSignal;
+  for (sig_atomic_t i = 0; batch != nullptr && i < TemporariesOnSignal; ++i) {
+    unlink(batch[i].c_str());
+  }
   raise(sig);
 }
 
@@ -571,15 +701,182 @@ void CleanUpOnSignal(int sig) {
   sigaction(sig, &cleanup, nullptr);
 }
 
-}  // namespace
-
-void RemoveTemporaryOnSignal(const TextFile& file) {
-  if (file.tempPath.empty() || file.tempPath.size() >= sizeof TemporaryOnSignal) return;
-  SetTemporaryOnSignal(file.tempPath);
+// Makes every signal that is not ignored remove the temporary files first.
+void CleanUpOnSignals() {
   for (int sig : kCleanupSignals) CleanUpOnSignal(sig);
 #ifdef SIGRTMIN
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) CleanUpOnSignal(sig);
 #endif
+}
+
+}  // namespace
+
+void RemoveTemporaryOnSignal(TextFile& file) {
+  if (file.tempPath.size() >= sizeof TemporaryOnSignal) return;
+  file.removedOnSignal = true;
+  SetTemporaryOnSignal(file.tempPath);
+  CleanUpOnSignals();
+}
+
+namespace {
+
+// Makes the temporary file of one write of a batch, noted for the signals as it is made; false
+// when the file is not for the batch (then it is written alone).
+bool CreateBatchTemporary(const std::string& path, TextFile& file,
+                          std::vector<std::string>& temporaries) {
+  const WriteTarget target = FollowLinks(path);
+  if (!target.found) return false;
+  file.path = target.path;
+  const std::string directory = DirectoryOf(file.path);
+  struct stat st;
+  const bool exists = lstat(file.path.c_str(), &st) == 0;
+  // What the batch does not do as CreateSystemTextForWriting does: a file of several names, a
+  // directory without room for a temporary file beside it, anything but a plain file.
+  if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1 || access(file.path.c_str(), W_OK) != 0)) {
+    return false;
+  }
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  const bool made = CreateTemporary(file, directory, exists ? st.st_mode & 07777 : NewFileMode(),
+                                    exists ? &st : nullptr) == TemporaryResult::Ok;
+  if (made) {
+    temporaries.push_back(file.tempPath);
+    TemporariesOnSignal = static_cast<sig_atomic_t>(temporaries.size());
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (!made) return false;
+  file.forWriting = true;
+  file.bufferLength = file.bufferPos = 0;
+  file.atEnd = file.failed = file.inPlace = false;
+  return true;
+}
+
+constexpr size_t kSyncThreads = 16;  // syncs under way at once
+
+// Syncs the files from..to of the paths by the step given; false when one could not be synced.
+bool SyncEvery(const std::vector<std::string>& paths, size_t from, size_t step) {
+  bool synced = true;
+  for (size_t i = from; i < paths.size(); i += step) {
+    const int fd = open(paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || fsync(fd) != 0) synced = false;
+    if (fd >= 0) close(fd);
+  }
+  return synced;
+}
+
+// Syncs the files written, several at a time: the disk's journal takes the syncs that come
+// together in one commit, where one after the other each waits for a commit of its own. False
+// when one could not be synced.
+bool SyncAll(const std::vector<std::string>& paths) {
+  size_t threads = std::min(kSyncThreads, paths.size());
+#if !defined(__STDCPP_THREADS__) || defined(__EMSCRIPTEN__)
+  threads = std::min<size_t>(threads, 1);
+#endif
+  if (threads <= 1) return SyncEvery(paths, 0, 1);
+  std::vector<char> synced(threads, 0);
+  std::vector<std::thread> pool;
+  size_t started = 1;
+  for (; started < threads; ++started) {
+    try {
+      pool.emplace_back([&, started] { synced[started] = SyncEvery(paths, started, threads); });
+    } catch (...) {
+      break;  // no thread to be had: this one syncs what is left
+    }
+  }
+  bool all = SyncEvery(paths, 0, threads);
+  for (std::thread& t : pool) t.join();
+  for (size_t t = started; t < threads; ++t) all = SyncEvery(paths, t, threads) && all;
+  for (size_t t = 1; t < started; ++t) all = all && synced[t] != 0;
+  return all;
+}
+
+}  // namespace
+
+std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths,
+                                           const std::vector<std::string>& texts) {
+  std::vector<IoResult> results(paths.size(), IoResult::WriteFault);
+  std::vector<std::string> temporaries;
+  temporaries.reserve(paths.size());
+  std::vector<std::string> targets(paths.size());
+  std::vector<int> temporaryOf(paths.size(), -1);  // its index in temporaries, -1 for none
+  std::vector<std::string> directories;
+  {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    BatchOnSignal = temporaries.data();
+    TemporariesOnSignal = 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  CleanUpOnSignals();
+  auto file = std::make_unique<TextFile>();
+  std::vector<size_t> alone;  // written one at a time
+  for (size_t i = 0; i < paths.size(); ++i) {
+    *file = TextFile{};
+    if (!CreateBatchTemporary(paths[i], *file, temporaries)) {
+      alone.push_back(i);
+      continue;
+    }
+    temporaryOf[i] = static_cast<int>(temporaries.size()) - 1;
+    targets[i] = file->path;
+    const bool written = WriteFileBytes(*file, texts[i]) && FlushBuffer(*file);
+    if (close(file->fd) != 0 || !written) {
+      unlink(file->tempPath.c_str());
+      temporaryOf[i] = -1;
+      continue;
+    }
+    const std::string directory = DirectoryOf(file->path);
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(directory);
+    }
+  }
+  file.reset();
+  // The new bytes are on the disk before any of them replaces a file.
+  std::vector<std::string> written;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (temporaryOf[i] >= 0) written.push_back(temporaries[static_cast<size_t>(temporaryOf[i])]);
+  }
+  const bool synced = SyncAll(written);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (temporaryOf[i] < 0) continue;
+    const std::string& temp = temporaries[static_cast<size_t>(temporaryOf[i])];
+    if (synced && rename(temp.c_str(), targets[i].c_str()) == 0) {
+      results[i] = IoResult::Ok;
+    } else {
+      unlink(temp.c_str());
+    }
+  }
+  {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    TemporariesOnSignal = 0;
+    BatchOnSignal = nullptr;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  // The new names last only once their directories are on the disk too.
+  for (const std::string& directory : directories) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    fsync(fd);
+    close(fd);
+  }
+  if (FileCommitHook != nullptr && std::count(results.begin(), results.end(), IoResult::Ok) > 0) {
+    FileCommitHook();
+  }
+  for (size_t i : alone) {
+    auto one = std::make_unique<TextFile>();
+    if (CreateSystemTextForWriting(paths[i], *one) != IoResult::Ok) {
+      results[i] = IoResult::AccessDenied;
+      continue;
+    }
+    RemoveTemporaryOnSignal(*one);
+    WriteFileBytes(*one, texts[i]);
+    results[i] = CommitTextFile(*one);
+    ForgetTemporaryOnSignal();
+  }
+  return results;
 }
 
 void ForgetTemporaryOnSignal() {
@@ -592,23 +889,13 @@ bool EntryExists(const std::string& path) {
 }
 
 std::string GetCurrentDirectoryPath() {
-  std::string buffer(PATH_MAX, '\0');
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::strlen(buffer.c_str()));
-  return ProgramName(buffer).name;
+  const std::string seen = SeenCurrentDirectory();
+  return seen.empty() ? "/" : ProgramName(seen).name;
 }
 
 bool CurrentDirectoryConvertsExactly() {
-  std::string buffer(PATH_MAX, '\0');
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return false;
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::strlen(buffer.c_str()));
-  return ProgramName(buffer).exact && buffer.find('\\') == std::string::npos;
+  const std::string seen = SeenCurrentDirectory();
+  return !seen.empty() && ProgramName(seen).exact && seen.find('\\') == std::string::npos;
 }
 
 bool ChangeCurrentDirectory(const std::string& path) {
@@ -618,7 +905,8 @@ bool ChangeCurrentDirectory(const std::string& path) {
 
 bool ChangeToSystemDirectory(const std::string& systemPath) {
   if (systemPath.empty()) return false;
-  return chdir(systemPath.c_str()) == 0;
+  const std::string path = FileRoot.empty() ? systemPath : InsideRoot(systemPath);
+  return chdir(path.c_str()) == 0;
 }
 
 bool MatchMask(std::string_view mask, std::string_view name) {
@@ -637,7 +925,7 @@ std::vector<DirectoryEntry> SearchDirectory(const std::string& searchName) {
     directory = ".";
     mask = searchName;
   } else {
-    directory = slash == 0 ? "/" : ResolvePath(searchName.substr(0, slash));
+    directory = ResolvePath(slash == 0 ? "/" : searchName.substr(0, slash));
     mask = searchName.substr(slash + 1);
   }
   return SearchSystemDirectory(directory, mask);

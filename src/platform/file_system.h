@@ -36,12 +36,19 @@ struct TextFile {
   bool inPlace = false;  // the target itself is written when committed
   std::string oldBytes;  // in place: the target's bytes before, put back should the write fail
   std::string newBytes;  // in place: what is written when committed
+  bool removedOnSignal = false;  // RemoveTemporaryOnSignal came first: the temporary is noted
 };
+
+// Makes a system directory the program's whole file system: "/" in the program's paths is
+// that directory, ".." at its top stays there, the current directory is shown below it, and
+// no path the program gives leads out of it. "" (the start) is the system's own root.
+void SetFileRoot(const std::string& systemDirectory);
 
 // Resolves a path component by component: the exact name first, else the name in that
 // directory that converts exactly to the component and matches it without regard to case
 // (SameNameIgnoringCase). Components that match nothing stay as given: a new name. The result
-// is the system's form of the path (UTF-8, "/" separators), relative when the path is.
+// is the system's form of the path (UTF-8, "/" separators), relative when the path is (absolute
+// under SetFileRoot, "." and ".." taken by their meaning).
 std::string ResolvePath(const std::string& path);
 
 // The system's form of a program path: "\" becomes "/", code page 865 letters become UTF-8.
@@ -128,11 +135,22 @@ void IgnoreFileSizeSignal();
 // (hangup, interrupt, quit, termination, a broken pipe, the user, alarm and CPU-limit signals,
 // the program's own faults, the real-time signals) first removes the temporary file of this
 // write and then ends the program as the signal would (a signal ignored at start stays
-// ignored). For a long write outside the workbench, which has its own.
-void RemoveTemporaryOnSignal(const TextFile& file);
+// ignored). For a long write outside the workbench, which has its own. Called before
+// CreateSystemTextForWriting, the handlers are there before the temporary file, which is made
+// and noted with the signals held back, so that no signal comes between; called after, it
+// notes the temporary file made.
+void RemoveTemporaryOnSignal(TextFile& file);
 
 // Ends what RemoveTemporaryOnSignal set up for the file (the handlers stay, with nothing to do).
 void ForgetTemporaryOnSignal();
+
+// Writes each text over its file as CreateSystemTextForWriting and CommitTextFile do, but as
+// one batch: every text goes to a temporary file beside its target (a signal meanwhile removes
+// them all), they reach the disk in one sync of their file systems instead of one each, and
+// only then replace their targets. A result for each path: AccessDenied when the file could not
+// be made, WriteFault when it could not be written (its old file is left as it was).
+std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths,
+                                           const std::vector<std::string>& texts);
 
 // Whether an entry of any kind exists under the (resolved) name.
 bool EntryExists(const std::string& path);

@@ -63,6 +63,28 @@ TEST_F(CliTrace, ASourceRunsWithItsLabelsBesideTheAddresses) {
             "     *  STOP efter 15 skridt\n");
 }
 
+TEST_F(CliTrace, OfTwoLabelsTheFirstAndNoneAfterAStop) {
+  // Cell 0 has two labels, and STOP's address 00 is that cell: STOP names no address.
+  Write("two.kvs",
+        "first:\n"
+        "second: HNUL done\n"
+        "        STOP\n"
+        "done:   HENT one\n"
+        "        HOP second\n"
+        "one:    1\n");
+  const Ran ran = Kviro("run two.kvs --trace T.TXT --max-steps 100");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ReadAll(dir_ / "T.TXT"),
+            "skridt  adr  etiket    ord  instruktion         A   P    IND     UD\n"
+            "     *  start med A = 0 og P = 00\n"
+            "     1  00   first    1102  HNUL 02 done     0000  02\n"
+            "     2  02   done     0204  HENT 04 one      0001  03\n"
+            "     3  03            1000  HOP  00 first    0001  00\n"
+            "     4  00   first    1102  HNUL 02 done     0001  01\n"
+            "     5  01            0100  STOP 00          0001  02\n"
+            "     *  STOP efter 5 skridt\n");
+}
+
 TEST_F(CliTrace, TheNotesOfARun) {
   struct Case {
     std::string source;
@@ -122,8 +144,11 @@ TEST_F(CliTrace, ARunReportsTheLoopItIsInAndKeepsItsExitStatus) {
        "30000. skridt)"},
       // Output in every round: no loop can be proven.
       {"loop: UD 5\nHOP loop\n", "100",
-       "stoppet efter 100 skridt (--max-steps); ingen løkke fundet"},
-      {"STOP\n", "0", "stoppet efter 0 skridt (--max-steps); ingen løkke fundet"},
+       "stoppet efter 100 skridt (--max-steps); ingen løkke påvist inden for grænsen og 1048576 "
+       "skridt efter den"},
+      {"STOP\n", "0",
+       "stoppet efter 0 skridt (--max-steps); ingen løkke påvist inden for grænsen og 1048576 "
+       "skridt efter den"},
   };
   for (const Case& c : cases) {
     Write("p.kvs", c.source);
