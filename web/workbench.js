@@ -4,6 +4,7 @@ import { paint, present, repaintAll } from './screen.js';
 import { backToScreen, updateFocusHint } from './keys.js';
 import { refreshFileList } from './file_list.js';
 import { showProblem, clearProblem } from './messages.js';
+import { giveSharedProgram } from './share.js';
 
 const MONO_OFF = ['0', 'false', 'no', 'nej', 'off']; // ?mono= values that keep the colours
 
@@ -17,6 +18,7 @@ export function start() {
   window.kviro.state = 'running';
   repaintAll();
   const generation = ++starts;
+  giveSharedProgram(); // a share link's program, at every start as a ?program= file is
   let result;
   try {
     result = app.Module.ccall('kviro_start', 'number', ['string', 'number'], [app.startPath, mono ? 1 : 0],
