@@ -596,6 +596,11 @@ export const cases = [
       await expectCells(t, { 0: cells[0], 1: cells[1], 5: cells[5], 17: cells[17] }, 'the linked program');
       await runWithInput(t, [5]);
       check((await t.screen()).rows.some((r) => r.includes(' 120 ') || r.includes('120 ')), 'fact of 5 is 120');
+      // An escaped "/" inside the folder is the same path.
+      await t.open('?program=examples%252ffact.KVR');
+      check(await t.page.$eval('#problem', (e) => e.hidden), 'no problem is shown for an escaped "/"');
+      await toMainMenu(t);
+      await expectCells(t, { 0: cells[0], 1: cells[1] }, 'the program linked with an escaped "/"');
     },
   },
   {
@@ -610,6 +615,19 @@ export const cases = [
         ['../secret.KVR', 'kun stier i sidens egen mappe'],
         ['examples/../../secret.KVR', 'kun stier i sidens egen mappe'],
         ['%2e%2e/secret.KVR', 'kun stier i sidens egen mappe'],
+        // Still escaped after the link's decoding: a server that decodes again would leave the
+        // folder.
+        ['%2e%2e%2fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['examples%2f..%2f..%2fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['%252e%252e%252fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['%2Fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['..%5csecret.KVR', 'ugyldige tegn'],
+        ['examples%5c..%5c..%5csecret.KVR', 'ugyldige tegn'],
+        ['examples/fact.KVR%00.txt', 'ugyldige tegn'],
+        ['examples%2f%2e%2fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['examples/fact.KVR%3F', 'ugyldige tegn'],
+        ['examples%2f%2ffact.KVR', 'ugyldig sti'],
+        ['fact%E0.KVR', 'ugyldig sti'],
         ['examples\\fact.KVR', 'ugyldige tegn'],
         ['examples/', 'kun stier i sidens egen mappe'],
         ['', 'tom eller for lang'],
@@ -1283,3 +1301,6 @@ export const cases = [
     },
   },
 ];
+
+// The helpers that the tests of other files use too.
+export { toMainMenu, typeProgram, saveAs, dropFiles, expectCells, programCells, listedFiles, screenHasFocus, example, EXAMPLES };

@@ -10,8 +10,9 @@ import { serveFolder } from './lib/server.mjs';
 import { Session } from './lib/session.mjs';
 import { cases as pageCases } from './cases.mjs';
 import { zipCases } from './zip_cases.mjs';
+import { comfortCases } from './comfort_cases.mjs';
 
-const cases = [...pageCases, ...zipCases];
+const cases = [...pageCases, ...zipCases, ...comfortCases];
 
 const TEST_LIMIT_MS = 120000; // one test that takes longer than this has hung
 
