@@ -10,6 +10,9 @@
 #include "terminal/curses_terminal.h"
 #include "terminal/key_map.h"
 
+// Last: the curses key codes; its macros would clash with the headers above.
+#include <curses.h>
+
 namespace kviro {
 namespace {
 
@@ -27,44 +30,7 @@ std::string Readable(const std::string& sequence) {
   return out;
 }
 
-constexpr KeyBytes kUnknown = ExtendedKey(kScanUnknown);
-
-struct CharacterCase {
-  char32_t ch;
-  KeyBytes key;
-};
-
-TEST(KeyMap, CharactersBecomeTheirCodePageBytes) {
-  const std::vector<CharacterCase> cases = {
-      {U'a', PlainKey('a')},
-      {U'Z', PlainKey('Z')},
-      {U'~', PlainKey('~')},
-      {U' ', PlainKey(kKeySpace)},
-      {10, PlainKey(kKeyEnter)},  // Enter without nonl()
-      {13, PlainKey(kKeyEnter)},
-      {8, PlainKey(kKeyBackspace)},
-      {127, PlainKey(kKeyBackspace)},
-      {9, PlainKey(kKeyTab)},
-      {27, PlainKey(kKeyEsc)},
-      {3, PlainKey(3)},  // Ctrl-C is an ordinary key
-      {U'æ', PlainKey(145)},
-      {U'Æ', PlainKey(146)},
-      {U'ø', PlainKey(155)},
-      {U'Ø', PlainKey(157)},
-      {U'å', PlainKey(134)},
-      {U'Å', PlainKey(143)},
-      {U'é', PlainKey(130)},
-      {U'\u00A0', PlainKey(255)},
-      {U'€', kUnknown},       // not in code page 865
-      {U'\u2191', kUnknown},  // the picture glyph of code 24 is no key
-      {0, kUnknown},          // a zero byte would start an extended key
-  };
-  for (const CharacterCase& c : cases) {
-    EXPECT_EQ(DosKeyForCharacter(c.ch), c.key)
-        << "U+" << std::hex << static_cast<unsigned>(c.ch) << " gives "
-        << Describe(DosKeyForCharacter(c.ch)) << ", expected " << Describe(c.key);
-  }
-}
+constexpr KeyBytes kUnknown = kUnknownKey;
 
 struct NamedCase {
   std::string name;
@@ -92,7 +58,8 @@ TEST(KeyMap, TerminfoCapabilitiesBecomeDosKeys) {
       {"kf12", ExtendedKey(kScanF12)},
       {"kbs", PlainKey(kKeyBackspace)},
       {"kent", PlainKey(kKeyEnter)},
-      {"kHOM5", kUnknown},
+      {"kcbt", ExtendedKey(15)},  // Shift+Tab
+      {"kHOM5", kUnknown},        // learned by its sequence instead
       {"kf13", kUnknown},
       {"kf", kUnknown},
   };
@@ -128,8 +95,38 @@ TEST(KeyMap, EscapeSequencesOfCommonTerminalsBecomeDosKeys) {
       {"\x1bOy", PlainKey('9')},
       {"\x1bOm", PlainKey('-')},
       {"\x1bOn", PlainKey('.')},
-      {"\x1b[1;5H", kUnknown},  // Ctrl+Home has no DOS counterpart here
-      {"\x1b[5;2~", kUnknown},
+      {"\x1b[Z", ExtendedKey(15)},  // Shift+Tab
+      // xterm's keys with modifiers: m is 1 + Shift 1, Alt 2, Ctrl 4.
+      {"\x1b[1;5H", ExtendedKey(119)},        // Ctrl+Home
+      {"\x1b[1;5F", ExtendedKey(117)},        // Ctrl+End
+      {"\x1b[1;5A", ExtendedKey(141)},        // Ctrl+Up
+      {"\x1b[1;5B", ExtendedKey(145)},        // Ctrl+Down
+      {"\x1b[1;5D", ExtendedKey(115)},        // Ctrl+Left
+      {"\x1b[1;5C", ExtendedKey(116)},        // Ctrl+Right
+      {"\x1b[1;6C", ExtendedKey(116)},        // Ctrl+Shift+Right as Ctrl+Right
+      {"\x1b[1;2D", ExtendedKey(kScanLeft)},  // Shift+Left: DOS has no code of its own
+      {"\x1b[1;3D", ExtendedKey(155)},        // Alt+Left
+      {"\x1b[1;7D", ExtendedKey(155)},        // Ctrl+Alt+Left as Alt+Left
+      {"\x1b[1;2P", ExtendedKey(84)},         // Shift+F1
+      {"\x1b[1;5P", ExtendedKey(94)},         // Ctrl+F1
+      {"\x1b[1;3P", ExtendedKey(104)},        // Alt+F1
+      {"\x1b[1;2S", ExtendedKey(87)},         // Shift+F4
+      {"\x1b[15;2~", ExtendedKey(88)},        // Shift+F5
+      {"\x1b[21;5~", ExtendedKey(103)},       // Ctrl+F10
+      {"\x1b[23;2~", ExtendedKey(135)},       // Shift+F11
+      {"\x1b[24;5~", ExtendedKey(138)},       // Ctrl+F12
+      {"\x1b[24;3~", ExtendedKey(140)},       // Alt+F12
+      {"\x1b[5;2~", ExtendedKey(kScanPgUp)},  // Shift+PgUp
+      {"\x1b[6;3~", ExtendedKey(161)},        // Alt+PgDn
+      {"\x1b[3;5~", ExtendedKey(147)},        // Ctrl+Delete
+      {"\x1b[2;5~", ExtendedKey(146)},        // Ctrl+Insert
+      {"\x1b[1;9A", kUnknown},                // Meta is no PC modifier
+      {"\x1b[1;1A", kUnknown},
+      {"\x1b[4;5~", kUnknown},  // no key has the number 4 in this form
+      {"\x1b[2;5H", kUnknown},  // the letter form has the number 1
+      {"\x1b[1;5", kUnknown},
+      {"\x1b[I", kUnknown},  // focus in
+      {"\x1b", kUnknown},
   };
   for (const NamedCase& c : cases) {
     EXPECT_EQ(DosKeyForSequence(c.name), c.key)
@@ -155,9 +152,33 @@ TEST(KeyMap, LearnedSequencesAreDistinctAndPrefixFree) {
   }
   for (std::span<const SequenceKey> table : {FallbackSequences(), KeypadSequences()}) {
     for (const SequenceKey& entry : table) {
-      EXPECT_EQ(DosKeyForSequence(entry.sequence), entry.key)
+      EXPECT_EQ(DosKeyForSequence(entry.sequence), DosKeyOf(entry))
           << Readable(entry.sequence) << " is listed with two different keys";
     }
+  }
+  for (const std::string& sequence : ModifiedKeySequences()) {
+    EXPECT_NE(DosKeyForSequence(sequence), kUnknown)
+        << Readable(sequence) << " is learned as no key";
+  }
+}
+
+// What follows an ESC at once: the rest of an escape sequence, or keys typed after the ESC.
+TEST(KeyMap, TheBytesAfterAnEscAreASequenceOnlyInItsOwnForm) {
+  const struct {
+    std::string afterEsc;
+    bool starts, ends;
+  } cases[] = {
+      {"", false, false},     {"r", false, false},
+      {"\x1b", false, false}, {"5", false, false},
+      {"[", true, false},     {"O", true, false},
+      {"[1;9", true, false},  {"[1;9A", true, true},
+      {"[200~", true, true},  {"OP", true, true},
+      {"Oz", true, true},     {"[I", true, true},
+      {"[[", true, true},     {"[" + std::string(40, '1'), true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StartsEscapeSequence(c.afterEsc), c.starts) << Readable("\x1b" + c.afterEsc);
+    EXPECT_EQ(EndsEscapeSequence(c.afterEsc), c.ends) << Readable("\x1b" + c.afterEsc);
   }
 }
 
@@ -169,6 +190,10 @@ TEST(KeyMap, KeyCodesKeepTheirFirstMeaningAndUnknownCodesAreUnknown) {
   EXPECT_EQ(DosKeyForCode(map, 601), kUnknown);
   AddStandardKeyCodes(map);
   EXPECT_EQ(DosKeyForCode(map, 600), ExtendedKey(kScanCtrlPgUp));
+  EXPECT_EQ(DosKeyForCode(map, KEY_F(11)), ExtendedKey(kScanF11));
+  EXPECT_EQ(DosKeyForCode(map, KEY_F(12)), ExtendedKey(kScanF12));
+  EXPECT_EQ(DosKeyForCode(map, KEY_BTAB), ExtendedKey(15));
+  EXPECT_EQ(DosKeyForCode(map, KEY_SLEFT), ExtendedKey(kScanLeft));
 }
 
 }  // namespace

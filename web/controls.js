@@ -1,9 +1,9 @@
 // The controls beside the screen and the page's events: memory pages, fullscreen, speed,
 // uploads, downloads, the listing, the bell, drops, leaving and resizing.
-import { $, app, takingKeys } from './state.js';
+import { $, app } from './state.js';
 import { wakeAudio } from './bell.js';
-import { SCAN_CTRL_PGUP, SCAN_CTRL_PGDN, onKeyDown, sendKey, backToScreen, updateFocusHint } from './keys.js';
-import { canvas, screenBox, layout, watchPixelRatio } from './screen.js';
+import { wireKeys, sendNamedKey, backToScreen, canLockKeyboard, lockKeyboard } from './keys.js';
+import { screenBox, layout, watchPixelRatio } from './screen.js';
 import { upload } from './uploads.js';
 import { download } from './downloads.js';
 import { currentFile } from './file_list.js';
@@ -37,7 +37,7 @@ export function applySpeed() {
 async function goFullscreen() {
   try {
     await screenBox.requestFullscreen({ navigationUI: 'hide' });
-    if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
+    await lockKeyboard();
     clearProblem('fullscreen');
   } catch (e) {
     showProblem('fullscreen', 'Fuld skærm kan ikke bruges her.');
@@ -47,40 +47,23 @@ async function goFullscreen() {
 
 // Wires the controls beside the screen.
 export function wireControls() {
-  canvas.addEventListener('keydown', onKeyDown);
-  canvas.addEventListener('focus', updateFocusHint);
-  canvas.addEventListener('blur', updateFocusHint);
-  canvas.addEventListener('pointerdown', () => {
-    wakeAudio();
-    backToScreen();
-  });
-  // A key pressed while nothing has the focus goes to the screen.
-  document.addEventListener('keydown', (event) => {
-    if (!takingKeys()) return;
-    if (document.activeElement === document.body || document.activeElement === null) {
-      backToScreen();
-      onKeyDown(event);
-    }
-  });
+  wireKeys();
   $('first-page').addEventListener('click', () => {
-    sendKey([0, SCAN_CTRL_PGUP]);
+    sendNamedKey('PageUp', { ctrlKey: true });
     backToScreen();
   });
   $('last-page').addEventListener('click', () => {
-    sendKey([0, SCAN_CTRL_PGDN]);
+    sendNamedKey('PageDown', { ctrlKey: true });
     backToScreen();
   });
-  if (screenBox.requestFullscreen) {
+  // Fullscreen is offered where it brings the keys the browser keeps otherwise: with the
+  // keyboard lock (not in Firefox, say).
+  if (screenBox.requestFullscreen && canLockKeyboard()) {
     $('fullscreen').hidden = false;
-    $('fullscreen-note').hidden = !(navigator.keyboard && navigator.keyboard.lock);
+    $('fullscreen-note').hidden = false;
     $('fullscreen').addEventListener('click', goFullscreen);
   }
-  document.addEventListener('fullscreenchange', () => {
-    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) {
-      navigator.keyboard.unlock();
-    }
-    layout();
-  });
+  document.addEventListener('fullscreenchange', layout);
   $('speed').addEventListener('change', applySpeed);
   $('speed').addEventListener('keydown', (event) => {
     if (event.key === 'Enter') {

@@ -1,57 +1,82 @@
-// Keys: key presses on the screen become the DOS key bytes the workbench reads.
+// Keys: key presses, pasted text and clicks on the menu bar become the DOS keys the workbench
+// reads. Which DOS key a key press gives is the workbench's own table, asked of the wasm.
 import { $, app, takingKeys } from './state.js';
 import { wakeAudio } from './bell.js';
-import { typedByte } from './code_page.js';
+import { showProblem, clearProblem } from './messages.js';
+import { wasmTexts, wasmTextRoom } from './wasm_text.js';
 
 const canvas = $('screen');
 
-// Keys read by their place on the keyboard: the DOS scan code of an extended key.
-const EXTENDED_BY_CODE = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, PageUp: 73, PageDown: 81,
-  Home: 71, End: 79, Insert: 82, Delete: 83,
-  F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-};
-// The same keys by their meaning, for the keypad with Num Lock off.
-const EXTENDED_BY_KEY = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, PageUp: 73, PageDown: 81,
-  Home: 71, End: 79, Insert: 82, Delete: 83,
-};
-const PLAIN_BY_CODE = { Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, Tab: 9 };
-export const SCAN_CTRL_PGUP = 132;
-export const SCAN_CTRL_PGDN = 118;
+// The bits of a key press for kviro_key_for.
+const SHIFT = 1;
+const CTRL = 2;
+const ALT = 4;
+const META = 8;
+const ALT_GRAPH = 16;
+const COMPOSING = 32;
+// In kviro_key_for's answer: the key goes to the workbench wherever the focus is on the page.
+const ANYWHERE = 1 << 20;
+const COLUMNS = 80;
+const ROWS = 25;
+
+// The workbench's decision on a key press: -1 when the key stays the browser's, else the key.
+function decision(event) {
+  const Module = app.Module;
+  if (!Module || typeof Module._kviro_key_for !== 'function') return -1;
+  const flags = (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0) | (event.altKey ? ALT : 0) |
+    (event.metaKey ? META : 0) |
+    (event.getModifierState && event.getModifierState('AltGraph') ? ALT_GRAPH : 0) |
+    (event.isComposing ? COMPOSING : 0);
+  const [code, key] = wasmTexts(Module, event.code || '', event.key || '');
+  return Module._kviro_key_for(code, key, flags);
+}
 
 // The key bytes of a key press, or null when the key is not the workbench's.
 export function keyBytes(event) {
-  if (event.isComposing || event.metaKey) return null;
-  const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-  if (event.ctrlKey && !altGraph) {
-    if (event.altKey) return null;
-    if (event.code === 'PageUp' || event.key === 'PageUp') return [0, SCAN_CTRL_PGUP];
-    if (event.code === 'PageDown' || event.key === 'PageDown') return [0, SCAN_CTRL_PGDN];
-    return null; // the browser's own shortcuts stay the browser's
-  }
-  if (event.altKey && !altGraph) return null;
-  const own = (table, name) => Object.prototype.hasOwnProperty.call(table, name);
-  if (own(PLAIN_BY_CODE, event.code)) return [PLAIN_BY_CODE[event.code]];
-  if (own(EXTENDED_BY_CODE, event.code)) return [0, EXTENDED_BY_CODE[event.code]];
-  if (own(EXTENDED_BY_KEY, event.key)) return [0, EXTENDED_BY_KEY[event.key]];
-  const key = event.key;
-  if (typeof key === 'string' && [...key].length === 1) {
-    const byte = typedByte(key);
-    return byte === undefined ? [] : [byte]; // a character the code page lacks is dropped
-  }
-  return null;
+  const d = decision(event);
+  if (d < 0) return null;
+  return [d & 255, (d >> 8) & 255].slice(0, (d >> 16) & 3);
 }
 
-// Hands key bytes to the workbench.
-export function sendKey(bytes) {
-  if (!app.Module || !takingKeys()) return;
+// Hands the key of a decision to the workbench.
+function sendDecision(d) {
+  if (!app.Module || !takingKeys() || d < 0) return;
   window.kviro.lastKeyAt = performance.now();
-  for (const b of bytes) app.Module._kviro_key(b);
+  app.Module._kviro_queue_key(d);
 }
 
-// A key press on the screen: the workbench's keys go to it and do nothing else. While no
-// workbench reads keys, every key keeps its browser action (Tab moves on).
+// Hands the workbench the key a key press with these properties gives (the memory buttons'
+// Ctrl+PgUp and Ctrl+PgDn).
+export function sendNamedKey(code, init = {}) {
+  sendDecision(decision(new KeyboardEvent('keydown', { code, key: code, ...init })));
+}
+
+// ESC in fullscreen with the keyboard lock: held down, it leaves fullscreen, and its first press
+// reaches the page like a tap. So it waits for its release and goes to the workbench only when
+// it was not held (no repeats) and fullscreen is still on.
+let escWaiting = null; // the decision of an ESC pressed in locked fullscreen, until its release
+let keyboardLocked = false;
+
+// Whether an ESC press waits for its release before it counts.
+function escHeldBack(event) {
+  return keyboardLocked && !!document.fullscreenElement && event.code === 'Escape';
+}
+
+// Takes a key press that the workbench decided on: the workbench's keys go to it and do nothing
+// else in the browser.
+function takeKey(event, d) {
+  event.preventDefault();
+  event.stopPropagation();
+  if (escHeldBack(event)) {
+    if (event.repeat) escWaiting = null; // held: it is leaving fullscreen
+    else escWaiting = d;
+    return;
+  }
+  sendDecision(d);
+}
+
+// A key press on the screen. While no workbench reads keys, every key keeps its browser action
+// (Tab moves on).
 export function onKeyDown(event) {
   if (!takingKeys()) return;
   wakeAudio();
@@ -60,11 +85,123 @@ export function onKeyDown(event) {
     firstControl().focus();
     return;
   }
-  const bytes = keyBytes(event);
-  if (bytes === null) return;
+  const d = decision(event);
+  if (d >= 0) takeKey(event, d);
+}
+
+// A key press elsewhere on the page: with nothing focused it goes to the screen; on a control
+// beside the screen, the keys a browser acts on and the control has no use for (F1, the other
+// function keys) still go to the workbench.
+function onPageKeyDown(event) {
+  if (!takingKeys() || event.target === canvas || event.defaultPrevented) return;
+  if (document.activeElement === document.body || document.activeElement === null) {
+    backToScreen();
+    onKeyDown(event);
+    return;
+  }
+  const d = decision(event);
+  if (d >= 0 && (d & ANYWHERE) !== 0) {
+    wakeAudio();
+    takeKey(event, d);
+  }
+}
+
+// The release of a key: a waiting ESC counts now.
+function onKeyUp(event) {
+  if (event.code !== 'Escape' || escWaiting === null) return;
+  const d = escWaiting;
+  escWaiting = null;
+  if (document.fullscreenElement) sendDecision(d);
+}
+
+// Fullscreen ended or began: a waiting ESC was the one that left it; the lock goes with it.
+function onFullscreenChange() {
+  escWaiting = null;
+  if (!document.fullscreenElement) {
+    keyboardLocked = false;
+    if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+  }
+}
+
+// Whether the browser can lock the keyboard in fullscreen, so that Ctrl+PgUp and Ctrl+PgDn
+// reach the page.
+export function canLockKeyboard() {
+  return !!(navigator.keyboard && typeof navigator.keyboard.lock === 'function');
+}
+
+// Locks the keyboard for fullscreen (to be called once fullscreen is on).
+export async function lockKeyboard() {
+  await navigator.keyboard.lock();
+  keyboardLocked = !!document.fullscreenElement;
+}
+
+// The pieces of a text for kviro_paste, each within the wasm's text buffer, a CR LF pair never
+// cut apart.
+function pastePieces(text) {
+  const room = wasmTextRoom(app.Module) - 4;
+  const pieces = [];
+  let piece = '';
+  let bytes = 0;
+  for (const c of text) {
+    const code = c.codePointAt(0);
+    const size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    if (bytes + size > room && !(c === '\n' && piece.endsWith('\r'))) {
+      pieces.push(piece);
+      piece = '';
+      bytes = 0;
+    }
+    piece += c;
+    bytes += size;
+  }
+  if (piece) pieces.push(piece);
+  return pieces;
+}
+
+// Text pasted while the screen has the focus is typed as keys.
+function onPaste(event) {
+  if (!takingKeys() || !app.Module) return;
+  const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
   event.preventDefault();
-  event.stopPropagation();
-  if (bytes.length) sendKey(bytes);
+  if (!text) return;
+  wakeAudio();
+  window.kviro.lastKeyAt = performance.now();
+  for (const piece of pastePieces(text)) {
+    const [at] = wasmTexts(app.Module, piece);
+    if (app.Module._kviro_paste(at) !== 1) {
+      showProblem('paste', 'Den indsatte tekst var for lang; kun dens begyndelse blev skrevet.');
+      return;
+    }
+  }
+  clearProblem('paste');
+}
+
+// A click on the screen: it gives the screen the keyboard, and on an item of the menu bar it
+// picks that item as the item's key does. The second click of a double click picks nothing: it
+// would land on the menu the first one opened.
+function onClick(event) {
+  if (!takingKeys() || !app.Module || event.button !== 0 || event.detail > 1) return;
+  const box = canvas.getBoundingClientRect();
+  if (box.width <= 0 || box.height <= 0) return;
+  const column = Math.floor(((event.clientX - box.left) / box.width) * COLUMNS) + 1;
+  const row = Math.floor(((event.clientY - box.top) / box.height) * ROWS) + 1;
+  if (column < 1 || column > COLUMNS || row < 1 || row > ROWS) return;
+  if (app.Module._kviro_click(column, row) === 1) window.kviro.lastKeyAt = performance.now();
+}
+
+// Wires the keyboard, pasting and clicks on the screen.
+export function wireKeys() {
+  canvas.addEventListener('keydown', onKeyDown);
+  canvas.addEventListener('paste', onPaste);
+  canvas.addEventListener('click', onClick);
+  canvas.addEventListener('focus', updateFocusHint);
+  canvas.addEventListener('blur', updateFocusHint);
+  canvas.addEventListener('pointerdown', () => {
+    wakeAudio();
+    backToScreen();
+  });
+  document.addEventListener('keydown', onPageKeyDown);
+  document.addEventListener('keyup', onKeyUp, true);
+  document.addEventListener('fullscreenchange', onFullscreenChange);
 }
 
 // The first control beside the screen, where Shift+Tab goes.

@@ -10,6 +10,11 @@
 
 namespace kviro::cli {
 
+constexpr size_t kLargestCaseFile = 1 << 22;  // a larger case file is refused unread
+
+// Why a case file that holds only blank lines and comments cannot grade (it would pass all).
+constexpr char kNoCasesProblem[] = "ingen testtilfælde (kun tomme linjer og kommentarer)";
+
 // What a command-line argument of `kviro test` names.
 enum class ProgramKind {
   Program,  // a program file (or "-": one on standard input)

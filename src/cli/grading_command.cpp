@@ -20,7 +20,6 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr size_t kLargestCaseFile = 1 << 22;  // a larger case file is refused unread
 constexpr int kExitSomeFailed = 1;
 constexpr uint64_t kMostJobs = 1024;  // threads at most
 
@@ -167,7 +166,7 @@ int Grade(const TestArguments& a) {
   }
   // A case file without cases would grade every program as passed.
   if (file.cases.empty()) {
-    Complain("test", casesName + ": ingen testtilfælde (kun tomme linjer og kommentarer)");
+    Complain("test", casesName + ": " + kNoCasesProblem);
     return kExitUsage;
   }
   std::vector<ProgramToGrade> programs;

@@ -312,13 +312,13 @@ void LearnKeys() {
   AddStandardKeyCodes(State.keys);
   int nextOwnCode = kOwnKeyCodes;
   for (const CapabilityKey& entry : KeyCapabilities()) {
-    LearnKeyString(tigetstr(entry.capability), entry.key, nextOwnCode);
+    LearnKeyString(tigetstr(entry.capability), DosKeyOf(entry), nextOwnCode);
   }
   for (const SequenceKey& entry : FallbackSequences()) {
-    LearnKeyString(entry.sequence, entry.key, nextOwnCode);
+    LearnKeyString(entry.sequence, DosKeyOf(entry), nextOwnCode);
   }
   for (const SequenceKey& entry : KeypadSequences()) {
-    LearnKeyString(entry.sequence, entry.key, nextOwnCode);
+    LearnKeyString(entry.sequence, DosKeyOf(entry), nextOwnCode);
   }
   for (const std::string& sequence : ModifiedKeySequences()) {
     LearnKeyString(sequence.c_str(), DosKeyForSequence(sequence), nextOwnCode);
@@ -341,40 +341,55 @@ void QueueKey(const KeyBytes& key) {
   for (int i = 0; i < key.count; ++i) QueuePush(key.bytes[i]);
 }
 
-// Turns one result of get_wch into key bytes for the queue. A key right behind an ESC, both
-// read at once, is a key pressed with Alt (one unknown key), as a lone ESC reaches us only after
-// the escape delay; but an ESC right behind an ESC is a second ESC key, looked at in its turn.
+// Takes what followed an ESC at once: the rest of an escape sequence curses does not know is one
+// key; anything else was typed after the ESC (fast, or pasted) and is a key in its own turn.
+// Returns the result of get_wch to be taken next, ERR for none.
+int TakeAfterEsc(wint_t& ch) {
+  timeout(0);
+  wint_t next;
+  int result = get_wch(&next);
+  if (result != OK || !StartsEscapeSequence(std::string(1, static_cast<char>(next)))) {
+    QueueKey(PlainKey(kKeyEsc));
+    ch = next;
+    return result;
+  }
+  std::string rest(1, static_cast<char>(next));
+  timeout(kEscDelayMs);  // the rest of a sequence may come in a later read
+  while (!EndsEscapeSequence(rest)) {
+    result = get_wch(&next);
+    if (result != OK || next < 0x20 || next > 0x7E) break;
+    rest += static_cast<char>(next);
+    result = ERR;
+  }
+  if (EndsEscapeSequence(rest)) {
+    QueueKey(DosKeyForSequence("\x1b" + rest));
+  } else {
+    // Not a sequence after all: ESC and the characters typed after it.
+    QueueKey(PlainKey(kKeyEsc));
+    for (char c : rest) QueueKey(DosKeyForCharacter(static_cast<unsigned char>(c)));
+  }
+  ch = next;
+  return result;
+}
+
+// Turns one result of get_wch into key bytes for the queue. A lone ESC reaches us only after
+// the escape delay; ESC with more right behind it is ESC and then the next key (no mode reads
+// an Alt key, which a terminal sends the same way), or a sequence curses did not know.
 void TakeInput(int result, wint_t ch) {
-  for (;;) {
+  while (result != ERR) {
     if (result == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
         State.resized = true;
-        return;
+      } else {
+        QueueKey(DosKeyForCode(State.keys, static_cast<int>(ch)));
       }
-      QueueKey(DosKeyForCode(State.keys, static_cast<int>(ch)));
       return;
     }
-    KeyBytes key = DosKeyForCharacter(static_cast<char32_t>(ch));
     if (ch != kKeyEsc) {
-      QueueKey(key);
+      QueueKey(DosKeyForCharacter(static_cast<char32_t>(ch)));
       return;
     }
-    timeout(0);
-    wint_t next;
-    int nextResult = get_wch(&next);
-    if (nextResult == OK && next == kKeyEsc) {
-      QueueKey(key);
-      result = nextResult;
-      ch = next;
-      continue;
-    }
-    if (nextResult == KEY_CODE_YES && next == KEY_RESIZE) {
-      State.resized = true;
-    } else if (nextResult != ERR) {
-      key = ExtendedKey(kScanUnknown);
-    }
-    QueueKey(key);
-    return;
+    result = TakeAfterEsc(ch);
   }
 }
 

@@ -1,44 +1,36 @@
-// How terminal keys become the DOS key bytes the program reads: plain keys as one byte, extended
-// keys as a zero byte followed by a scan code.
+// How terminal keys become the DOS key bytes the program reads: the terminal names each key
+// (a terminfo capability, an escape sequence, a curses key code, a character), and the key table
+// the web page shares says which DOS key it gives.
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/key_table.h"
+
 namespace kviro {
-
-// The one or two bytes one key press delivers.
-struct KeyBytes {
-  uint8_t count = 0;
-  uint8_t bytes[2] = {0, 0};
-  bool operator==(const KeyBytes&) const = default;
-};
-
-// A plain key: one byte.
-constexpr KeyBytes PlainKey(uint8_t byte) {
-  return KeyBytes{1, {byte, 0}};
-}
-
-// An extended key: the zero prefix and the scan code.
-constexpr KeyBytes ExtendedKey(uint8_t scan) {
-  return KeyBytes{2, {0, scan}};
-}
 
 // A key the terminal named by a terminfo capability (kcuu1, kPRV5, kf11 ...).
 struct CapabilityKey {
   const char* capability;
-  KeyBytes key;
+  PcKey key;
+  KeyModifiers held;
 };
 
-// A key by the escape sequence a terminal sends for it.
+// A key by the escape sequence a terminal sends for it: a PC key, or a character (the keypad).
 struct SequenceKey {
   const char* sequence;
-  KeyBytes key;
+  PcKey key;
+  KeyModifiers held;
+  char32_t character = 0;  // with PcKey::None
 };
+
+// The DOS key of a table entry.
+KeyBytes DosKeyOf(const CapabilityKey& entry);
+KeyBytes DosKeyOf(const SequenceKey& entry);
 
 // The terminfo key capabilities that have a DOS counterpart.
 std::span<const CapabilityKey> KeyCapabilities();
@@ -50,17 +42,20 @@ std::span<const SequenceKey> FallbackSequences();
 std::span<const SequenceKey> KeypadSequences();
 
 // The sequences xterm-like terminals send for keys with Shift, Alt or Ctrl held down; learned so
-// that such a key arrives as one (mostly unknown) key rather than as ESC and a few characters.
+// that such a key arrives as one key rather than as ESC and a few characters.
 std::vector<std::string> ModifiedKeySequences();
-
-// The DOS key for a character as the terminal delivers it (a Unicode code point).
-KeyBytes DosKeyForCharacter(char32_t ch);
 
 // The DOS key for a terminfo key capability; the unknown extended key when it has none.
 KeyBytes DosKeyForCapability(std::string_view capability);
 
-// The DOS key for an escape sequence; the unknown extended key when it has none.
+// The DOS key for an escape sequence, those of the tables and xterm's sequences of keys with
+// modifiers held; the unknown extended key for any other.
 KeyBytes DosKeyForSequence(std::string_view sequence);
+
+// Whether the bytes after an ESC, as far as they came, begin an escape sequence (CSI or SS3)
+// rather than a key typed after ESC; and whether they are a whole one.
+bool StartsEscapeSequence(std::string_view afterEsc);
+bool EndsEscapeSequence(std::string_view afterEsc);
 
 // Curses key codes (those of this terminal) and the DOS keys they stand for.
 struct KeyCodeMap {

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
+#include "platform/key_table.h"
 #include "platform/terminal.h"
 #include "web/cp865_font.h"
 #include "web/web_terminal.h"
@@ -26,6 +27,7 @@
 #include "workbench/screen/colour_values.h"
 #include "workbench/screen/line_input.h"
 #include "workbench/shell/app.h"
+#include "workbench/shell/menu_loop.h"
 
 // Tells the page that the workbench ended with an exit code.
 EM_JS(void, kviro_tell_ended, (int code), {
@@ -130,7 +132,64 @@ EMSCRIPTEN_KEEPALIVE int kviro_mono() {
 
 // Queues a key byte from the page.
 EMSCRIPTEN_KEEPALIVE void kviro_key(int byte) {
-  if (byte >= 0 && byte <= 255) kviro::WebQueueKey(static_cast<uint8_t>(byte));
+  if (byte < 0 || byte > 255) return;
+  const uint8_t key = static_cast<uint8_t>(byte);
+  kviro::WebQueueKey(&key, 1);
+}
+
+// The bits of a browser key press for kviro_key_for: the modifiers and the event's flags.
+enum WebKeyFlags {
+  kWebShift = 1,
+  kWebCtrl = 2,
+  kWebAlt = 4,
+  kWebMeta = 8,
+  kWebAltGraph = 16,
+  kWebComposing = 32,
+};
+
+// A key's decision as one number for the page: -1 for a key that stays the browser's, else the
+// first byte, the second byte << 8, the count << 16, and 1 << 20 for a key that goes to the
+// workbench wherever the focus is on the page.
+constexpr int kWebAnywhere = 1 << 20;
+
+// What a browser key press (KeyboardEvent code and key, UTF-8, and the flags above) gives.
+EMSCRIPTEN_KEEPALIVE int kviro_key_for(const char* code, const char* key, int flags) {
+  kviro::WebKeyPress press;
+  press.code = code != nullptr ? code : "";
+  press.key = key != nullptr ? key : "";
+  press.held = {(flags & kWebShift) != 0, (flags & kWebCtrl) != 0, (flags & kWebAlt) != 0};
+  press.meta = (flags & kWebMeta) != 0;
+  press.altGraph = (flags & kWebAltGraph) != 0;
+  press.composing = (flags & kWebComposing) != 0;
+  const kviro::KeyBytes bytes = kviro::DosKeyForWebKey(press);
+  if (bytes.count == 0) return -1;
+  return bytes.bytes[0] | bytes.bytes[1] << 8 | bytes.count << 16 |
+         (kviro::WebKeyActsAnywhere(press) ? kWebAnywhere : 0);
+}
+
+// Queues the key of a decision of kviro_key_for, both bytes of an extended key together.
+EMSCRIPTEN_KEEPALIVE void kviro_queue_key(int decision) {
+  if (decision < 0) return;
+  const uint8_t bytes[2] = {static_cast<uint8_t>(decision & 0xFF),
+                            static_cast<uint8_t>(decision >> 8 & 0xFF)};
+  kviro::WebQueueKey(bytes, std::min(2u, static_cast<unsigned>(decision >> 16 & 3)));
+}
+
+// Types a pasted text (UTF-8) as keys; 0 when it was too long and only its start was typed.
+EMSCRIPTEN_KEEPALIVE int kviro_paste(const char* text) {
+  if (text == nullptr) return 1;
+  return kviro::WebQueuePaste(kviro::DosKeysForText(text)) ? 1 : 0;
+}
+
+// A click on a cell of the screen (1-based column and row): on an item of the menu bar while the
+// menu loop waits for a key with none queued, the item's key is queued and 1 returned; else 0.
+EMSCRIPTEN_KEEPALIVE int kviro_click(int column, int row) {
+  if (!kviro::WebWaitingForKey()) return 0;
+  const int key = kviro::MenuKeyAt(column, row);
+  if (key < 0) return 0;
+  const uint8_t byte = static_cast<uint8_t>(key);
+  kviro::WebQueueKey(&byte, 1);
+  return 1;
 }
 
 // 1 while the workbench waits for a key and none is queued.

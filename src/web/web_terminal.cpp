@@ -94,7 +94,8 @@ constexpr double kYieldMs = 8.0;        // the longest stretch a run keeps the p
 constexpr double kTimerTurnMs = 250.0;  // how often a yield gives the page's timers their turn
 constexpr double kQuickTicksMs = 0.1;   // ticks closer than this read the clock less often
 constexpr unsigned kMostTicksPerClock = 8;
-constexpr unsigned kQueueSize = 1024;
+constexpr unsigned kQueueSize = 65536;      // room for a pasted text's keys
+constexpr unsigned kMostTypedAhead = 1024;  // keys typed while this many wait are dropped
 
 struct WebTerminalState {
   // Key bytes typed on the page and not yet taken by the workbench.
@@ -123,6 +124,17 @@ WebTerminalState State;
 // Whether no key byte is queued.
 bool QueueEmpty() {
   return State.head == State.tail;
+}
+
+// The number of key bytes queued.
+unsigned QueueCount() {
+  return (State.tail + kQueueSize - State.head) % kQueueSize;
+}
+
+// Appends a key byte to the queue, which has room for it.
+void QueuePush(uint8_t byte) {
+  State.queue[State.tail] = byte;
+  State.tail = (State.tail + 1) % kQueueSize;
 }
 
 // Takes the oldest key byte from the queue.
@@ -195,12 +207,23 @@ WebTerminal Device;
 
 }  // namespace
 
-void WebQueueKey(uint8_t byte) {
-  const unsigned next = (State.tail + 1) % kQueueSize;
-  if (next == State.head) return;
-  State.queue[State.tail] = byte;
-  State.tail = next;
+void WebQueueKey(const uint8_t* bytes, unsigned count) {
+  if (QueueCount() + count > kMostTypedAhead) return;
+  for (unsigned i = 0; i < count; ++i) QueuePush(bytes[i]);
   kviro_wake_key_wait();
+}
+
+bool WebQueuePaste(std::string_view keys) {
+  size_t pos = 0;
+  while (pos < keys.size()) {
+    // An extended key's two bytes go in together or not at all.
+    const size_t length = keys[pos] == 0 && pos + 1 < keys.size() ? 2 : 1;
+    if (QueueCount() + length >= kQueueSize) break;
+    for (size_t i = 0; i < length; ++i) QueuePush(static_cast<uint8_t>(keys[pos + i]));
+    pos += length;
+  }
+  if (pos > 0) kviro_wake_key_wait();
+  return pos == keys.size();
 }
 
 void WebResetTerminal() {

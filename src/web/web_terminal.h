@@ -4,13 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/terminal.h"
 
 namespace kviro {
 
-// Queues a key byte typed on the page and wakes a key wait; a full queue drops it.
-void WebQueueKey(uint8_t byte);
+// Queues the bytes of one key typed on the page (all or none) and wakes a key wait; a key typed
+// with a great many waiting is dropped.
+void WebQueueKey(const uint8_t* bytes, unsigned count);
+
+// Queues the key bytes of a text pasted on the page and wakes a key wait; returns false when
+// the text was too long and only its first keys were queued.
+bool WebQueuePaste(std::string_view keys);
 
 // Empties the key queue and starts the frame and yield clocks afresh (a new start).
 void WebResetTerminal();

@@ -80,13 +80,13 @@ check_special_keys() {
   kv_expect_text 6 46 "  0:" "Ctrl+PgUp moves the memory panel to its first page (needs the panels)"
 
   kv_send Home End Insert DC F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 C-Home S-Up
-  # Alt keys arrive as ESC and the key: one unknown key, no ESC. (Alt+ESC arrives as ESC ESC,
-  # which is two ESC keys.)
-  kv_send M-f M-Enter M-x M-Space
+  # Cursor and function keys with modifiers arrive as one sequence each: DOS keys of their own
+  # (an Alt letter arrives as ESC and the letter, which test_esc_keys.sh covers).
+  kv_send M-Left M-Up M-F1 C-Left C-Right C-F5 S-F1 S-F12
   kv_send Right
-  kv_expect_text 3 1 "$MAIN_BAR" "menu bar after Home, End, Insert, Delete, F2..F12 and Alt keys"
+  kv_expect_text 3 1 "$MAIN_BAR" "menu bar after Home, End, Insert, Delete, F2..F12 and modified keys"
   kv_row 1 | grep -qF " HOVEDMENU " ||
-    kv_check_failed "still in the main menu after Home, End, F2..F12 and Alt keys"
+    kv_check_failed "still in the main menu after Home, End, F2..F12 and modified keys"
   expect_selected 51 "only Right acted after the special keys" 37 51
 
   kv_send F1

@@ -453,7 +453,7 @@ export const cases = [
       await t.open();
       await toMainMenu(t);
       const keys = ['F1', 'F5', 'Backspace', 'Tab', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp',
-        'PageDown', 'Home', 'End', 'F3', 'F6', 'F7', 'F10', 'Space', 'Escape', 'Enter', 'Delete'];
+        'PageDown', 'Home', 'End', 'F3', 'F6', 'F7', 'F10', 'F11', 'F12', 'Space', 'Escape', 'Enter', 'Delete'];
       for (const code of keys) {
         const prevented = await t.page.evaluate((c) => {
           const key = { Space: ' ' }[c] || c;
@@ -517,22 +517,196 @@ export const cases = [
         [{ code: 'Digit4', key: '¤', shiftKey: true }, [175]],
         [{ code: 'Digit3', key: '£', altKey: true, ctrlKey: true, modifierAltGraph: true }, [156]],
         [{ code: 'Digit2', key: '@', altKey: true, ctrlKey: true, modifierAltGraph: true }, [64]],
-        [{ code: 'KeyE', key: '€', altKey: true, ctrlKey: true, modifierAltGraph: true }, []],
-        [{ code: 'Backquote', key: '§' }, []], // a picture glyph of the code page, not a typed character
+        // As in the terminal: a character the code page lacks is a key DOS has no code for.
+        [{ code: 'KeyE', key: '€', altKey: true, ctrlKey: true, modifierAltGraph: true }, [0, 255]],
+        [{ code: 'Backquote', key: '§' }, [0, 255]], // a picture glyph of the code page, not a typed character
+        // DOS's own codes for the keys with modifiers, as the terminal gives them.
+        [{ code: 'F1', key: 'F1', shiftKey: true }, [0, 84]],
+        [{ code: 'F1', key: 'F1', ctrlKey: true }, [0, 94]],
+        [{ code: 'ArrowLeft', key: 'ArrowLeft', ctrlKey: true }, [0, 115]],
+        [{ code: 'ArrowRight', key: 'ArrowRight', ctrlKey: true }, [0, 116]],
+        [{ code: 'ArrowUp', key: 'ArrowUp', ctrlKey: true }, [0, 141]],
+        [{ code: 'ArrowDown', key: 'ArrowDown', ctrlKey: true }, [0, 145]],
+        [{ code: 'Home', key: 'Home', ctrlKey: true }, [0, 119]],
+        [{ code: 'ArrowLeft', key: 'ArrowLeft', altKey: true }, [0, 155]], // not the browser's Back
+        [{ code: 'Tab', key: 'Tab', shiftKey: true }, [0, 15]],
         [{ code: 'KeyC', key: 'c', ctrlKey: true }, null],
         [{ code: 'KeyR', key: 'r', ctrlKey: true }, null],
         [{ code: 'KeyF', key: 'f', altKey: true }, null],
         [{ code: 'KeyA', key: 'a', metaKey: true }, null],
         [{ code: 'BracketRight', key: 'Dead' }, null],
         [{ code: 'ShiftLeft', key: 'Shift', shiftKey: true }, null],
-        [{ code: 'F11', key: 'F11' }, null],
-        [{ code: 'F12', key: 'F12' }, null],
+        [{ code: 'F11', key: 'F11' }, [0, 133]],
+        [{ code: 'F12', key: 'F12' }, [0, 134]],
       ];
       for (const [init, want] of table) {
         const got = await t.page.evaluate((i) => window.kviro.keyBytes(new KeyboardEvent('keydown', i)), init);
         check(JSON.stringify(got) === JSON.stringify(want),
           `${JSON.stringify(init)} gives ${JSON.stringify(got)}, expected ${JSON.stringify(want)}`);
       }
+    },
+  },
+  {
+    name: 'workbench-keys-from-the-controls',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      const helpShown = async () => (await t.screen()).rows.some((r) => r.includes('Instruktioner'));
+      for (const id of ['first-page', 'speed', 'beep', 'upload']) {
+        await t.page.focus('#' + id);
+        await t.press('F1');
+        check(await helpShown(), `F1 with the focus on #${id} shows the help panel`);
+        const focused = await t.page.evaluate(() => document.activeElement.id);
+        check(focused === id, `the focus stays on #${id} (it is on #${focused})`);
+        await t.press('F1');
+        check(!(await helpShown()), `F1 again on #${id} hides the help panel`);
+      }
+      // The browser's own action of a function key is prevented there too; a control's own keys
+      // stay its own.
+      const prevented = await t.page.evaluate(() => {
+        const out = {};
+        for (const [code, key] of [['F1', 'F1'], ['F5', 'F5'], ['F12', 'F12'], ['Enter', 'Enter'], ['KeyE', 'e']]) {
+          const event = new KeyboardEvent('keydown', { code, key, bubbles: true, cancelable: true });
+          document.getElementById('first-page').dispatchEvent(event);
+          out[code] = event.defaultPrevented;
+        }
+        return out;
+      });
+      await t.settled();
+      check(prevented.F1 && prevented.F5 && prevented.F12, `F1, F5 and F12 on a button are the workbench's (${JSON.stringify(prevented)})`);
+      check(!prevented.Enter && !prevented.KeyE, `Enter and letters on a button stay the button's (${JSON.stringify(prevented)})`);
+      await t.press('F1'); // the dispatched F1 showed the help: hide it again
+      check(!(await helpShown()), 'the dispatched F1 reached the workbench');
+      await t.page.focus('#speed');
+      await t.page.keyboard.type('e5');
+      await t.settled();
+      check((await t.page.$eval('#speed', (e) => e.value)) === 'e5', 'letters typed in the speed field stay there');
+      check((await t.row(1)).includes(' HOVEDMENU '), 'and do not reach the workbench');
+    },
+  },
+  {
+    name: 'paste-types-keys',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      const paste = (text, id = 'screen') => t.page.evaluate((text, id) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+        document.getElementById(id).dispatchEvent(event);
+        return event.defaultPrevented;
+      }, text, id);
+      check(await paste('e12\r\n34\n56\r'), 'a paste on the screen is taken from the browser');
+      await t.settled();
+      await t.waitForText(' EDIT ', 1);
+      // A CR LF pair is one Enter: 34 lands in cell 1, not 2.
+      await expectCells(t, { 0: 12, 1: 34, 2: 56, 3: 0 }, 'the pasted numbers');
+      check(await paste('\u001b'), 'a pasted ESC is taken');
+      await t.settled();
+      await t.waitForText(' HOVEDMENU ', 1);
+      // A paste with the focus elsewhere is not the workbench's.
+      await paste('e', 'speed');
+      await t.settled();
+      check((await t.row(1)).includes(' HOVEDMENU '), 'a paste into the speed field does not reach the workbench');
+      // A text too long for the key queue is typed as far as it goes, and the page says so.
+      await t.page.focus('#screen');
+      await paste('x'.repeat(70000));
+      await t.settled();
+      const problem = await t.page.$eval('#problem', (e) => (e.hidden ? '' : e.textContent));
+      check(problem.includes('for lang'), `a paste too long is told (problem line: "${problem}")`);
+      check((await t.row(1)).includes(' HOVEDMENU '), 'the keys of the long paste were typed (x does nothing here)');
+    },
+  },
+  {
+    name: 'clicks-on-the-screen',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      const clickCell = async (column, row, count = 1) => {
+        const box = await t.page.$eval('#screen', (e) => {
+          const r = e.getBoundingClientRect();
+          return { x: r.left, y: r.top, w: r.width, h: r.height };
+        });
+        await t.page.mouse.click(box.x + ((column - 0.5) * box.w) / 80, box.y + ((row - 0.5) * box.h) / 25, { count });
+        await t.settled();
+      };
+      await t.page.focus('#speed');
+      await clickCell(40, 15);
+      check(await screenHasFocus(t), 'a click on the screen gives it the keyboard');
+      check((await t.row(1)).includes(' HOVEDMENU '), 'a click beside the menu bar picks nothing');
+      await t.page.focus('#first-page');
+      await clickCell(52, 3);
+      await t.waitForText(' FILE ', 1);
+      check(await screenHasFocus(t), 'a click on a menu item gives the screen the keyboard too');
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await clickCell(52, 3, 2); // a double click: its second click would be Dir in FILE
+      check((await t.row(1)).includes(' FILE '), `a double click on File opens FILE alone (row 1: "${await t.row(1)}")`);
+      await clickCell(5, 3); // between "Load" and "Save"
+      check((await t.row(1)).includes(' FILE '), 'a click between the items picks nothing');
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await clickCell(75, 3);
+      await t.waitForText('Ønsker du at afslutte');
+      await clickCell(2, 3); // the question reads its own keys
+      check((await t.screen()).rows.some((r) => r.includes('Ønsker du at afslutte')), 'a click during the question picks nothing');
+      await t.press('n');
+      await clickCell(2, 3);
+      await t.waitForText(' EDIT ', 1);
+      await clickCell(13, 3); // Edit reads its own keys
+      check((await t.row(1)).includes(' EDIT '), 'a click on row 3 in Edit picks nothing');
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+    },
+  },
+  {
+    name: 'fullscreen-only-with-keyboard-lock',
+    async run(t) {
+      await t.open();
+      const offered = await t.page.$eval('#fullscreen', (e) => !e.hidden);
+      const lock = await t.page.evaluate(() => !!(navigator.keyboard && navigator.keyboard.lock));
+      check(offered === lock, `the fullscreen control is offered (${offered}) where the keyboard lock is (${lock})`);
+      await t.open('', null, {
+        before: () => Object.defineProperty(Navigator.prototype, 'keyboard', { get: () => undefined, configurable: true }),
+      });
+      check(await t.page.$eval('#fullscreen', (e) => e.hidden), 'without a keyboard lock (Firefox) the control is not offered');
+      check(await t.page.$eval('#fullscreen-note', (e) => e.hidden), 'nor its note');
+    },
+  },
+  {
+    name: 'held-esc-leaving-fullscreen',
+    async run(t) {
+      await t.open();
+      if (!(await t.page.evaluate(() => !!(navigator.keyboard && navigator.keyboard.lock)))) {
+        // Firefox: no keyboard lock, no fullscreen control; Chromium must have both.
+        check(t.env.browserName !== 'chrome', 'Chromium has the keyboard lock');
+        check(await t.page.$eval('#fullscreen', (e) => e.hidden), 'no fullscreen control without a keyboard lock');
+        return;
+      }
+      await toMainMenu(t);
+      await t.type('e');
+      await t.waitForText(' EDIT ', 1);
+      const goFullscreen = async () => {
+        await t.page.click('#fullscreen');
+        await t.page.waitForFunction(() => !!document.fullscreenElement);
+        await t.page.waitForFunction(() => document.activeElement && document.activeElement.id === 'screen');
+      };
+      await goFullscreen();
+      // Held down: the first press, then repeats, and the browser leaves fullscreen.
+      await t.page.keyboard.down('Escape');
+      await t.page.keyboard.down('Escape');
+      await t.page.keyboard.down('Escape');
+      await t.page.evaluate(() => document.exitFullscreen());
+      await t.page.waitForFunction(() => !document.fullscreenElement);
+      await t.page.keyboard.up('Escape');
+      await t.settled();
+      check((await t.row(1)).includes(' EDIT '), `the held ESC that left fullscreen did not reach the workbench (row 1: "${await t.row(1)}")`);
+      // A tap in fullscreen is an ESC, once released.
+      await goFullscreen();
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+      check(await t.page.evaluate(() => !!document.fullscreenElement), 'a tap of ESC leaves fullscreen on');
+      await t.page.evaluate(() => document.exitFullscreen());
     },
   },
   {

@@ -10,9 +10,10 @@ import { serveFolder } from './lib/server.mjs';
 import { Session } from './lib/session.mjs';
 import { cases as pageCases } from './cases.mjs';
 import { zipCases } from './zip_cases.mjs';
+import { gradeCases } from './grade_cases.mjs';
 import { comfortCases } from './comfort_cases.mjs';
 
-const cases = [...pageCases, ...zipCases, ...comfortCases];
+const cases = [...pageCases, ...zipCases, ...gradeCases, ...comfortCases];
 
 const TEST_LIMIT_MS = 120000; // one test that takes longer than this has hung
 

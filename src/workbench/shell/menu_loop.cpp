@@ -24,6 +24,9 @@ MenuId CurrentMenu = MenuId::Main;
 
 namespace {
 
+constexpr int kMenuRow = 3;
+
+bool MenuWaiting = false;   // the menu loop waits for its key, the bar shown as it stands
 bool MainMenuWait = false;  // the menu loop's key wait in the main menu is under way
 
 // The record of the menu shown now.
@@ -144,6 +147,19 @@ void DrawMenuBar() {
   }
 }
 
+int MenuKeyAt(int column, int row) {
+  if (!MenuWaiting || row != kMenuRow) return -1;
+  const MenuRecord& menu = Current();
+  for (int i = 0; i < menu.count; ++i) {
+    const MenuItem& item = menu.items[i];
+    const int end = item.column + static_cast<int>(item.text.size());
+    if (!item.text.empty() && column >= item.column && column < end) {
+      return static_cast<uint8_t>(item.text[0]);
+    }
+  }
+  return -1;
+}
+
 void InitialiseState() {
   FillMenu(Menus[0], "HOVEDMENU",
            {{"Edit", 1},
@@ -176,8 +192,10 @@ void RunMenuLoop() {
   for (;;) {
     DrawMenuBar();
     for (;;) {
+      MenuWaiting = true;
       MainMenuWait = CurrentMenu == MenuId::Main;
       const Key pressed = ReadCommandKey(kAllWorkbenchKeys);
+      MenuWaiting = false;
       MainMenuWait = false;
       MenuRecord& menu = Current();
       if (pressed.extended) {

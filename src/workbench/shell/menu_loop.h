@@ -40,6 +40,11 @@ void InitialiseState();
 // Runs the menu loop until the user quits.
 void RunMenuLoop();
 
+// The key that picks the menu item shown at a cell of the screen (1-based column and row) while
+// the menu loop waits for a key, as a click there picks it: the item's first letter. -1 outside
+// the items of row 3, and whenever the menu loop is not the one waiting.
+int MenuKeyAt(int column, int row);
+
 // Whether the menu loop waits for a key in the main menu (no command, dialog or submenu open).
 bool WaitingInMainMenu();
 
