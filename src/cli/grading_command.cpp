@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/grading.h"
+#include "cli/output_file.h"
 #include "cli/program_load.h"
 #include "cli/run_io.h"
 #include "cli/subcommands.h"
@@ -73,8 +74,16 @@ ParsedTest ParseTestArguments(int argc, char** args) {
         return {a, UsageError("test", "--jobs mangler sit antal")};
       }
       const StepCount count = ParseStepCount(o.value);
-      if (!count.ok || count.value == 0 || count.value > kMostJobs) {
-        return {a, UsageError("test", "--jobs: \"" + std::string(o.value) + "\" er ikke et antal")};
+      const bool digits =
+          !o.value.empty() && o.value.find_first_not_of("0123456789") == std::string_view::npos;
+      const std::string most = std::to_string(kMostJobs);
+      if (digits && (!count.ok || count.value > kMostJobs)) {
+        return {a, UsageError("test", "--jobs: \"" + std::string(o.value) +
+                                          "\" er for mange (højst " + most + ")")};
+      }
+      if (!count.ok || count.value == 0) {
+        return {a, UsageError("test", "--jobs: \"" + std::string(o.value) +
+                                          "\" er ikke et antal 1.." + most)};
       }
       a.jobs = static_cast<unsigned>(count.value);
     } else if (const OptionValue o = TakeOption(argc, args, i, "--csv");
@@ -119,33 +128,14 @@ bool WriteStandardOutput(const std::string& report) {
 // once the new one is whole), a device or a pipe as it is; false (with the message given)
 // when it failed.
 bool WriteCsvFile(const std::string& path, const std::string& report) {
-  const FileIdentity existing = SystemFileIdentity(path);
-  if (existing.exists && !existing.regular) {
-    std::FILE* stream = std::fopen(path.c_str(), "w");
-    const bool opened = stream != nullptr;
-    bool written = opened && std::fwrite(report.data(), 1, report.size(), stream) == report.size();
-    if (opened && std::fclose(stream) != 0) written = false;
-    if (!written) {
-      Complain("test", path + (opened ? ": fejl under skrivning af CSV-filen"
-                                      : ": CSV-filen kan ikke oprettes"));
-    }
-    return written;
-  }
-  const auto file = std::make_unique<TextFile>();
-  if (CreateSystemTextForWriting(path, *file) != IoResult::Ok) {
+  const WrittenOutput written = WriteOutputFile(path, report);
+  if (written.result == OutputResult::CannotCreate) {
     Complain("test", path + ": CSV-filen kan ikke oprettes");
-    return false;
+  } else if (written.result == OutputResult::WriteFailed) {
+    const std::string kept = written.replacing ? " (den gamle fil er uændret)" : " (intet skrevet)";
+    Complain("test", path + ": fejl under skrivning af CSV-filen" + (written.safe ? kept : ""));
   }
-  RemoveTemporaryOnSignal(*file);
-  WriteFileBytes(*file, report);
-  const IoResult committed = CommitTextFile(*file);
-  ForgetTemporaryOnSignal();
-  if (committed != IoResult::Ok) {
-    Complain("test", path + ": fejl under skrivning af CSV-filen" +
-                         (existing.exists ? " (den gamle fil er uændret)" : " (intet skrevet)"));
-    return false;
-  }
-  return true;
+  return written.result == OutputResult::Ok;
 }
 
 // Grades and reports; the exit status.

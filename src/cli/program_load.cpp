@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "cli/output_file.h"
 #include "core/path_names.h"
 #include "core/program_file.h"
 #include "platform/cp865.h"
@@ -240,9 +241,21 @@ bool IsStandardInputFile(const std::string& systemPath) {
 }
 
 ArgumentSave SaveProgramArgument(std::string_view argument, const MachineState& state) {
-  const std::string path(argument);
-  const bool replacing = SystemFileIdentity(path).exists;
-  return {SaveProgramSystemFile(path, state), replacing};
+  const WrittenOutput written = WriteOutputFile(std::string(argument), ProgramFileText(state));
+  ArgumentSave save;
+  save.safe = written.safe;
+  save.replacing = written.replacing;
+  switch (written.result) {
+    case OutputResult::Ok:
+      break;
+    case OutputResult::CannotCreate:
+      save.result = SaveResult::CannotCreate;
+      break;
+    case OutputResult::WriteFailed:
+      save.result = SaveResult::WriteFailed;
+      break;
+  }
+  return save;
 }
 
 std::string SaveProblem(std::string_view argument, const ArgumentSave& save) {
@@ -252,6 +265,7 @@ std::string SaveProblem(std::string_view argument, const ArgumentSave& save) {
     case SaveResult::CannotCreate:
       return std::string(argument) + ": fejl ved skrivning på fil (kan ikke oprettes)";
     case SaveResult::WriteFailed:
+      if (!save.safe) return std::string(argument) + ": fejl under skrivning på fil";
       return std::string(argument) + ": fejl under skrivning på fil" +
              (save.replacing ? " (den gamle fil er uændret)" : " (intet skrevet)");
   }

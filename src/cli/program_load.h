@@ -80,10 +80,12 @@ bool IsStandardInputFile(const std::string& systemPath);
 // A save of a program file, and whether a file was there before it.
 struct ArgumentSave {
   SaveResult result = SaveResult::Ok;
+  bool safe = false;       // written the safe way: on failure the old file is as it was
   bool replacing = false;  // a file of that name existed
 };
 
-// Saves the state as a program file the safe way.
+// Saves the state as a program file where the argument names it, as every output is written
+// (cli/output_file.h): the safe way, or through standard output, to a device or a pipe.
 ArgumentSave SaveProgramArgument(std::string_view argument, const MachineState& state);
 
 // The Danish message for a save that failed ("" for Ok).

@@ -1,5 +1,6 @@
 #include "cli/run_io.h"
 
+#include "core/assembler.h"
 #include "core/case_file.h"
 #include "core/entered_number.h"
 #include "core/value_formats.h"
@@ -113,11 +114,19 @@ bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
   if (std::fflush(out_) != 0) failed_ = true;
   std::string line;
   int c;
+  // A CR LF is one line end: the LF after a CR that ended the line before is passed over. It is
+  // looked for only now, as the answer to a CR may be slow to come.
+  if (afterCarriageReturn_) {
+    afterCarriageReturn_ = false;
+    if ((c = std::getc(in_)) != '\n' && c != EOF) std::ungetc(c, in_);
+  }
   // A line longer than any number is refused as soon as that shows, its rest unread (a stream
-  // with no line end would be read for ever).
-  while (line.size() <= kLongestInputLine && (c = std::getc(in_)) != EOF && c != '\n') {
+  // with no line end would be read for ever). LF, CR LF and a lone CR end a line.
+  while (line.size() <= kLongestInputLine && (c = std::getc(in_)) != EOF && c != '\n' &&
+         c != '\r') {
     line += static_cast<char>(c);
   }
+  afterCarriageReturn_ = c == '\r';
   if (c == EOF && line.empty()) {
     last_.result = InputResult::RanOut;
     return false;
@@ -126,7 +135,8 @@ bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
   const ProgramInput in = ProgramInputValue(entry);
   if (!in.ok || line.size() > kLongestInputLine) {
     last_.result = InputResult::NotANumber;
-    last_.text = QuotedStart(line.size() > kLongestInputLine ? line : entry);
+    // What shows as nothing ("7" and a zero-width space) is named by its code.
+    last_.text = VisibleText(QuotedStart(line.size() > kLongestInputLine ? line : entry));
     return false;
   }
   state.memory[cell] = in.value;

@@ -82,7 +82,8 @@ class CommandLineIo {
   bool Finish();
 
  private:
-  // Reads one line from the stream into the cell; false at its end or for a bad line.
+  // Reads one line from the stream into the cell (a line ends in LF, CR LF or a lone CR); false
+  // at its end or for a bad line.
   bool ReadInputLine(MachineState& state, int cell);
   // Writes the buffered output to the stream.
   void Flush();
@@ -92,6 +93,7 @@ class CommandLineIo {
   std::vector<int16_t> inputs_;
   size_t next_ = 0;
   InputOutcome last_;
+  bool afterCarriageReturn_ = false;  // the last line read ended in a CR
   std::string buffer_;
   bool failed_ = false;
 };

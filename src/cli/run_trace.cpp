@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/output_file.h"
 #include "core/value_formats.h"
 
 namespace kviro::cli {
@@ -200,42 +201,35 @@ TraceLabels LabelsOf(const Assembly& assembly) {
 
 TraceFile OpenTrace(std::string_view argument) {
   TraceFile trace;
-  const FileIdentity output = SystemFileIdentity("/dev/stdout");
-  const FileIdentity error = SystemFileIdentity("/dev/stderr");
   if (argument == "-") {
     // Standard error that is the file of standard output (a terminal, 2>&1) gets the trace in
     // step with the output.
-    trace.withOutput = SameFile(error, output);
+    trace.withOutput =
+        SameFile(SystemFileIdentity("/dev/stderr"), SystemFileIdentity("/dev/stdout"));
     if (!trace.withOutput) trace.stream = stderr;
     trace.ok = true;
     return trace;
   }
   const std::string path(argument);
-  const FileIdentity existing = SystemFileIdentity(path);
-  trace.existed = existing.exists;
-  // A name for the file standard output or error already writes (/dev/stdout, or the file they
-  // were sent to) is written through that stream: replacing the file would lose what it gets.
-  if (SameFile(existing, output)) {
-    trace.withOutput = true;
-    trace.ok = true;
-    return trace;
+  const OutputTarget target = OutputTargetOf(path);
+  trace.existed = target.existed;
+  switch (target.way) {
+    case OutputWay::WithOutput:
+      trace.withOutput = true;
+      break;
+    case OutputWay::StandardError:
+      trace.stream = stderr;
+      break;
+    case OutputWay::Stream:
+      trace.stream = std::fopen(path.c_str(), "w");
+      trace.ownStream = trace.stream != nullptr;
+      break;
+    case OutputWay::Safe:
+      // A run may be long: one ended by a signal leaves no half trace behind.
+      trace.safe = CreateSafeOutput(path, trace.file) == IoResult::Ok;
+      break;
   }
-  if (SameFile(existing, error)) {
-    trace.stream = stderr;
-    trace.ok = true;
-    return trace;
-  }
-  if (existing.exists && !existing.regular) {
-    // A device or a pipe has no old bytes to keep.
-    trace.stream = std::fopen(path.c_str(), "w");
-    trace.ownStream = trace.stream != nullptr;
-    trace.safe = false;
-  } else {
-    trace.safe = CreateSystemTextForWriting(path, trace.file) == IoResult::Ok;
-    // A run may be long: one ended by a signal leaves no half trace behind.
-    if (trace.safe) RemoveTemporaryOnSignal(trace.file);
-  }
-  trace.ok = trace.safe || trace.stream != nullptr;
+  trace.ok = trace.withOutput || trace.safe || trace.stream != nullptr;
   return trace;
 }
 
@@ -246,9 +240,7 @@ void WriteTraceNote(TraceFile& trace, CommandLineIo& io, std::string_view text) 
 bool CloseTrace(TraceFile& trace) {
   if (trace.withOutput) return true;
   if (trace.safe) {
-    const IoResult committed = CommitTextFile(trace.file);
-    ForgetTemporaryOnSignal();
-    return committed == IoResult::Ok;
+    return CommitSafeOutput(trace.file) == IoResult::Ok;
   }
   FlushTraceStream(trace);
   bool written = std::fflush(trace.stream) == 0 && !std::ferror(trace.stream);

@@ -174,6 +174,9 @@ WriteTarget FollowLinks(std::string path) {
   return {};
 }
 
+// Sets the file a signal removes (below).
+void SetTemporaryOnSignal(const std::string& path);
+
 // What became of making the temporary file of a write.
 enum class TemporaryResult { Ok, DirectoryRefused, Failed };
 
@@ -182,7 +185,17 @@ enum class TemporaryResult { Ok, DirectoryRefused, Failed };
 TemporaryResult CreateTemporary(TextFile& file, const std::string& directory, mode_t mode,
                                 const struct stat* replaced) {
   std::string temp = directory + "/.kviro-save-XXXXXX";
+  // A signal that comes while the file is made waits until its handler knows the file.
+  sigset_t all, old;
+  if (file.removedOnSignal) {
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+  }
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (file.removedOnSignal) {
+    if (fd >= 0 && temp.size() <= PATH_MAX) SetTemporaryOnSignal(temp);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
   if (fd < 0) {
     const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
     return refused ? TemporaryResult::DirectoryRefused : TemporaryResult::Failed;
@@ -468,6 +481,7 @@ IoResult CommitTextFile(TextFile& file) {
     if (result == IoResult::Ok && FileCommitHook != nullptr) FileCommitHook();
     return result;
   }
+  file.removedOnSignal = false;
   bool ok = !file.failed && FlushBuffer(file);
   if (ok && fsync(file.fd) != 0) ok = false;
   if (close(file.fd) != 0) ok = false;
@@ -491,6 +505,7 @@ IoResult CommitTextFile(TextFile& file) {
 }
 
 void DiscardTextFile(TextFile& file) {
+  file.removedOnSignal = false;
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
   if (!file.tempPath.empty()) unlink(file.tempPath.c_str());
@@ -573,8 +588,9 @@ void CleanUpOnSignal(int sig) {
 
 }  // namespace
 
-void RemoveTemporaryOnSignal(const TextFile& file) {
-  if (file.tempPath.empty() || file.tempPath.size() >= sizeof TemporaryOnSignal) return;
+void RemoveTemporaryOnSignal(TextFile& file) {
+  if (file.tempPath.size() >= sizeof TemporaryOnSignal) return;
+  file.removedOnSignal = true;
   SetTemporaryOnSignal(file.tempPath);
   for (int sig : kCleanupSignals) CleanUpOnSignal(sig);
 #ifdef SIGRTMIN

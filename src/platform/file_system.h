@@ -36,6 +36,7 @@ struct TextFile {
   bool inPlace = false;  // the target itself is written when committed
   std::string oldBytes;  // in place: the target's bytes before, put back should the write fail
   std::string newBytes;  // in place: what is written when committed
+  bool removedOnSignal = false;  // RemoveTemporaryOnSignal came first: the temporary is noted
 };
 
 // Resolves a path component by component: the exact name first, else the name in that
@@ -128,8 +129,11 @@ void IgnoreFileSizeSignal();
 // (hangup, interrupt, quit, termination, a broken pipe, the user, alarm and CPU-limit signals,
 // the program's own faults, the real-time signals) first removes the temporary file of this
 // write and then ends the program as the signal would (a signal ignored at start stays
-// ignored). For a long write outside the workbench, which has its own.
-void RemoveTemporaryOnSignal(const TextFile& file);
+// ignored). For a long write outside the workbench, which has its own. Called before
+// CreateSystemTextForWriting, the handlers are there before the temporary file, which is made
+// and noted with the signals held back, so that no signal comes between; called after, it
+// notes the temporary file made.
+void RemoveTemporaryOnSignal(TextFile& file);
 
 // Ends what RemoveTemporaryOnSignal set up for the file (the handlers stay, with nothing to do).
 void ForgetTemporaryOnSignal();

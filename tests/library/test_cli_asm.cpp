@@ -202,7 +202,8 @@ TEST_F(CliAsm, TheBinaryAssemblesWritesNothingOnErrorsAndRoundTrips) {
       {"asm prog.kvs -o", 2, "-o mangler"},
       {"asm missing.kvs", 1, "missing.kvs: filen findes ikke"},
       {"asm prog.kvs -o nodir/X.KVR", 1, "nodir/X.KVR: fejl ved skrivning"},
-      {"asm prog.kvs -o /dev/full", 1, "/dev/full: fejl ved skrivning"},
+      // A device is written as it is: the write is tried, and fails.
+      {"asm prog.kvs -o /dev/full", 1, "/dev/full: fejl under skrivning på fil\n"},
       {"dis", 2, "PROGRAM mangler"},
       {"dis prog.kvs", 1, "prog.kvs: data ikke brugbare: første linje"},
       {"asm prog.kvs -o PROG.KVS", 2, "PROGRAM må ikke være KILDE"},

@@ -21,6 +21,19 @@ class CliFaults : public CliTest {
   static std::string Binary() { return "'" KVIRO_BINARY "'"; }
 };
 
+// Shell lines that wait at most 10 s for the job $pid to end, then end it by SIGKILL (status
+// 137), and leave its status in $s.
+const char* const kWaitForThePid =
+    "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done; "
+    "kill -KILL $pid 2>/dev/null; wait $pid; s=$?; ";
+
+// Whether the tests' own process ignores a signal (as nohup has SIGHUP ignored): the programs
+// it starts then ignore it too, and a signal ignored at the start stays ignored.
+bool IgnoredHere(int sig) {
+  struct sigaction now {};
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 const char* const kSum = "IND 10\nIND 11\nHENT 10\nADD 11\nGEM 12\nUD 12\nSTOP\n";
 const char* const kOutputLoop = "loop: UD 5\nHOP loop\n";
 
@@ -33,20 +46,66 @@ TEST_F(CliFaults, EverySignalThatEndsATracedRunRemovesItsTemporaryFile) {
                                     SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGRTMIN, SIGRTMAX,
                                     SIGSEGV, SIGABRT, SIGBUS,    SIGSYS};
   for (const int s : signals) {
+    if (IgnoredHere(s)) {
+      std::printf("signal %d is ignored here (nohup?) and cannot end a run: not tried\n", s);
+      continue;
+    }
     // The run waits at IND for a line from a pipe that gets none; once its temporary file is
-    // there (at most 10 s), the signal is sent.
+    // there (at most 10 s), the signal is sent, and the run has 10 s to end.
     const std::string shell =
         Shell("rm -f f; mkfifo f; " + Binary() +
               " run IND.KVR --trace T.TXT <f & pid=$!; exec 3>f; n=0; "
               "while [ -z \"$(ls -A | grep kviro-save)\" ] && [ $n -lt 1000 ]; do sleep 0.01; "
               "n=$((n+1)); done; kill -" +
-              std::to_string(s) + " $pid; wait $pid; s=$?; exec 3>&-; rm f; (exit $s)");
+              std::to_string(s) + " $pid; " + kWaitForThePid + "exec 3>&-; rm f; (exit $s)");
     EXPECT_NE(shell.find("status " + std::to_string(128 + s) + "\n"), std::string::npos)
         << s << "\n"
         << shell;
     EXPECT_EQ(ReadAll(dir_ / "T.TXT"), "old trace") << s;
     EXPECT_EQ(LeftTemporaries(), std::vector<std::string>()) << s;
   }
+}
+
+TEST_F(CliFaults, ProgramFilesGoToDevicesAndPipesAsTheTraceDoes) {
+  Program("SUM.KVR", kSum);
+  Write("s.kvs", kSum);
+  const std::string assembled = ReadAll(dir_ / "SUM.KVR");
+  ASSERT_EQ(Kviro("run SUM.KVR --input 3,4 --save END.KVR").status, 0);
+  const std::string saved = ReadAll(dir_ / "END.KVR");
+  struct Case {
+    std::string args;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"asm s.kvs -o /dev/stdout", assembled, ""},
+      {"asm s.kvs -o /dev/stderr", "", assembled},
+      {"asm s.kvs -o /dev/null", "", ""},
+      // The file standard output was sent to is written through it, not replaced.
+      {"asm s.kvs -o .stdout", assembled, ""},
+      {"run SUM.KVR --input 3,4 --save /dev/stdout", "7\n" + saved, ""},
+      {"run SUM.KVR --input 3,4 --save /dev/null", "7\n", ""},
+      {"run SUM.KVR --input 3,4 --save .stderr", "7\n", saved},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Kviro(c.args);
+    EXPECT_EQ(ran.status, 0) << c.args << "\n" << ran.err;
+    EXPECT_EQ(ran.out, c.out) << c.args;
+    EXPECT_EQ(ran.err, c.err) << c.args;
+  }
+  // A pipe gets the file as a reader sees it.
+  for (const std::string& args :
+       {std::string("asm s.kvs -o f"), std::string("run SUM.KVR --input 3,4 --save f")}) {
+    const std::string shell = Shell("rm -f f got; mkfifo f; timeout 10 cat f >got & timeout 10 " +
+                                    Binary() + " " + args + " >/dev/null; wait; rm f");
+    EXPECT_EQ(shell, "status 0\n") << args;
+    EXPECT_EQ(ReadAll(dir_ / "got"), args[0] == 'a' ? assembled : saved) << args;
+  }
+  // A plain file is replaced whole.
+  Write("OLD.KVR", "old program");
+  EXPECT_EQ(Kviro("asm s.kvs -o OLD.KVR").status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "OLD.KVR"), assembled);
+  EXPECT_EQ(LeftTemporaries(), std::vector<std::string>());
 }
 
 TEST_F(CliFaults, AReaderThatStopsReadingLeavesNoTrace) {
@@ -229,6 +288,44 @@ TEST_F(CliFaults, OptionValuesThatAreOptionsAndTheEndOfTheOptions) {
   // The "=" form takes any value as it is.
   EXPECT_EQ(Kviro("run SUM.KVR --input 1,2 --trace=-h").status, 0);
   EXPECT_TRUE(fs::exists(dir_ / "-h"));
+}
+
+TEST_F(CliFaults, ALimitIsNamedWhereItRefusesAndInTheHelp) {
+  Program("SUM.KVR", kSum);
+  Write("c.txt", "1 2 -> 3\n");
+  struct Case {
+    std::string args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"--jobs 1025", "kviro test: --jobs: \"1025\" er for mange (højst 1024)"},
+      {"--jobs=99999999999999999999999",
+       "kviro test: --jobs: \"99999999999999999999999\" er for mange (højst 1024)"},
+      {"--jobs 0", "kviro test: --jobs: \"0\" er ikke et antal 1..1024"},
+      {"--jobs x", "kviro test: --jobs: \"x\" er ikke et antal 1..1024"},
+      {"--jobs=-3", "kviro test: --jobs: \"-3\" er ikke et antal 1..1024"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Kviro("test c.txt SUM.KVR " + c.args);
+    EXPECT_EQ(ran.status, 2) << c.args;
+    EXPECT_EQ(ran.err.substr(0, ran.err.find('\n')), c.err) << c.args;
+  }
+  EXPECT_EQ(Kviro("test c.txt SUM.KVR --jobs 1024").status, 0);
+  // The help of each subcommand names the limits of what it reads.
+  const struct {
+    std::string subcommand;
+    std::vector<std::string> holds;
+  } helps[] = {
+      {"test", {"(1..1024;", "4 MiB (4194304 byte)", "1 MiB (1048576 byte)"}},
+      {"asm", {"1 MiB (1048576 byte)"}},
+      {"run", {"1 MiB (1048576 byte)"}},
+  };
+  for (const auto& h : helps) {
+    const Ran ran = Kviro("help " + h.subcommand);
+    for (const std::string& text : h.holds) {
+      EXPECT_NE(ran.out.find(text), std::string::npos) << h.subcommand << ": " << text;
+    }
+  }
 }
 
 TEST_F(CliFaults, AnOptionIsGivenOnce) {

@@ -193,12 +193,15 @@ TEST_F(CliPaths, ARunEndedByASignalLeavesNoHalfTraceBehind) {
   Program("IND.KVR", "IND 10\nSTOP\n");
   Write("T.TXT", "old trace");
   // The run waits at IND for a line from a pipe that gets none; once the trace's temporary
-  // file is there (at most 10 s), the run is ended.
+  // file is there (at most 10 s), the run is ended; it has 10 s for that, else SIGKILL ends it
+  // (status 137).
   const std::string shell =
       Shell("rm -f f; mkfifo f; '" KVIRO_BINARY
             "' run IND.KVR --max-steps 1000000 --trace T.TXT <f & pid=$!; exec 3>f; n=0; "
             "while [ -z \"$(ls -A | grep kviro-save)\" ] && [ $n -lt 1000 ]; do sleep 0.01; "
-            "n=$((n+1)); done; kill -TERM $pid; wait $pid; s=$?; exec 3>&-; rm f; (exit $s)");
+            "n=$((n+1)); done; kill -TERM $pid; n=0; "
+            "while kill -0 $pid 2>/dev/null && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done; "
+            "kill -KILL $pid 2>/dev/null; wait $pid; s=$?; exec 3>&-; rm f; (exit $s)");
   EXPECT_NE(shell.find("status 143\n"), std::string::npos) << shell;
   EXPECT_EQ(ReadAll(dir_ / "T.TXT"), "old trace");
   EXPECT_EQ(LeftTemporaries(), std::vector<std::string>());

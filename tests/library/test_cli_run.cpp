@@ -44,6 +44,16 @@ TEST_F(CliRun, ProgramsGiveTheirOutputsAndExitStatuses) {
       {"run SUM.KVR --input 99999,0", "", 2, "", "\"99999\" ligger uden for -9999..9999"},
       {"run SUM.KVR", "3\n4\n", 0, "7\n", ""},
       {"run SUM.KVR", "  3 \r\n4", 0, "7\n", ""},
+      // A lone CR ends a line as LF and CR LF do; two CRs are two line ends.
+      {"run SUM.KVR", "3\r4\r", 0, "7\n", ""},
+      {"run SUM.KVR", "3\r\n\n", 2, "", "input \"\" er ikke et helt tal"},
+      {"run SUM.KVR", "3\r\r4\n", 2, "", "input \"\" er ikke et helt tal"},
+      // What shows as nothing or turns the line around is named by its code.
+      {"run SUM.KVR", "7\xE2\x80\x8B\n", 2, "", "input \"7<U+200B>\" er ikke et helt tal"},
+      {"run SUM.KVR",
+       "\xE2\x80\xAE"
+       "12\n",
+       2, "", "input \"<U+202E>12\" er ikke et helt tal"},
       {"run SUM.KVR --input 3", "", 4, "", "input slap op ved IND 11 i celle 1 (efter 1 tal)"},
       {"run SUM.KVR", "3\n", 4, "", "input slap op ved IND 11 i celle 1 (efter 1 tal)"},
       {"run SUM.KVR", "", 4, "", "input slap op ved IND 10 i celle 0 (efter 0 tal)"},
@@ -107,6 +117,22 @@ TEST_F(CliRun, ProgramsGiveTheirOutputsAndExitStatuses) {
       }
     }
   }
+}
+
+TEST_F(CliRun, AnAnswerEndedByACarriageReturnIsTakenAtOnce) {
+  // Each number is written only once the one before has come out: a run that waited for the
+  // character after a CR would wait for ever (timeout ends it with 124).
+  Program("ECHO.KVR", "IND 10\nUD 10\nIND 10\nUD 10\nSTOP\n");
+  Write("talk.sh",
+        "mkfifo in out\n"
+        "timeout 10 '" KVIRO_BINARY
+        "' run ECHO.KVR <in >out & pid=$!\n"
+        "exec 3>in 4<out\n"
+        "printf '5\\r' >&3; read -r -t 5 a <&4\n"
+        "printf '6\\r' >&3; read -r -t 5 b <&4\n"
+        "exec 3>&-; wait $pid; s=$?; exec 4<&-; rm in out\n"
+        "echo \"$a $b\"; exit $s\n");
+  EXPECT_EQ(Shell("bash talk.sh"), "5 6\nstatus 0\n");
 }
 
 TEST_F(CliRun, ARefusedFileNamesWhatIsWrong) {

@@ -63,6 +63,28 @@ TEST_F(CliTrace, ASourceRunsWithItsLabelsBesideTheAddresses) {
             "     *  STOP efter 15 skridt\n");
 }
 
+TEST_F(CliTrace, OfTwoLabelsTheFirstAndNoneAfterAStop) {
+  // Cell 0 has two labels, and STOP's address 00 is that cell: STOP names no address.
+  Write("two.kvs",
+        "first:\n"
+        "second: HNUL done\n"
+        "        STOP\n"
+        "done:   HENT one\n"
+        "        HOP second\n"
+        "one:    1\n");
+  const Ran ran = Kviro("run two.kvs --trace T.TXT --max-steps 100");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ReadAll(dir_ / "T.TXT"),
+            "skridt  adr  etiket    ord  instruktion         A   P    IND     UD\n"
+            "     *  start med A = 0 og P = 00\n"
+            "     1  00   first    1102  HNUL 02 done     0000  02\n"
+            "     2  02   done     0204  HENT 04 one      0001  03\n"
+            "     3  03            1000  HOP  00 first    0001  00\n"
+            "     4  00   first    1102  HNUL 02 done     0001  01\n"
+            "     5  01            0100  STOP 00          0001  02\n"
+            "     *  STOP efter 5 skridt\n");
+}
+
 TEST_F(CliTrace, TheNotesOfARun) {
   struct Case {
     std::string source;
