@@ -374,8 +374,18 @@ export const cases = [
       await t.open();
       await toMainMenu(t);
       await typeProgram(t, [850, -7]);
+      // Print opens the browser's print dialog at once, with the listing on the paper.
+      await t.page.evaluate(() => {
+        window.__printed = [];
+        window.print = () => window.__printed.push(document.getElementById('print-area').textContent);
+      });
       await t.type('p');
+      await t.page.waitForFunction(() => window.__printed.length > 0, { timeout: 15000 });
+      check((await t.downloads()).length === 0, 'Print downloads nothing by itself');
+      await t.page.click('#listing-download');
       const listing = (await t.download('KVIRO.PRN')).toString('latin1');
+      check((await t.page.evaluate(() => window.__printed))[0] === listing.replace(/\r\n/g, '\n'),
+        'the print dialog opens with the listing');
       check(listing.startsWith('\r\n      KVIRO  DECIMAL '), 'the download is the listing from its header');
       check(listing.split('\r\n').length === 60, `the listing has 59 lines (has ${listing.split('\r\n').length - 1})`);
       const line0 = `${' '.repeat(9)} 0:   0850${' '.repeat(13)}50:   0000`;
@@ -389,20 +399,19 @@ export const cases = [
       await fs.rename(path.join(t.downloadDir, 'KVIRO.PRN'), path.join(t.downloadDir, 'first.PRN'));
       await t.settled();
       await t.type('p');
+      await t.page.waitForFunction(() => window.__printed.length === 2, { timeout: 15000 });
+      await t.page.click('#listing-download');
       const second = (await t.download('KVIRO.PRN')).toString('latin1');
+      check((await t.page.evaluate(() => window.__printed))[1] === second.replace(/\r\n/g, '\n'),
+        'the print dialog opens with the second listing alone');
       check(second.split('\r\n').length === 60, `the second download holds one listing (${second.split('\r\n').length - 1} lines)`);
       const file = (await t.folderFile('KVIRO.PRN')).toString('latin1');
       check(file.split('\r\n').length === 119, 'the folder file holds both listings');
 
-      // The print button prints the listing alone.
-      await t.page.evaluate(() => {
-        window.__printed = null;
-        window.print = () => {
-          window.__printed = document.getElementById('print-area').textContent;
-        };
-      });
+      // The print button prints the last listing alone again.
       await t.page.click('#listing-print');
-      check((await t.page.evaluate(() => window.__printed)) === shown, 'the print dialog gets the listing');
+      check((await t.page.evaluate(() => window.__printed))[2] === second.replace(/\r\n/g, '\n'),
+        'the print button opens the dialog with the last listing again');
       check(await screenHasFocus(t), 'the screen has the keyboard again after the print button');
       if (t.env.browserName === 'chrome') {
         // (Firefox driven through WebDriver BiDi cannot be given the print media type.)
