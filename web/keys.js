@@ -3,7 +3,7 @@
 import { $, app, takingKeys } from './state.js';
 import { wakeAudio } from './bell.js';
 import { showProblem, clearProblem } from './messages.js';
-import { wasmTexts, wasmTextRoom } from './wasm_text.js';
+import { wasmTexts, wasmTextRoom, wasmTextWithLength } from './wasm_text.js';
 
 const canvas = $('screen');
 
@@ -166,8 +166,8 @@ function onPaste(event) {
   wakeAudio();
   window.kviro.lastKeyAt = performance.now();
   for (const piece of pastePieces(text)) {
-    const [at] = wasmTexts(app.Module, piece);
-    if (app.Module._kviro_paste(at) !== 1) {
+    const [at, length] = wasmTextWithLength(app.Module, piece);
+    if (app.Module._kviro_paste(at, length) !== 1) {
       showProblem('paste', 'Den indsatte tekst var for lang; kun dens begyndelse blev skrevet.');
       return;
     }

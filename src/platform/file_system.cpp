@@ -90,6 +90,104 @@ std::string FindIgnoringCase(const std::string& systemDirectory, std::string_vie
   return found;
 }
 
+std::string FileRoot;  // the system directory the program sees as "/"; "" for the system's own
+
+// The system's current directory, or "" when it cannot be had.
+std::string SystemCurrentDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+// The components of a system path below the root (empty for the root itself or a path outside
+// it), "." and ".." taken by their meaning, never above the root.
+std::vector<std::string> ComponentsBelowRoot(const std::string& systemPath) {
+  std::vector<std::string> parts;
+  std::string path = systemPath;
+  if (path.empty() || path[0] != '/') {
+    const std::string cwd = SystemCurrentDirectory();
+    path = (cwd.empty() ? FileRoot : cwd) + "/" + path;
+  }
+  if (path != FileRoot && !path.starts_with(FileRoot + "/")) return parts;
+  size_t pos = FileRoot.size();
+  while (pos < path.size()) {
+    size_t end = path.find('/', pos + 1);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(pos + 1, end - pos - 1);
+    if (component == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!component.empty() && component != ".") {
+      parts.push_back(component);
+    }
+    pos = end;
+  }
+  return parts;
+}
+
+// The system path of components below the root.
+std::string BelowRoot(const std::vector<std::string>& parts) {
+  std::string path = FileRoot;
+  for (const std::string& part : parts) path += "/" + part;
+  return path;
+}
+
+// A system path held inside the root: taken by its meaning, a way out of the root ends at it.
+std::string InsideRoot(const std::string& systemPath) {
+  return BelowRoot(ComponentsBelowRoot(systemPath));
+}
+
+// ResolvePath inside the root: "/" is the root, ".." at its top stays there, and the result is
+// the system's absolute path (a separator at the end kept).
+std::string ResolveInRoot(const std::string& path) {
+  if (path.empty()) return "";
+  const bool absolute = path[0] == '/' || path[0] == '\\';
+  std::vector<std::string> parts =
+      absolute ? std::vector<std::string>() : ComponentsBelowRoot(SystemCurrentDirectory());
+  bool missing = false;  // once a component is missing, the rest stays as given
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find_first_of("/\\", pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    std::string chosen = SystemPath(component);
+    if (!missing) {
+      const std::string directory = BelowRoot(parts);
+      if (!SystemEntryExists(directory + "/" + chosen)) {
+        const std::string match = FindIgnoringCase(directory, component);
+        if (match.empty()) {
+          missing = true;
+        } else {
+          chosen = match;
+        }
+      }
+    }
+    parts.push_back(chosen);
+  }
+  std::string resolved = BelowRoot(parts);
+  const char last = path.back();
+  if ((last == '/' || last == '\\') && resolved.back() != '/') resolved += '/';
+  return resolved;
+}
+
+// The current directory as the program sees it: below the root when there is one.
+std::string SeenCurrentDirectory() {
+  const std::string cwd = SystemCurrentDirectory();
+  if (FileRoot.empty()) return cwd;
+  std::string seen;
+  for (const std::string& part : ComponentsBelowRoot(cwd)) seen += "/" + part;
+  return seen.empty() ? "/" : seen;
+}
+
 constexpr size_t kMaxNewBytesInPlace = 64 << 20;  // the most an in-place write holds for its commit
 
 // Writes the buffered bytes of a file being written (in place: keeps them for the commit, up to
@@ -315,7 +413,14 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+void SetFileRoot(const std::string& systemDirectory) {
+  FileRoot = systemDirectory;
+  while (FileRoot.size() > 1 && FileRoot.back() == '/') FileRoot.pop_back();
+  if (FileRoot == "/") FileRoot.clear();
+}
+
 std::string ResolvePath(const std::string& path) {
+  if (!FileRoot.empty()) return ResolveInRoot(path);
   std::string resolved;
   size_t pos = 0;
   if (!path.empty() && (path[0] == '/' || path[0] == '\\')) {
@@ -608,23 +713,13 @@ bool EntryExists(const std::string& path) {
 }
 
 std::string GetCurrentDirectoryPath() {
-  std::string buffer(PATH_MAX, '\0');
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::strlen(buffer.c_str()));
-  return ProgramName(buffer).name;
+  const std::string seen = SeenCurrentDirectory();
+  return seen.empty() ? "/" : ProgramName(seen).name;
 }
 
 bool CurrentDirectoryConvertsExactly() {
-  std::string buffer(PATH_MAX, '\0');
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return false;
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::strlen(buffer.c_str()));
-  return ProgramName(buffer).exact && buffer.find('\\') == std::string::npos;
+  const std::string seen = SeenCurrentDirectory();
+  return !seen.empty() && ProgramName(seen).exact && seen.find('\\') == std::string::npos;
 }
 
 bool ChangeCurrentDirectory(const std::string& path) {
@@ -634,7 +729,8 @@ bool ChangeCurrentDirectory(const std::string& path) {
 
 bool ChangeToSystemDirectory(const std::string& systemPath) {
   if (systemPath.empty()) return false;
-  return chdir(systemPath.c_str()) == 0;
+  const std::string path = FileRoot.empty() ? systemPath : InsideRoot(systemPath);
+  return chdir(path.c_str()) == 0;
 }
 
 bool MatchMask(std::string_view mask, std::string_view name) {
@@ -653,7 +749,7 @@ std::vector<DirectoryEntry> SearchDirectory(const std::string& searchName) {
     directory = ".";
     mask = searchName;
   } else {
-    directory = slash == 0 ? "/" : ResolvePath(searchName.substr(0, slash));
+    directory = ResolvePath(slash == 0 ? "/" : searchName.substr(0, slash));
     mask = searchName.substr(slash + 1);
   }
   return SearchSystemDirectory(directory, mask);

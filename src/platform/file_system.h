@@ -39,10 +39,16 @@ struct TextFile {
   bool removedOnSignal = false;  // RemoveTemporaryOnSignal came first: the temporary is noted
 };
 
+// Makes a system directory the program's whole file system: "/" in the program's paths is
+// that directory, ".." at its top stays there, the current directory is shown below it, and
+// no path the program gives leads out of it. "" (the start) is the system's own root.
+void SetFileRoot(const std::string& systemDirectory);
+
 // Resolves a path component by component: the exact name first, else the name in that
 // directory that converts exactly to the component and matches it without regard to case
 // (SameNameIgnoringCase). Components that match nothing stay as given: a new name. The result
-// is the system's form of the path (UTF-8, "/" separators), relative when the path is.
+// is the system's form of the path (UTF-8, "/" separators), relative when the path is (absolute
+// under SetFileRoot, "." and ".." taken by their meaning).
 std::string ResolvePath(const std::string& path);
 
 // The system's form of a program path: "\" becomes "/", code page 865 letters become UTF-8.

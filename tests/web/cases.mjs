@@ -261,6 +261,51 @@ export const cases = [
     },
   },
   {
+    name: 'the-folder-is-the-whole-file-system',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      await typeProgram(t, [850]);
+      // At the folder's top ".." stays there and "/" is the folder.
+      for (const [typed, name] of [['../x', 'X.KVR'], ['/y', 'Y.KVR'], ['../../z', 'Z.KVR']]) {
+        await saveAs(t, typed);
+        await t.type('f');
+        await t.waitForText(' FILE ', 1);
+        check((await t.row(4)).startsWith('/' + name + ' '), `Save of "${typed}" shows /${name}\n${await t.dump()}`);
+        await t.press('Escape');
+        await t.waitForText(' HOVEDMENU ', 1);
+        check(await t.folderFile(name), `Save of "${typed}" wrote ${name} in the folder`);
+      }
+      await t.reload();
+      const listed = await listedFiles(t);
+      for (const name of ['X.KVR', 'Y.KVR', 'Z.KVR']) check(listed.includes(name), `${name} is kept over a reload`);
+      await toMainMenu(t);
+      await t.type('f');
+      await t.waitForText(' FILE ', 1);
+      check((await t.row(4)).startsWith('/ '), `the information line shows the folder as /\n${await t.dump()}`);
+      await t.type('c');
+      await t.waitForText('Ny directory:');
+      await t.type('..');
+      await t.press('Enter');
+      await t.waitForText('ESC: retur til hovedmenu', 24);
+      check((await t.row(4)).startsWith('/ '), `ChangeDir .. at the top stays there\n${await t.dump()}`);
+      await t.type('d');
+      await t.waitForText('Filmaske:');
+      await t.type('*.*');
+      await t.press('Enter');
+      await t.waitForText('ESC: exit', 24);
+      const shown = (await t.screen()).rows.join('\n');
+      check(shown.includes('X.KVR') && !/dev\/|proc\/|tmp\/|kviro\/|examples\//.test(shown),
+        `Dir *.* shows the folder alone\n${await t.dump()}`);
+      await t.press('Escape');
+      await t.type('l');
+      await t.waitForText('Load filnavn:');
+      await t.press('Enter');
+      await t.waitForText('X.KVR');
+      check(!(await t.screen()).rows.join('\n').includes('../'), `Load's list at the top has no ../\n${await t.dump()}`);
+    },
+  },
+  {
     name: 'examples-on-first-start',
     async run(t) {
       await t.open();
@@ -605,10 +650,11 @@ export const cases = [
         document.getElementById(id).dispatchEvent(event);
         return event.defaultPrevented;
       }, text, id);
-      check(await paste('e12\r\n34\n56\r'), 'a paste on the screen is taken from the browser');
+      check(await paste('e12\r\n3\u00004\n56\r'), 'a paste on the screen is taken from the browser');
       await t.settled();
       await t.waitForText(' EDIT ', 1);
-      // A CR LF pair is one Enter: 34 lands in cell 1, not 2.
+      // A CR LF pair is one Enter: 34 lands in cell 1, not 2; a zero character is a wrong key
+      // (a beep), and the text goes on after it.
       await expectCells(t, { 0: 12, 1: 34, 2: 56, 3: 0 }, 'the pasted numbers');
       check(await paste('\u001b'), 'a pasted ESC is taken');
       await t.settled();

@@ -33,8 +33,10 @@ const cases = [
   {
     golden: 'directory_list',
     keys: [SPACE, ...key('F'), ...key('D'), ENTER],
-    // The information line shows the folder: the same name as the C++ test gives it.
+    // The folder has the files of the C++ test; the page shows its folder as "/" where the
+    // terminal shows the folder's path.
     folder: '/home/elev',
+    rootLine: 4,
     files: ['ALFA.KVR', 'BETA.KVR', 'GAMMA.KVR', 'NOTER.TXT'],
   },
   {
@@ -135,6 +137,19 @@ async function screenAfter(createKviro, testCase) {
   return done;
 }
 
+// A golden screen as the page shows it, whose folder is its whole file system: the path at the
+// start of a row (the information line) becomes "/" in the path's colour, the rest unchanged.
+function asRootFolder(screen, row) {
+  const lines = screen.split('\n');
+  const at = row - 1;
+  const match = lines[at].match(/^( ?\d+ \|)(\S*)(.*)\| (.*)$/);
+  const [, head, folder, rest, colours] = match;
+  const length = [...folder].length;
+  lines[at] = head + '/' + ' '.repeat(length - 1) + rest + '| ' +
+    colours[0] + colours[length].repeat(length - 1) + colours.slice(length);
+  return lines.join('\n');
+}
+
 // The rows in which two screens differ.
 function differences(expected, actual) {
   const want = expected.split('\n');
@@ -172,7 +187,8 @@ async function main() {
         (testCase.problem ? `one problem starting "${testCase.problem}"` : 'none'));
       ++failures;
     }
-    const expected = fs.readFileSync(goldenFile, 'utf8');
+    const golden = fs.readFileSync(goldenFile, 'utf8');
+    const expected = testCase.rootLine ? asRootFolder(golden, testCase.rootLine) : golden;
     if (result.screen === expected) {
       if (problemRight) console.log(`ok   ${name}`);
       continue;
