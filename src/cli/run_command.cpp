@@ -18,7 +18,6 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr uint64_t kDefaultMaxSteps = 10'000'000;
 constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
 
 // Exit statuses of `kviro run`.
@@ -198,13 +197,7 @@ int RefuseClashingOutputs(const RunArguments& a, const RunProgram& program) {
   return 0;
 }
 
-// How a run ended: its exit status, the message for standard error ("" for none) and the
-// trace's last note.
-struct RunEnding {
-  int status = kExitStopped;
-  std::string message;
-  std::string note;
-};
+}  // namespace
 
 // The ending of a run, by the words `kviro test` uses for a loop and for input that ran out;
 // `programOnInput`: standard input held the program, so IND had only --input.
@@ -244,8 +237,6 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
   }
   return {};
 }
-
-}  // namespace
 
 int RunCommand(int argc, char** args) {
   const ParsedRun parsed = ParseRunArguments(argc, args);

@@ -25,6 +25,18 @@
 //     `kviro dis` of the memory and registers, titled "kviro dis NAME" ("kviro dis" for "").
 //   int kviro_at_main_menu()
 //     1 while the workbench waits for a key in its main menu (kviro_load_source would load).
+//   const char* kviro_step_line()
+//     What the last Steprun step did, in words with its values ("HENT 50: A = celle 50 = 17");
+//     after Backspace undid a step, "fortrudt: " and that step's line; "" when the last run
+//     was a Run or took no step. Ask after each key wait of Steprun.
+//   const char* kviro_trace()
+//     The trace of the last Run or Steprun as `kviro run --trace` writes it (for a run that
+//     ended by itself: the same bytes as `kviro run PROGRAM --input READ --trace FILE`), with
+//     the labels of the source when the program came from kviro_load_source and was not
+//     replaced since; at most the first 100000 steps. "" before the first run.
+//   void kviro_set_history(int on) / int kviro_history()
+//     Step back in Steprun (Backspace undoes the last instruction), off at start; the page's
+//     checkbox. A change holds from the next Steprun on.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -34,10 +46,13 @@
 
 #include "cli/grading.h"
 #include "cli/program_load.h"
+#include "cli/recorded_trace.h"
 #include "cli/run_trace.h"
 #include "core/assembler.h"
 #include "core/machine_state.h"
-#include "workbench/files/current_file.h"
+#include "core/recorded_run.h"
+#include "core/step_text.h"
+#include "workbench/machine/run_engine.h"
 #include "workbench/shell/menu_loop.h"
 #include "workbench/shell/outside_program.h"
 
@@ -96,9 +111,9 @@ std::string AssemblyMembers(std::string_view name, const Assembly& assembly) {
 
 }  // namespace
 
-// The labels of the source the program in memory came from; nullptr when it came from none.
-const cli::TraceLabels* LoadedSourceLabels() {
-  if (!Source.given || Source.replacements != ProgramReplacements) return nullptr;
+// The labels of the source a run's program came from; nullptr when it came from none.
+const cli::TraceLabels* SourceLabelsOf(const RecordedRun& run) {
+  if (!Source.given || Source.replacements != run.program) return nullptr;
   return &Source.labels;
 }
 
@@ -149,6 +164,31 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_disassemble(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE int kviro_at_main_menu() {
   return kviro::WaitingInMainMenu() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_step_line() {
+  static std::string line;
+  const kviro::SteprunStep& step = kviro::LastSteprunStep();
+  line = !step.valid ? ""
+                     : (step.undone ? "fortrudt: " : "") +
+                           kviro::DescribeStep(step.before, step.after, step.outcome);
+  return line.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_trace() {
+  static std::string text;
+  const kviro::RecordedRun& run = kviro::LastRecordedRun();
+  const kviro::cli::TraceLabels* labels = kviro::SourceLabelsOf(run);
+  text = kviro::cli::RecordedRunTrace(run, labels != nullptr ? *labels : kviro::cli::TraceLabels{});
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void kviro_set_history(int on) {
+  kviro::SetStepHistory(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int kviro_history() {
+  return kviro::StepHistoryOn() ? 1 : 0;
 }
 
 }  // extern "C"
