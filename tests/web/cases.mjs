@@ -747,12 +747,15 @@ export const cases = [
         await t.page.waitForFunction(() => document.activeElement && document.activeElement.id === 'screen');
       };
       await goFullscreen();
-      // Held down: the first press, then repeats, and the browser leaves fullscreen.
+      // Held down: the first press, then repeats; the browser leaves fullscreen, and the repeats
+      // go on until the key is released (as Chromium in a real window does).
       await t.page.keyboard.down('Escape');
       await t.page.keyboard.down('Escape');
       await t.page.keyboard.down('Escape');
       await t.page.evaluate(() => document.exitFullscreen());
       await t.page.waitForFunction(() => !document.fullscreenElement);
+      await t.page.keyboard.down('Escape');
+      await t.page.keyboard.down('Escape');
       await t.page.keyboard.up('Escape');
       await t.settled();
       check((await t.row(1)).includes(' EDIT '), `the held ESC that left fullscreen did not reach the workbench (row 1: "${await t.row(1)}")`);
@@ -762,6 +765,13 @@ export const cases = [
       await t.waitForText(' HOVEDMENU ', 1);
       check(await t.page.evaluate(() => !!document.fullscreenElement), 'a tap of ESC leaves fullscreen on');
       await t.page.evaluate(() => document.exitFullscreen());
+      await t.page.waitForFunction(() => !document.fullscreenElement);
+      // Out of fullscreen ESC is a key at once again.
+      await t.type('e');
+      await t.waitForText(' EDIT ', 1);
+      await t.page.keyboard.down('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await t.page.keyboard.up('Escape');
     },
   },
   {

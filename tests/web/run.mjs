@@ -11,9 +11,11 @@ import { Session } from './lib/session.mjs';
 import { cases as pageCases } from './cases.mjs';
 import { zipCases } from './zip_cases.mjs';
 import { gradeCases } from './grade_cases.mjs';
+import { teachCases, shareCases, checkCases } from './teach_cases.mjs';
 import { comfortCases } from './comfort_cases.mjs';
 
-const cases = [...pageCases, ...zipCases, ...gradeCases, ...comfortCases];
+const cases = [...pageCases, ...zipCases, ...gradeCases, ...teachCases, ...shareCases, ...checkCases,
+  ...comfortCases];
 
 const TEST_LIMIT_MS = 120000; // one test that takes longer than this has hung
 
