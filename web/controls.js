@@ -140,7 +140,7 @@ export function wireControls() {
       event.returnValue = '';
     }
   });
+  // The screen's size follows the window alone, never the controls beside it.
   window.addEventListener('resize', layout);
-  if (window.ResizeObserver) new ResizeObserver(layout).observe(screenBox.parentElement);
   watchPixelRatio();
 }
