@@ -16,6 +16,7 @@ import { applySpeed, wireControls } from './controls.js';
 import { wireSourcePanel, sourcePanel } from './source_panel.js';
 import { prepareSharedProgram, shareLink, wireShare } from './share.js';
 import { wireCheckPanel } from './check_panel.js';
+import { wireStepPanel, stepPanel } from './step_panel.js';
 
 // Paints on every animation frame where the console moved (and on the workbench's own call).
 function animationFrame() {
@@ -65,6 +66,7 @@ async function boot() {
   refreshFileList();
   wireSourcePanel();
   wireShare();
+  wireStepPanel();
   await wireCheckPanel();
   // A share link's program comes first; the page then starts with no program file.
   app.startPath = (await prepareSharedProgram()) ? '' : await prepareProgram();
@@ -97,6 +99,7 @@ window.kviro = {
   cleanName,
   sourcePanel,
   shareLink,
+  stepPanel,
 };
 
 boot();

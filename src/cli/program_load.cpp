@@ -222,10 +222,18 @@ std::string WriteTarget(const std::string& systemPath) {
 }
 
 bool SameOutput(const std::string& a, const std::string& b) {
-  const std::string targetA = WriteTarget(a);
-  const std::string targetB = WriteTarget(b);
-  return SameIgnoringAsciiCase(targetA, targetB) ||
-         SameFile(SystemFileIdentity(targetA), SystemFileIdentity(targetB));
+  return SamePlace(PlaceOf(a), PlaceOf(b));
+}
+
+OutputPlace PlaceOf(const std::string& systemPath) {
+  OutputPlace out;
+  out.target = WriteTarget(systemPath);
+  out.identity = SystemFileIdentity(out.target);
+  return out;
+}
+
+bool SamePlace(const OutputPlace& a, const OutputPlace& b) {
+  return SameIgnoringAsciiCase(a.target, b.target) || SameFile(a.identity, b.identity);
 }
 
 bool NamesSource(const std::string& systemPath) {

@@ -18,7 +18,6 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
 
 // Exit statuses of `kviro run`.
 constexpr int kExitStopped = 0;
@@ -225,15 +224,12 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
       return {kExitInputRanOut, text, text};
     }
     case RunEnd::StepLimit: {
-      std::string text = "stoppet efter " + std::to_string(maxSteps) + " skridt (--max-steps); ";
-      if (watched.loop.check == LoopCheck::Loop) {
-        text += "programmet er i en løkke (samme tilstand hvert " +
-                std::to_string(watched.loop.period) + ". skridt)";
-      } else {
-        text += "ingen løkke fundet";
-      }
+      const std::string text = "stoppet efter " + std::to_string(maxSteps) +
+                               " skridt (--max-steps); " + LoopWords(watched.loop);
       return {kExitStepLimit, text, text};
     }
+    case RunEnd::Forbidden:  // a run forbids no instruction
+      break;
   }
   return {};
 }
@@ -258,14 +254,8 @@ int RunCommand(int argc, char** args) {
   WatchedRun watched;
   bool failed = false;  // the trace or standard output could not be written
   if (a.trace.empty()) {
+    // A run found in a loop ends with the state the limit would have left.
     watched = RunWatchingForLoops(program.state, io, a.maxSteps, kLoopSearchSteps);
-    if (watched.loop.check == LoopCheck::Loop && watched.run.steps < a.maxSteps) {
-      // The loop repeats the whole state without input or output until the limit: the steps
-      // left over after whole rounds give the state the limit would have left.
-      const uint64_t rest = (a.maxSteps - watched.run.steps) % watched.loop.period;
-      RunMachine(program.state, io, rest);
-      watched.run.steps = a.maxSteps;
-    }
   } else {
     TraceFile trace = OpenTrace(a.trace);
     if (!trace.ok) {

@@ -447,3 +447,184 @@ export const checkCases = [
     },
   },
 ];
+
+// Puts a source's program into memory from the main menu.
+async function placeSource(t, source, name = 'PROGRAM.KVS') {
+  await t.page.$eval('#source-name', (e, n) => { e.value = n; }, name);
+  await setSource(t, source);
+  await assemble(t);
+  await t.page.focus('#screen');
+}
+
+// The step line beside the screen once the workbench waits.
+async function stepLine(t) {
+  await t.settled();
+  return t.page.evaluate(() => window.kviro.stepPanel.line());
+}
+
+// One step of Steprun: MELLEMRUM, and a number typed when IND asks.
+async function step(t, input) {
+  await t.press(' ');
+  const rows = (await t.screen()).rows;
+  if (rows[3].includes('Maskinkoden IND venter på tal')) {
+    check(input !== undefined, 'IND asks for a number the test did not give');
+    await t.type(String(input));
+    await t.press('Enter');
+    return true;
+  }
+  return false;
+}
+
+// The machine and the work area of the screen (the panels and the output), for a moment.
+async function moment(t) {
+  const rows = (await t.screen()).rows.slice(4, 21).join('\n');
+  return (await memoryFile(t)) + rows;
+}
+
+export const stepCases = [
+  {
+    name: 'step-line-for-each-instruction',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      const table = [
+        ['A=3\nTOM 7\n', undefined, 'TOM 07: tom ordre, intet sker'],
+        ['STOP\n', undefined, 'STOP 00: programmet stopper'],
+        ['HENT 50\n@ 50\n17\n', undefined, 'HENT 50: A = celle 50 = 17'],
+        ['A=42\nGEM 50\n', undefined, 'GEM 50: celle 50 = A = 42'],
+        ['A=17\nADD 51\n@ 51\n3\n', undefined, 'ADD 51: A = A + celle 51 = 17 + 3 = 20'],
+        ['A=17\nSUB 51\n@ 51\n-3\n', undefined, 'SUB 51: A = A - celle 51 = 17 - (-3) = 20'],
+        ['A=500\nMULT 51\n@ 51\n30\n', undefined,
+          'MULT 51: A = A * celle 51 = 500 * 30 = 15000, de sidste fire cifre: 5000'],
+        ['A=-17\nDIV 51\n@ 51\n5\n', undefined, 'DIV 51: A = A / celle 51 = (-17) / 5 = -3'],
+        ['IND 20\n', 5, 'IND 20: celle 20 = 5 (læst)'],
+        ['UD 30\n@ 30\n17\n', undefined, 'UD 30: celle 30 = 17 (skrevet)'],
+        ['HOP 12\n', undefined, 'HOP 12: P = 12'],
+        ['HNUL 12\n', undefined, 'HNUL 12: A er 0, P = 12'],
+        ['A=3\nHNEG 12\n', undefined, 'HNEG 12: A er 3, ikke negativ, P = 01'],
+      ];
+      for (const [source, input, line] of table) {
+        await placeSource(t, source);
+        await t.type('s');
+        await t.waitForText('MELLEMRUM: start maskinkodeprogram', 24);
+        await step(t, input);
+        const shown = await stepLine(t);
+        check(shown === line, `${JSON.stringify(source)}: the step line reads "${shown}", expected "${line}"`);
+        // Back to the main menu for the next program.
+        for (let i = 0; i < 3 && !(await t.row(1)).includes('HOVEDMENU'); ++i) await t.press('Escape');
+        await t.waitForText(' HOVEDMENU ', 1);
+      }
+      // A Run says no step.
+      await placeSource(t, 'HENT 50\nSTOP\n');
+      await t.type('r');
+      await t.waitForText('Tryk på ESC', 3);
+      check((await stepLine(t)) === '', 'after a Run there is no step line');
+    },
+  },
+  {
+    name: 'trace-download-as-kviro-run-trace',
+    async run(t, env) {
+      await t.open();
+      await toMainMenu(t);
+      await t.page.click('#trace-download');
+      check((await t.page.$eval('#step-status', (e) => e.textContent)).includes('ingen kørsel'),
+        'before any run the page says there is no trace');
+      await t.page.focus('#screen');
+      // A source from the panel (its labels in the trace), stepped to its end.
+      await placeSource(t, exampleText(env, 'sum.kvs'), 'sum.kvs');
+      await t.type('s');
+      await t.waitForText('MELLEMRUM: start maskinkodeprogram', 24);
+      const inputs = [3, 4];
+      for (let i = 0; i < 7; ++i) if (await step(t, inputs[0])) inputs.shift();
+      await t.page.click('#trace-download');
+      let want = cli(env, ['run', 'sum.kvs', '--input', '3,4', '--trace', '-'], { 'sum.kvs': exampleText(env, 'sum.kvs') });
+      let got = (await t.download('kviro.trace')).toString('utf8');
+      check(got === want.stderr, `the Steprun's trace is not kviro run --trace's:\n${got}\n---\n${want.stderr}`);
+      // A program file loaded, then Run.
+      await fs.rm(path.join(t.downloadDir, 'kviro.trace'));
+      for (let i = 0; i < 3 && !(await t.row(1)).includes('HOVEDMENU'); ++i) await t.press('Escape');
+      await loadProgram(t, 'fact');
+      await t.type('r');
+      await t.waitForText('Maskinkoden IND venter på tal (se skærm)', 4);
+      await t.type('5');
+      await t.press('Enter');
+      await t.waitForText('Tryk på ESC', 3);
+      await t.page.click('#trace-download');
+      want = cli(env, ['run', 'fact.KVR', '--input', '5', '--trace', '-'], { 'fact.KVR': exampleText(env, 'fact.KVR') });
+      got = (await t.download('fact.trace')).toString('utf8');
+      check(got === want.stderr, `the Run's trace is not kviro run --trace's:\n${got}\n---\n${want.stderr}`);
+    },
+  },
+  {
+    name: 'step-back-brings-every-state-back',
+    async run(t, env) {
+      await t.open();
+      check(!(await t.page.$eval('#history', (e) => e.checked)), 'step back is off by default');
+      await t.page.click('#history');
+      check(await t.page.evaluate(() => window.kviro.module._kviro_history() === 1), 'the checkbox turns step back on');
+      await t.page.focus('#screen');
+      await toMainMenu(t);
+      const table = [
+        ['sum', exampleText(env, 'sum.kvs'), [3, 4], 7],
+        ['fact', exampleText(env, 'fact.kvs'), [3], 24],
+        ['arithmetic', 'A=9999\nADD one\nGEM x\nMULT x\nSUB one\nUD x\nDIV zero\none: 1\nx: 0\nzero: 0\n', [], 6],
+      ];
+      for (const [name, source, inputs, steps] of table) {
+        await placeSource(t, source, name + '.kvs');
+        await t.type('s');
+        await t.waitForText('MELLEMRUM: start maskinkodeprogram', 24);
+        await t.press(' ');
+        // Recorded after the first step, so that the bottom lines are those of a running program.
+        const given = [...inputs];
+        if ((await t.row(4)).includes('IND venter')) {
+          await t.type(String(given.shift()));
+          await t.press('Enter');
+        }
+        const states = [await moment(t)];
+        const asked = [];
+        for (let i = 1; i < steps; ++i) {
+          asked.push(await step(t, given[0]));
+          if (asked[asked.length - 1]) given.shift();
+          states.push(await moment(t));
+        }
+        for (let i = steps - 1; i > 0; --i) {
+          await t.press('Backspace');
+          const now = await moment(t);
+          check(now === states[i - 1], `${name}: ${steps - i} steps back do not give the state after step ${i}:\n` +
+            now.split('\n').map((l, k) => [l, states[i - 1].split('\n')[k]]).filter(([a, b]) => a !== b)
+              .map(([a, b]) => `  now: ${a}\n  was: ${b}`).join('\n'));
+        }
+        check((await stepLine(t)).startsWith('fortrudt: '), `${name}: the step line tells the undone step`);
+        const again = [...inputs].slice(inputs.length - asked.filter((a) => a).length);
+        for (let i = 1; i < steps; ++i) {
+          const ask = await step(t, again[0]);
+          check(ask === asked[i - 1], `${name}: step ${i + 1} ${ask ? 'asks' : 'does not ask'} for input again, as before it ${asked[i - 1] ? 'did' : 'did not'}`);
+          if (ask) again.shift();
+          check((await moment(t)) === states[i], `${name}: forward again, step ${i + 1} gives another state\n${await t.dump()}`);
+        }
+        for (let i = 0; i < 3 && !(await t.row(1)).includes('HOVEDMENU'); ++i) await t.press('Escape');
+        await t.waitForText(' HOVEDMENU ', 1);
+      }
+    },
+  },
+  {
+    name: 'without-step-back-backspace-is-as-before',
+    async run(t, env) {
+      await t.open();
+      await toMainMenu(t);
+      check(await t.page.evaluate(() => window.kviro.module._kviro_history() === 0), 'step back is off');
+      await placeSource(t, exampleText(env, 'sum.kvs'), 'sum.kvs');
+      await t.type('s');
+      await t.waitForText('MELLEMRUM: start maskinkodeprogram', 24);
+      await step(t, 3);
+      await step(t, 4);
+      await step(t);
+      const before = await t.dump();
+      const machine = await memoryFile(t);
+      await t.press('Backspace');
+      check((await t.dump()) === before && (await memoryFile(t)) === machine,
+        `Backspace changed something with step back off:\n${await t.dump()}`);
+      check(!(await stepLine(t)).startsWith('fortrudt'), 'nothing is undone');
+    },
+  },
+];
