@@ -270,8 +270,58 @@ TEST_F(StepBack, TheRecordOfTheRunAndTheStepLineFollowTheUndoing) {
         EXPECT_EQ(LastRecordedRun().end, RecordedEnd::Stopped);
       })
       .Key(kKeyBackspace)
+      .Then([] { EXPECT_EQ(LastRecordedRun().end, RecordedEnd::Running); })
+      .Esc()
       .Then([] { EXPECT_EQ(LastRecordedRun().end, RecordedEnd::ByUser); });
   RunScript(script);
+}
+
+TEST(RunRecord, EveryRunIsRecordedFromItsStartWithWhatIndRead) {
+  struct Case {
+    const char* name;
+    const char* mode;               // the menu's key
+    std::vector<std::string> keys;  // each typed when the workbench waits for it
+    uint32_t speed;
+    uint64_t steps;
+    std::vector<int16_t> inputs;
+    RecordedEnd end;
+  };
+  // HENT 30, IND 20, ADD 20, HOP 1 (after three rounds the fourth IND gets ESC); 30: 2
+  const Case cases[] = {
+      {"Run",
+       "r",
+       {"4\r", "-3\r", "5\r", "\x1b"},
+       kFastestRun,
+       11,
+       {4, -3, 5},
+       RecordedEnd::InputAborted},
+      {"a paced Run",
+       "r",
+       {"4\r", "-3\r", "5\r", "\x1b"},
+       1000,
+       11,
+       {4, -3, 5},
+       RecordedEnd::InputAborted},
+      {"Steprun", "s", {" ", " ", "4\r", " ", "\x1b"}, kFastestRun, 3, {4}, RecordedEnd::ByUser},
+  };
+  for (const Case& c : cases) {
+    SetRunSpeed(c.speed);
+    KeyScript script = WithProgram({{{0, 230}, {1, 820}, {2, 420}, {3, 1001}, {30, 2}}, 7, 0});
+    script.Type(c.mode);
+    // Keys typed ahead would reach a running program: each waits for a wait.
+    for (const std::string& k : c.keys) script.AfterPolls(1 << 30).Type(k);
+    script.Then([c] {
+      const RecordedRun& run = LastRecordedRun();
+      EXPECT_TRUE(run.recorded) << c.name;
+      EXPECT_EQ(run.start.A, 7) << c.name;
+      EXPECT_EQ(run.start.memory[30], 2) << c.name;
+      EXPECT_EQ(run.steps, c.steps) << c.name;
+      EXPECT_EQ(run.inputs, c.inputs) << c.name;
+      EXPECT_EQ(run.end, c.end) << c.name;
+    });
+    RunScript(script);
+  }
+  SetRunSpeed(kFastestRun);
 }
 
 TEST(StepBackOff, BackspaceInSteprunDoesWhatItDidBefore) {

@@ -17,6 +17,7 @@ const NAME_KEY = 'kviro-source-name'; // localStorage: the source's name
 const DEFAULT_NAME = 'PROGRAM.KVS';
 const SOURCE_TEMP = FOLDER + '/.kviro-source'; // a source is written here, then renamed
 const KEEP_DELAY_MS = 300; // typing pauses this long before the text is kept
+const LARGEST_MARKED = 200000; // characters of a text the overlay marks; a longer one is plain
 
 const editor = $('source-text');
 const overlay = $('source-overlay');
@@ -106,6 +107,15 @@ function markSource() {
   if (text === marked) return;
   marked = text;
   const lines = text.split('\n');
+  // A very long text (a pasted file that is no source) stays plain, so that typing stays quick.
+  const plain = text.length > LARGEST_MARKED;
+  editor.classList.toggle('plain', plain);
+  if (plain) {
+    overlay.replaceChildren();
+    gutter.textContent = lines.map((_, i) => String(i + 1)).join('\n') + '\n';
+    followScroll();
+    return;
+  }
   const labels = definedLabels(lines);
   const nodes = [];
   lines.forEach((line, i) => {

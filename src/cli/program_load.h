@@ -42,6 +42,9 @@ struct TextRead {
   bool ok = false;
 };
 
+// Why a text longer than `limit` bytes is refused unread (Danish, without the name).
+std::string TooLargeProblem(size_t limit);
+
 // Reads a text file named by a command-line argument ("-" is standard input), at most `limit`
 // bytes.
 TextRead ReadTextArgument(std::string_view argument, size_t limit);

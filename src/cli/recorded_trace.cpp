@@ -29,6 +29,7 @@ std::string NoteOfCutRun(const RecordedRun& run) {
            " skridt";
   }
   if (run.end == RecordedEnd::InputAborted) return "IND afbrudt med ESC efter " + steps + " skridt";
+  if (run.end == RecordedEnd::Running) return "programmet kører stadig efter " + steps + " skridt";
   return "stoppet med ESC efter " + steps + " skridt";
 }
 

@@ -211,7 +211,8 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
     case RunEnd::InputRanOut: {
       const InputOutcome& input = io.LastInput();
       if (input.result == InputResult::NotANumber) {
-        const std::string text = "input \"" + input.text + "\" er ikke et helt tal -9999..9999";
+        const std::string text =
+            "input \"" + input.text + "\" er ikke et helt tal -9999..9999" + input.hint;
         return {kExitUsage, text, text};
       }
       // In the words of `kviro test`: the IND's operand and the cell that holds it.

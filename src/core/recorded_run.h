@@ -13,7 +13,8 @@ constexpr uint64_t kMostRecordedSteps = 100'000;  // a trace shows a run's first
 
 // How a recorded run ended.
 enum class RecordedEnd {
-  ByUser,          // ESC before the program ended (or not ended yet)
+  Running,         // not ended yet
+  ByUser,          // ESC before the program ended
   Stopped,         // STOP
   DivisionByZero,  // DIV by a cell holding 0
   InputAborted,    // ESC at IND's question

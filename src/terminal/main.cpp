@@ -32,8 +32,8 @@ struct Options {
 // Prints the usage text to a stream.
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "Brug: kviro [--help] [--version] [--mono] [--history] [--printer MÅL] [--speed N]\n"
-               "            [PROGRAM]\n"
+               "Brug: kviro [--help] [--version] [--mono] [--history] [--printer MÅL]\n"
+               "            [--speed N] [PROGRAM]\n"
                "\n"
                "KVIRO er en undervisningssimulator af en lille decimal datamaskine: 100\n"
                "lagerceller med fortegn og fire cifre, en akkumulator A og en programtæller P.\n"

@@ -13,7 +13,7 @@
 //       {"ok": bool,                       no errors (warnings do not count)
 //        "errors":   [PROBLEM...],         in source order; ok is false when there are any
 //        "warnings": [PROBLEM...],         only for a source without errors
-//        "summary": "kviro asm: 2 fejl; intet skrevet"   ("" without errors)}
+//        "summary": "kviro asm: 2 fejl; intet skrevet"}   (the closing line; "" for none)
 //     PROBLEM: {"line": N, "column": N, "message": "...", "text": "NAME:line:column: ..."};
 //     line 0 (column 0) is the source as a whole; "text" is the line `kviro asm` writes.
 //   const char* kviro_load_source(const char* name, const char* source)
@@ -48,6 +48,7 @@
 #include "cli/program_load.h"
 #include "cli/recorded_trace.h"
 #include "cli/run_trace.h"
+#include "cli/subcommands.h"
 #include "core/assembler.h"
 #include "core/machine_state.h"
 #include "core/recorded_run.h"
@@ -86,23 +87,31 @@ std::string ProblemsJson(std::string_view name, const std::vector<SourceError>& 
   return out + "]";
 }
 
-// A source assembled, refused unread when larger than `kviro asm` reads.
-Assembly AssembleText(std::string_view source) {
+// A source assembled, or refused unread when larger than `kviro asm` reads.
+struct SourceAssembly {
+  Assembly assembly;
+  bool tooLarge = false;
+};
+
+// Assembles a source unless it is too large.
+SourceAssembly AssembleText(std::string_view source) {
+  SourceAssembly result;
   if (source.size() > cli::kLargestSourceBytes) {
-    Assembly refused;
-    refused.errors.push_back(
-        {0, 0, "for stor (over " + std::to_string(cli::kLargestSourceBytes) + " byte)"});
-    return refused;
+    result.tooLarge = true;
+    result.assembly.errors.push_back({0, 0, cli::TooLargeProblem(cli::kLargestSourceBytes)});
+    return result;
   }
-  return Assemble(source);
+  result.assembly = Assemble(source);
+  return result;
 }
 
-// The members of an assembly's JSON object, without its braces.
-std::string AssemblyMembers(std::string_view name, const Assembly& assembly) {
-  const std::string summary =
-      assembly.errors.empty()
-          ? ""
-          : "kviro asm: " + std::to_string(assembly.errors.size()) + " fejl; intet skrevet";
+// The members of an assembly's JSON object, without its braces; the summary is the closing
+// line `kviro asm` writes after the errors (none for a source refused unread).
+std::string AssemblyMembers(std::string_view name, const SourceAssembly& source) {
+  const Assembly& assembly = source.assembly;
+  const std::string summary = assembly.errors.empty() || source.tooLarge
+                                  ? std::string()
+                                  : cli::AsmErrorsLine(assembly.errors.size());
   return std::string("\"ok\":") + (assembly.errors.empty() ? "true" : "false") +
          ",\"errors\":" + ProblemsJson(name, assembly.errors) +
          ",\"warnings\":" + ProblemsJson(name, assembly.warnings) +
@@ -131,15 +140,16 @@ EMSCRIPTEN_KEEPALIVE void kviro_free(char* p) {
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_assemble(const char* name, const char* source) {
   static std::string json;
-  const kviro::Assembly assembly = kviro::AssembleText(source != nullptr ? source : "");
-  json = "{" + kviro::AssemblyMembers(name != nullptr ? name : "", assembly) + "}";
+  const kviro::SourceAssembly assembled = kviro::AssembleText(source != nullptr ? source : "");
+  json = "{" + kviro::AssemblyMembers(name != nullptr ? name : "", assembled) + "}";
   return json.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char* source) {
   static std::string json;
   const std::string shown = name != nullptr ? name : "";
-  const kviro::Assembly assembly = kviro::AssembleText(source != nullptr ? source : "");
+  const kviro::SourceAssembly assembled = kviro::AssembleText(source != nullptr ? source : "");
+  const kviro::Assembly& assembly = assembled.assembly;
   std::string reason;
   if (!assembly.errors.empty()) {
     reason = std::to_string(assembly.errors.size()) + " fejl i kilden; intet lagt i lageret";
@@ -148,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char*
   } else {
     kviro::Source = {kviro::cli::LabelsOf(assembly), kviro::ProgramReplacements, true};
   }
-  json = "{" + kviro::AssemblyMembers(shown, assembly) +
+  json = "{" + kviro::AssemblyMembers(shown, assembled) +
          ",\"loaded\":" + (reason.empty() ? "true" : "false") +
          ",\"reason\":" + kviro::cli::JsonString(reason) + "}";
   return json.c_str();

@@ -124,6 +124,7 @@ TEST_F(RecordedTrace, ARunStoppedOnTheWayIsTracedAsFarAsItWent) {
        RecordedEnd::ByUser,
        0,
        "stoppet med ESC efter 0 skridt"},
+      {"still running", {4}, 2, RecordedEnd::Running, 2, "programmet kører stadig efter 2 skridt"},
       {"ESC at IND", {4, 5}, 7, RecordedEnd::InputAborted, 7, "IND afbrudt med ESC efter 7 skridt"},
       {"longer than a trace shows", std::vector<int16_t>(50'000, 3), 150'000, RecordedEnd::ByUser,
        kMostRecordedSteps, "sporet viser de første 100000 af 150000 skridt"},

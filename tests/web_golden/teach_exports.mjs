@@ -80,6 +80,14 @@ const tests = {
         assert.equal(p.text, place + p.message, name);
       }
     }
+    // A source larger than kviro asm reads is refused as it refuses it.
+    const large = ' STOP\n'.repeat(200000);
+    writeFileSync(path.join(work, 'large.kvs'), large);
+    const refused = JSON.parse(call(d, 'kviro_assemble', 'large.kvs', large));
+    assert.equal(refused.ok, false);
+    assert.equal(refused.summary, '');
+    assert.deepEqual(refused.errors.map((e) => 'kviro asm: ' + e.text + '\n'),
+      [cli(['asm', 'large.kvs', '-o', '-']).stderr]);
     const errors = JSON.parse(call(d, 'kviro_assemble', 'errors.kvs', sources['errors.kvs'])).errors;
     assert.deepEqual(errors.map((e) => [e.line, e.column]).slice(0, 1), [[2, 9]]);
   },

@@ -206,7 +206,7 @@ bool UndoStep(RunView& view, StepHistory& history) {
     --LastRun.reads;
     if (LastRun.inputs.size() > LastRun.reads) LastRun.inputs.pop_back();
   }
-  LastRun.end = RecordedEnd::ByUser;
+  LastRun.end = RecordedEnd::Running;
   DrawAccumulatorBox();
   DrawProgramCounterBox();
   if (undone.cell >= 0) RedrawItem(undone.cell);
@@ -398,6 +398,7 @@ void RunProgram(RunMode mode) {
   LastRun.start = Machine;
   LastRun.recorded = true;
   LastRun.program = ProgramReplacements;
+  LastRun.end = RecordedEnd::Running;
   LastStep = SteprunStep{};
   ClearMenuBar();
   ShowTitle(steprun ? "STEPRUN" : "RUN");
@@ -426,6 +427,7 @@ void RunProgram(RunMode mode) {
     FlushRunView(view);
   }
 
+  if (LastRun.end == RecordedEnd::Running) LastRun.end = RecordedEnd::ByUser;
   ClearStatus();
   WriteCellSeparator(view.markerPosition, kSeparator);
   SetAndRememberColours(CurrentPalette.Normal);
