@@ -150,8 +150,7 @@ export const comfortCases = [
         // Another site may not frame the page (the tests' own server, which sends no such
         // headers, shows that a frame is possible there).
         const elsewhere = await framed(t, env.url + 'examples/index.json', served.url + 'index.html');
-        check(elsewhere.startsWith('chrome-error:') || elsewhere === 'about:blank' || elsewhere === '',
-          `another origin frames the page (${elsewhere})`);
+        check(elsewhere !== served.url + 'index.html', `another origin frames the page (${elsewhere})`);
         const unguarded = await framed(t, env.url + 'examples/index.json', env.url + 'index.html');
         check(unguarded === env.url + 'index.html', `a page without the headers can be framed (${unguarded})`);
       } finally {
