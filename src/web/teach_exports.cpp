@@ -15,12 +15,14 @@
 //        "warnings": [PROBLEM...],         only for a source without errors
 //        "summary": "kviro asm: 2 fejl; intet skrevet"}   (the closing line; "" for none)
 //     PROBLEM: {"line": N, "column": N, "message": "...", "text": "NAME:line:column: ..."};
-//     line 0 (column 0) is the source as a whole; "text" is the line `kviro asm` writes.
+//     line 0 (column 0) is the source as a whole; a column counts characters (code points, a
+//     tab one) from 1; "text" is the line `kviro asm` writes.
 //   const char* kviro_load_source(const char* name, const char* source)
 //     Assembles as kviro_assemble does and, for a source without errors, puts the program into
 //     the workbench's memory and registers (the program then has no file name). JSON as
 //     kviro_assemble's with two more members: "loaded": bool and "reason": "..." (Danish, for
 //     the page to show; "" when loaded). Refused unless the workbench waits in its main menu.
+//     The screen shows the program at once: the page paints (kviro_revision has grown).
 //   const char* kviro_disassemble(const char* name)
 //     `kviro dis` of the memory and registers, titled "kviro dis NAME" ("kviro dis" for "").
 //   int kviro_at_main_menu()
