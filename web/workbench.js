@@ -41,6 +41,13 @@ export function start() {
   updateFocusHint();
 }
 
+// Whether memory or registers hold work that leaving the page would lose: the workbench
+// knows what it last loaded, saved or started with.
+export function workUnsaved() {
+  return !!app.Module && typeof app.Module._kviro_work_unsaved === 'function' &&
+    app.Module._kviro_work_unsaved() === 1;
+}
+
 // The workbench ended (Afslut): the closing screen stays, with a way to start again.
 export function ended(code) {
   if (!app.running) return;
