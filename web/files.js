@@ -2,8 +2,13 @@
 import { app } from './state.js';
 
 export const FOLDER = '/kviro'; // the start directory, kept in IndexedDB
-export const MARKER = FOLDER + '/.kviro-init'; // written once the examples were copied in
-export const UPLOAD_TEMP = FOLDER + '/.kviro-upload'; // an upload is written here, then renamed
+export const UPLOAD_TEMP = '/tmp/kviro-upload'; // an upload is written here, then renamed
+const TEMPORARY = /^\.kviro-(save-|upload)/; // the names of files a write has not finished
+
+// Whether a name is one of a temporary file: never listed, never stored.
+export function temporaryName(name) {
+  return TEMPORARY.test(name);
+}
 
 export const LARGEST_FILE = 1024 * 1024; // uploads and ?program= files beyond this are refused
 
@@ -37,7 +42,7 @@ export function folderFiles() {
     return files;
   }
   for (const name of names) {
-    if (name === '.' || name === '..' || name === '.kviro-init' || name === '.kviro-upload') {
+    if (name === '.' || name === '..' || temporaryName(name)) {
       continue;
     }
     try {

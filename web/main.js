@@ -6,7 +6,7 @@ import { paint, blinkTick, layout, screen, paintCount } from './screen.js';
 import { keyBytes } from './keys.js';
 import { showProblem } from './messages.js';
 import { acquireFolder } from './tabs.js';
-import { mountFolder, copyExamples, scheduleSync, storePending } from './store.js';
+import { openStore, loadFolder, copyExamples, scheduleSync, storeCommit, storePending } from './store.js';
 import { refreshFileList } from './file_list.js';
 import { prepareProgram, programProblem, programUrl } from './program_link.js';
 import { cleanName } from './downloads.js';
@@ -36,6 +36,7 @@ async function boot() {
       kviroProblem: (text) =>
         programProblem(typeof text === 'number' ? app.Module.UTF8ToString(text) : String(text)),
       kviroFilesChanged: () => scheduleSync(),
+      kviroStoreCommit: (target, bytesPath) => storeCommit(target, bytesPath),
       kviroPrinted: (path) => printed(path),
       onAbort: () => setTimeout(stopped, 0),
       print: () => {},
@@ -54,9 +55,10 @@ async function boot() {
   }
   document.title = 'KVIRO ' + $('version').textContent + ' – decimal maskine';
   setInterval(blinkTick, 50);
-  await acquireFolder();
+  await openStore();
+  const reading = await acquireFolder();
   if (app.folderMoved) return;
-  await mountFolder();
+  await loadFolder(reading);
   await copyExamples();
   app.folderReady = true;
   refreshFileList();

@@ -400,7 +400,7 @@ export const cases = [
       // The marker and other dot names cannot be replaced from outside.
       await input.uploadFile(await scratchFile(t, '.kviro-init', 'x'));
       await t.page.waitForFunction(() => document.getElementById('file-status').textContent.includes('kan ikke bruges'));
-      check((await t.folderFile('.kviro-init')).toString() !== 'x', 'the marker file is left alone');
+      check((await t.folderFile('.kviro-init')) === null, 'a dot name is not put in the folder');
       // A download's or an upload's name loses path separators and control characters.
       const names = [
         ['a/b.KVR', 'ab.KVR'], ['..\\..\\x.KVR', '....x.KVR'], ['tab\there.KVR', 'tabhere.KVR'],
@@ -1244,27 +1244,30 @@ export const cases = [
       await t.open('?program=examples/nope.KVR');
       // The next two writes to IndexedDB fail, the one after succeeds.
       await t.page.evaluate(() => {
-        const FS = window.kviro.module.FS;
-        const sync = FS.syncfs.bind(FS);
+        const put = IDBObjectStore.prototype.put;
         let failures = 2;
-        FS.syncfs = (populate, done) => {
-          if (!populate && failures > 0) {
+        IDBObjectStore.prototype.put = function (...args) {
+          if (this.name === 'files' && failures > 0) {
             --failures;
-            setTimeout(() => done(new Error('quota')), 0);
-            return;
+            throw new DOMException('full', 'QuotaExceededError');
           }
-          sync(populate, done);
+          return put.apply(this, args);
         };
       });
       const lines = () => t.page.$$eval('#problem p', (ps) => ps.map((p) => p.textContent));
+      // A change of the folder outside a commit (as a listing appended), written through.
+      const change = (n) => t.page.evaluate((text) => {
+        window.kviro.module.FS.writeFile('/kviro/CHANGED.KVR', text);
+        window.kviro.module.kviroFilesChanged();
+      }, 'KVIRO DECIMAL\r\n' + n);
       for (let i = 0; i < 2; ++i) {
-        await t.page.evaluate(() => window.kviro.module.kviroFilesChanged());
+        await change(i);
         await t.stored();
       }
       let shown = await lines();
       check(shown.length === 2 && shown[0].includes('nope.KVR') && shown[1].includes('kunne ikke gemmes'),
         `a line for the link and one for the failed writes (${shown.join(' | ')})`);
-      await t.page.evaluate(() => window.kviro.module.kviroFilesChanged());
+      await change(2);
       await t.stored();
       shown = await lines();
       check(shown.length === 1 && shown[0].includes('nope.KVR'), `a write that succeeds takes its line away (${shown.join(' | ')})`);
@@ -1386,13 +1389,20 @@ export const cases = [
       await typeProgram(t, [111]);
       await saveAs(t, 'taba');
       await a.evaluate(() => {
-        const FS = window.kviro.module.FS;
-        const sync = FS.syncfs.bind(FS);
+        // A write of a file is held, its transaction kept open by reads, until let go.
+        const put = IDBObjectStore.prototype.put;
         window.__heldWrites = [];
-        window.__realSync = FS.syncfs;
-        FS.syncfs = (populate, done) => {
-          if (populate) sync(populate, done);
-          else window.__heldWrites.push(() => sync(populate, done));
+        window.__holding = true;
+        IDBObjectStore.prototype.put = function (value, key) {
+          if (!window.__holding || this.name !== 'files') return put.call(this, value, key);
+          window.__heldWrites.push(key);
+          const store = this;
+          const spin = () => {
+            if (window.__holding) store.get('').onsuccess = spin;
+            else put.call(store, value, key);
+          };
+          spin();
+          return null;
         };
         const transfer = new DataTransfer();
         transfer.items.add(new File(['KVIRO DECIMAL\r\n'], 'TABU.KVR'));
@@ -1407,8 +1417,7 @@ export const cases = [
       await b.click('#take-over');
       await new Promise((resolve) => setTimeout(resolve, 500));
       await a.evaluate(() => {
-        window.kviro.module.FS.syncfs = window.__realSync;
-        for (const write of window.__heldWrites) write();
+        window.__holding = false;
       });
       await t.settled();
       check((await folderNames(t)).includes('TABA.KVR'), 'the tab that took the folder over has TABA.KVR');
