@@ -18,7 +18,8 @@ release:
 install: release
 	cmake --install build/release --prefix "$(PREFIX)"
 
-deb: release
+# The package holds the web page, so make deb builds it too.
+deb: release web
 	$(deps) deb
 	scripts/make-deb --web build/web --work build/deb-work build/release build
 

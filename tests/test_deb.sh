@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build and checks it with dpkg-deb: its name and version are
 # the project's, it holds exactly the program (stripped), the compressed manual page, the
-# examples, the copyright file and the changelog (and the web page when one is given), owned by
-# root with the usual modes; it depends on the runtime libraries the binary links and on nothing
-# else; the packaged program runs from an extracted copy; lintian finds no errors.
-# Usage: test_deb.sh BUILD_DIR SOURCE_DIR
+# examples, the copyright file, the changelog and the web page (kviro.html among it, which needs
+# no other file), owned by root with the usual modes; it depends on the runtime libraries the
+# binary links and on nothing else; the packaged program runs from an extracted copy; lintian
+# finds no errors. A package without the web page is refused, and make deb builds the page.
+# Usage: test_deb.sh BUILD_DIR SOURCE_DIR [WEB_DIR]   (WEB_DIR: the page make web built,
+# SOURCE_DIR/build/web by default)
 set -u
-build=${1:?usage: $0 BUILD_DIR SOURCE_DIR}
-source=${2:?usage: $0 BUILD_DIR SOURCE_DIR}
+build=${1:?usage: $0 BUILD_DIR SOURCE_DIR [WEB_DIR]}
+source=${2:?usage: $0 BUILD_DIR SOURCE_DIR [WEB_DIR]}
+built_web=${3:-$source/build/web}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kviro-deb.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -26,21 +29,36 @@ version=${version##* }
 }
 arch=$(dpkg --print-architecture)
 
-# A small web page, with a folder, to be taken in; a missing one is left out.
+# The web page as make web built it, with a folder of its own and a file only its owner may read,
+# to be taken in.
+[ -f "$built_web/kviro.html" ] || {
+  echo "FAIL: no web page at $built_web (make web builds it)" >&2
+  exit 1
+}
+cp -R "$built_web" "$tmp/web"
 mkdir -p "$tmp/web/assets"
-echo '<!doctype html><title>KVIRO</title>' >"$tmp/web/index.html"
-printf '\0asm\1\0\0\0' >"$tmp/web/assets/kviro.wasm"
+printf '\0asm\1\0\0\0' >"$tmp/web/assets/extra.wasm"
 chmod 0600 "$tmp/web/index.html"
+
+# make deb builds the page before the package.
+make -n -C "$source" deb DEPS=no 2>/dev/null | grep -q -- '--preset web' ||
+  fail "make deb does not build the web page"
 
 # Builds a package into the folder NAME with the web page WEB; its path on stdout.
 make_deb() {
   "$source/scripts/make-deb" --work "$tmp/work" --web "$2" "$build" "$tmp/$1" 2>"$tmp/make-deb.err"
 }
-if ! plain=$(make_deb plain "$tmp/no-such-web"); then
-  cat "$tmp/make-deb.err" >&2
-  echo "FAIL: make-deb without a web page" >&2
-  exit 1
-fi
+# Without the page, or with a folder that lacks kviro.html, there is no package.
+mkdir -p "$tmp/half-web"
+cp "$tmp/web/index.html" "$tmp/half-web/"
+for missing in "$tmp/no-such-web" "$tmp/half-web"; do
+  if make_deb refused "$missing" >/dev/null; then
+    fail "make-deb made a package without the web page ($missing)"
+  fi
+  grep -q "no web page at $missing" "$tmp/make-deb.err" ||
+    fail "make-deb without the web page says: $(cat "$tmp/make-deb.err")"
+  ! ls "$tmp/refused"/*.deb >/dev/null 2>&1 || fail "make-deb without the web page left a package"
+done
 if ! deb=$(make_deb full "$tmp/web"); then
   cat "$tmp/make-deb.err" >&2
   echo "FAIL: make-deb with a web page" >&2
@@ -82,9 +100,9 @@ echo "$depends" | tr ',' '\n' | grep -vqE '\(>= [^)]+\)' &&
   echo ./usr/share/doc/kviro/copyright
   echo ./usr/share/man/man1/kviro.1.gz
   (cd "$source/examples" && find . -type f | sed 's|^\.|./usr/share/kviro/examples|')
-  echo ./usr/share/kviro/web/assets/kviro.wasm
-  echo ./usr/share/kviro/web/index.html
+  (cd "$tmp/web" && find . -type f | sed 's|^\.|./usr/share/kviro/web|')
 } | LC_ALL=C sort >"$tmp/expected"
+grep -qx './usr/share/kviro/web/kviro.html' "$tmp/expected" || fail "the web page has no kviro.html"
 dpkg-deb -c "$deb" >"$tmp/listing"
 awk '$1 !~ /^d/ { print $6 }' "$tmp/listing" | LC_ALL=C sort >"$tmp/files"
 cmp -s "$tmp/expected" "$tmp/files" ||
@@ -98,8 +116,6 @@ while read -r mode owner _ _ _ path _; do
   esac
   [ "$mode" = "$want" ] || fail "$path has mode $mode, not $want"
 done <"$tmp/listing"
-dpkg-deb -c "$plain" | grep -q '/usr/share/kviro/web' &&
-  fail "a package made without a web page holds /usr/share/kviro/web"
 
 # The extracted package: every file as its md5sums says, and the program runs.
 root=$tmp/root
@@ -122,8 +138,13 @@ for example in "$source"/examples/*.KVR; do
   cmp -s "$example" "$root/usr/share/kviro/examples/$(basename "$example")" ||
     fail "usr/share/kviro/examples/$(basename "$example") differs from examples/"
 done
-cmp -s "$tmp/web/index.html" "$root/usr/share/kviro/web/index.html" ||
-  fail "the web page differs from the one given"
+for page in index.html kviro.html; do
+  cmp -s "$tmp/web/$page" "$root/usr/share/kviro/web/$page" ||
+    fail "usr/share/kviro/web/$page differs from the page given"
+done
+# kviro.html opens from there as a file: it loads no script or style sheet of its own.
+grep -Eq '<script[^>]* src=|<link[^>]* rel="stylesheet"' "$root/usr/share/kviro/web/kviro.html" &&
+  fail "usr/share/kviro/web/kviro.html needs other files: $(grep -Eo '<script[^>]* src=[^>]*>|<link[^>]* rel="stylesheet"[^>]*>' "$root/usr/share/kviro/web/kviro.html" | head -3)"
 
 # Compressed files: intact, and made with gzip -n (no name, no time in the header).
 for gz in usr/share/man/man1/kviro.1.gz usr/share/doc/kviro/changelog.gz; do

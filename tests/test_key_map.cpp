@@ -182,6 +182,74 @@ TEST(KeyMap, TheBytesAfterAnEscAreASequenceOnlyInItsOwnForm) {
   }
 }
 
+// The reads a terminal gives after an ESC, one per call; then nothing.
+struct ScriptedReads {
+  std::vector<TerminalRead> reads;
+  size_t taken = 0;
+  std::vector<bool> rests;  // what each read was asked for: the rest of a sequence or not
+  TerminalRead operator()(bool rest) {
+    rests.push_back(rest);
+    return taken < reads.size() ? reads[taken++] : TerminalRead{ERR, 0};
+  }
+};
+
+// Reads of the characters of a text.
+std::vector<TerminalRead> Characters(const std::string& text) {
+  std::vector<TerminalRead> reads;
+  for (unsigned char c : text) reads.push_back({OK, c});
+  return reads;
+}
+
+TEST(KeyMap, WhatFollowsAnEscIsEscAndTheKeyOrOneSequence) {
+  const KeyBytes esc = PlainKey(kKeyEsc);
+  const struct {
+    std::string what;
+    std::vector<TerminalRead> reads;
+    std::vector<KeyBytes> keys;
+    TerminalRead next;
+    size_t taken;
+  } cases[] = {
+      {"a lone ESC", {}, {esc}, {ERR, 0}, 0},
+      {"ESC r (typed fast, pasted, Alt+r)", Characters("r"), {esc}, {OK, 'r'}, 1},
+      {"ESC ESC", Characters("\x1b"), {esc}, {OK, 27}, 1},
+      {"ESC 5", Characters("5"), {esc}, {OK, '5'}, 1},
+      {"ESC æ", {{OK, 0xE6}}, {esc}, {OK, 0xE6}, 1},
+      {"ESC and a key code", {{KEY_CODE_YES, KEY_F(1)}}, {esc}, {KEY_CODE_YES, KEY_F(1)}, 1},
+      {"Ctrl+Left unlearned", Characters("[1;5D"), {ExtendedKey(115)}, {ERR, 0}, 5},
+      {"a sequence of no key", Characters("[1;9A"), {kUnknown}, {ERR, 0}, 5},
+      {"focus in", Characters("[I"), {kUnknown}, {ERR, 0}, 2},
+      {"SS3 F1", Characters("OP"), {ExtendedKey(kScanF1)}, {ERR, 0}, 2},
+      {"a sequence, then a key", Characters("[1;5Dx"), {ExtendedKey(115)}, {ERR, 0}, 5},
+      {"ESC [ alone", Characters("["), {esc, PlainKey('[')}, {ERR, 0}, 1},
+      {"ESC [ 1 and æ",
+       {{OK, '['}, {OK, '1'}, {OK, 0xE6}},
+       {esc, PlainKey('['), PlainKey('1')},
+       {OK, 0xE6},
+       3},
+      {"ESC O and a key code",
+       {{OK, 'O'}, {KEY_CODE_YES, KEY_UP}},
+       {esc, PlainKey('O')},
+       {KEY_CODE_YES, KEY_UP},
+       2},
+  };
+  for (const auto& c : cases) {
+    ScriptedReads reads{c.reads, 0, {}};
+    const AfterEsc after = TakeAfterEsc(std::ref(reads));
+    ASSERT_EQ(after.keys.size(), c.keys.size()) << c.what;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      EXPECT_EQ(after.keys[i], c.keys[i])
+          << c.what << ": key " << i << " is " << Describe(after.keys[i]);
+    }
+    EXPECT_EQ(after.next.result, c.next.result) << c.what;
+    EXPECT_EQ(after.next.ch, c.next.ch) << c.what;
+    EXPECT_EQ(reads.taken, c.taken) << c.what << ": reads taken";
+    // Only the first read is of what came at once; the rest of a sequence may be waited for.
+    ASSERT_FALSE(reads.rests.empty()) << c.what;
+    EXPECT_FALSE(reads.rests[0]) << c.what;
+    for (size_t i = 1; i < reads.rests.size(); ++i) EXPECT_TRUE(reads.rests[i]) << c.what;
+  }
+}
+
 TEST(KeyMap, KeyCodesKeepTheirFirstMeaningAndUnknownCodesAreUnknown) {
   KeyCodeMap map;
   AddKeyCode(map, 600, ExtendedKey(kScanCtrlPgUp));

@@ -6,15 +6,19 @@ import { download } from './downloads.js';
 import { backToScreen } from './keys.js';
 import { fileStatus } from './messages.js';
 
-// Shows the folder's files, each with its download button.
+// More buttons for a file's line: functions of its name that give a button or null.
+export const fileActions = [];
+
+// Shows the folder's files, each with its download button (and those of fileActions); an
+// unchanged list stays as it is unless forced.
 let listedFolder = null; // the names and sizes the list shows, so an unchanged list stays
-export function refreshFileList() {
+export function refreshFileList(force = false) {
   if (!app.Module) return;
   const list = $('file-list');
   const files = folderFiles();
   const signature = JSON.stringify(files);
   updateCurrentFile();
-  if (signature === listedFolder) return;
+  if (signature === listedFolder && !force) return;
   listedFolder = signature;
   const items = [];
   for (const file of files) {
@@ -39,6 +43,10 @@ export function refreshFileList() {
       backToScreen();
     });
     item.append(name, ' ', size, ' ', button);
+    for (const action of fileActions) {
+      const extra = action(file.name);
+      if (extra) item.append(' ', extra);
+    }
     items.push(item);
   }
   if (items.length === 0) {

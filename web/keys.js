@@ -3,7 +3,7 @@
 import { $, app, takingKeys } from './state.js';
 import { wakeAudio } from './bell.js';
 import { showProblem, clearProblem } from './messages.js';
-import { wasmTexts, wasmTextRoom } from './wasm_text.js';
+import { wasmTexts, wasmTextRoom, wasmTextWithLength } from './wasm_text.js';
 
 const canvas = $('screen');
 
@@ -52,25 +52,27 @@ export function sendNamedKey(code, init = {}) {
 }
 
 // ESC in fullscreen with the keyboard lock: held down, it leaves fullscreen, and its first press
-// reaches the page like a tap. So it waits for its release and goes to the workbench only when
-// it was not held (no repeats) and fullscreen is still on.
-let escWaiting = null; // the decision of an ESC pressed in locked fullscreen, until its release
+// reaches the page like a tap, its repeats too, even after fullscreen ended. So such an ESC waits
+// for its release and goes to the workbench only when it was not held (no repeats) and
+// fullscreen is still on; its repeats go nowhere.
+let escHold = null; // {decision, held} of an ESC pressed in locked fullscreen, until its release
 let keyboardLocked = false;
-
-// Whether an ESC press waits for its release before it counts.
-function escHeldBack(event) {
-  return keyboardLocked && !!document.fullscreenElement && event.code === 'Escape';
-}
 
 // Takes a key press that the workbench decided on: the workbench's keys go to it and do nothing
 // else in the browser.
 function takeKey(event, d) {
   event.preventDefault();
   event.stopPropagation();
-  if (escHeldBack(event)) {
-    if (event.repeat) escWaiting = null; // held: it is leaving fullscreen
-    else escWaiting = d;
-    return;
+  if (event.code === 'Escape') {
+    if (escHold && event.repeat) {
+      escHold.held = true;
+      return;
+    }
+    if (keyboardLocked && document.fullscreenElement) {
+      escHold = { decision: d, held: false };
+      return;
+    }
+    escHold = null;
   }
   sendDecision(d);
 }
@@ -106,17 +108,17 @@ function onPageKeyDown(event) {
   }
 }
 
-// The release of a key: a waiting ESC counts now.
+// The release of a key: an ESC tapped in fullscreen counts now.
 function onKeyUp(event) {
-  if (event.code !== 'Escape' || escWaiting === null) return;
-  const d = escWaiting;
-  escWaiting = null;
-  if (document.fullscreenElement) sendDecision(d);
+  if (event.code !== 'Escape' || escHold === null) return;
+  const hold = escHold;
+  escHold = null;
+  if (!hold.held && document.fullscreenElement) sendDecision(hold.decision);
 }
 
-// Fullscreen ended or began: a waiting ESC was the one that left it; the lock goes with it.
+// Fullscreen ended or began: an ESC down now is the one that left it; the lock goes with it.
 function onFullscreenChange() {
-  escWaiting = null;
+  if (escHold) escHold.held = true;
   if (!document.fullscreenElement) {
     keyboardLocked = false;
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
@@ -166,8 +168,8 @@ function onPaste(event) {
   wakeAudio();
   window.kviro.lastKeyAt = performance.now();
   for (const piece of pastePieces(text)) {
-    const [at] = wasmTexts(app.Module, piece);
-    if (app.Module._kviro_paste(at) !== 1) {
+    const [at, length] = wasmTextWithLength(app.Module, piece);
+    if (app.Module._kviro_paste(at, length) !== 1) {
       showProblem('paste', 'Den indsatte tekst var for lang; kun dens begyndelse blev skrevet.');
       return;
     }

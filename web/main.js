@@ -13,6 +13,10 @@ import { cleanName } from './downloads.js';
 import { printed } from './print.js';
 import { start, ended, stopped } from './workbench.js';
 import { applySpeed, wireControls } from './controls.js';
+import { wireSourcePanel, sourcePanel } from './source_panel.js';
+import { prepareSharedProgram, shareLink, wireShare } from './share.js';
+import { wireCheckPanel } from './check_panel.js';
+import { wireStepPanel, stepPanel } from './step_panel.js';
 
 // Paints on every animation frame where the console moved (and on the workbench's own call).
 function animationFrame() {
@@ -62,7 +66,12 @@ async function boot() {
   await copyExamples();
   app.folderReady = true;
   refreshFileList();
-  app.startPath = await prepareProgram();
+  wireSourcePanel();
+  wireShare();
+  wireStepPanel();
+  await wireCheckPanel();
+  // A share link's program comes first; the page then starts with no program file.
+  app.startPath = (await prepareSharedProgram()) ? '' : await prepareProgram();
   applySpeed();
   layout();
   if (app.folderMoved) return;
@@ -90,6 +99,9 @@ window.kviro = {
     return place.error ? { error: place.error } : { href: place.url.href, name: place.name };
   },
   cleanName,
+  sourcePanel,
+  shareLink,
+  stepPanel,
 };
 
 boot();

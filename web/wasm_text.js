@@ -17,6 +17,16 @@ export function wasmTexts(Module, ...values) {
   });
 }
 
+// Puts one text into the wasm's text buffer whole, zero bytes in it too (as far as the buffer
+// goes); its address and its length in bytes.
+export function wasmTextWithLength(Module, value) {
+  const at = Module._kviro_text_buffer();
+  const room = Module.HEAPU8.subarray(at, at + Module._kviro_text_buffer_size() - 1);
+  const { written } = encoder.encodeInto(String(value), room);
+  Module.HEAPU8[at + written] = 0;
+  return [at, written];
+}
+
 // The room of one text alone in the buffer, in UTF-8 bytes (its ending zero left out).
 export function wasmTextRoom(Module) {
   return Module._kviro_text_buffer_size() - 1;

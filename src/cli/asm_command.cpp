@@ -27,6 +27,10 @@ std::string ProgramNameFor(const std::string& source) {
 
 }  // namespace
 
+std::string AsmErrorsLine(size_t errors) {
+  return "kviro asm: " + std::to_string(errors) + " fejl; intet skrevet";
+}
+
 int AsmCommand(int argc, char** args) {
   std::string source;
   std::string output;
@@ -96,7 +100,7 @@ int AsmCommand(int argc, char** args) {
     for (const SourceError& e : assembly.errors) {
       std::fprintf(stderr, "%s\n", Shown(ErrorLine(shown, e)).c_str());
     }
-    std::fprintf(stderr, "kviro asm: %zu fejl; intet skrevet\n", assembly.errors.size());
+    std::fprintf(stderr, "%s\n", AsmErrorsLine(assembly.errors.size()).c_str());
     return kExitFailed;
   }
   // Warnings are told; the program file is written all the same.

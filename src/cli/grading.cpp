@@ -5,7 +5,21 @@
 #include <exception>
 #include <filesystem>
 #include <new>
-#include <thread>
+
+// Worker threads where the system has them (the web page's build grades on one thread).
+#if defined(__STDCPP_THREADS__) && !defined(__EMSCRIPTEN__)
+#define KVIRO_WORKER_THREADS 1
+#else
+#define KVIRO_WORKER_THREADS 0
+#endif
+
+#if KVIRO_WORKER_THREADS
+#include <pthread.h>
+#include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "cli/program_load.h"
 #include "core/assembler.h"
@@ -16,7 +30,9 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr char kSourceMask[] = "*.KVS";  // the mask that lists assembler sources
+constexpr char kSourceMask[] = "*.KVS";   // the mask that lists assembler sources
+constexpr size_t kWorkerStack = 1 << 20;  // a worker's stack: a program file's buffer and calls
+constexpr size_t kGuardBytes = 1 << 16;   // below the stack, unmapped, so an overflow faults
 
 // Grades a program that was read into a state.
 void JudgeAll(const MachineState& state, const std::vector<TestCase>& cases,
@@ -24,9 +40,92 @@ void JudgeAll(const MachineState& state, const std::vector<TestCase>& cases,
   report.results.reserve(cases.size());
   for (const TestCase& c : cases) {
     report.results.push_back(JudgeCase(state, c));
-    if (report.results.back().verdict == Verdict::Passed) ++report.passed;
+    if (report.results.back().verdict != Verdict::Passed) continue;
+    ++report.passed;
+    report.score += c.points;
   }
 }
+
+// Threads that run one task each on a stack of their own, given back to the system when they
+// are joined: the C library keeps the stacks it allocates for threads that have ended, and
+// under a limit on the address space that can leave no room for the report.
+class WorkerPool {
+ public:
+  WorkerPool() = default;
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  ~WorkerPool() { JoinAll(); }
+
+  // Starts a thread running the task; false when the system refuses one (then nothing runs).
+  template <typename Task>
+  bool Start(Task task) {
+#if KVIRO_WORKER_THREADS
+    if (count_ == kMostWorkers) return false;
+    auto* owned = new (std::nothrow) Entry<Task>(std::move(task));
+    if (owned == nullptr) return false;
+    void* memory = mmap(nullptr, kGuardBytes + kWorkerStack, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) {
+      delete owned;
+      return false;
+    }
+    mprotect(memory, kGuardBytes, PROT_NONE);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, static_cast<char*>(memory) + kGuardBytes, kWorkerStack);
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attributes, &Entry<Task>::Run, owned);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) {
+      munmap(memory, kGuardBytes + kWorkerStack);
+      delete owned;
+      return false;
+    }
+    workers_[count_++] = {thread, memory};
+    return true;
+#else
+    (void)task;
+    return false;  // a build without threads (the web page's) grades on the calling thread alone
+#endif
+  }
+
+  // Waits for every thread started and gives their stacks back.
+  void JoinAll() {
+#if KVIRO_WORKER_THREADS
+    for (size_t i = 0; i < count_; ++i) {
+      pthread_join(workers_[i].thread, nullptr);
+      munmap(workers_[i].memory, kGuardBytes + kWorkerStack);
+    }
+    count_ = 0;
+#if defined(__GLIBC__)
+    malloc_trim(0);  // what the workers freed goes back to the system too
+#endif
+#endif
+  }
+
+#if KVIRO_WORKER_THREADS
+ private:
+  static constexpr size_t kMostWorkers = 1024;  // as many as --jobs may ask for
+  // A task and the thread entry that runs and deletes it.
+  template <typename Task>
+  struct Entry {
+    explicit Entry(Task t) : task(std::move(t)) {}
+    Task task;
+    static void* Run(void* self) {
+      auto* entry = static_cast<Entry*>(self);
+      entry->task();
+      delete entry;
+      return nullptr;
+    }
+  };
+  struct Worker {
+    pthread_t thread;
+    void* memory;
+  };
+  Worker workers_[kMostWorkers] = {};
+  size_t count_ = 0;
+#endif
+};
 
 // The report of a program whose grading failed on the calling thread too.
 ProgramReport FailedReport(const ProgramToGrade& program, bool outOfMemory) {
@@ -42,21 +141,50 @@ ProgramReport FailedReport(const ProgramToGrade& program, bool outOfMemory) {
 }  // namespace
 
 std::vector<ProgramToGrade> ProgramsOf(const std::string& argument) {
+  return ListArgument(argument).programs;
+}
+
+ProgramList ListArgument(const std::string& argument) {
   std::error_code error;
   if (argument == "-" || !std::filesystem::is_directory(argument, error)) {
-    return {{argument, IsSourceArgument(argument) ? ProgramKind::Source : ProgramKind::Program}};
+    return {{{argument, IsSourceArgument(argument) ? ProgramKind::Source : ProgramKind::Program}},
+            {}};
   }
   std::string folder = argument;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  std::vector<ProgramToGrade> programs;
+  ProgramList list;
   for (const DirectoryEntry& e : SearchSystemDirectory(folder, "*.*")) {
     if (e.isDirectory) continue;
     const std::string path = folder == "/" ? "/" + e.systemName : folder + "/" + e.systemName;
-    if (MatchMask(kProgramMask, e.name)) programs.push_back({path, ProgramKind::Program});
-    if (MatchMask(kSourceMask, e.name)) programs.push_back({path, ProgramKind::Source});
+    if (MatchMask(kProgramMask, e.name)) {
+      list.programs.push_back({path, ProgramKind::Program});
+    } else if (MatchMask(kSourceMask, e.name)) {
+      list.programs.push_back({path, ProgramKind::Source});
+    } else {
+      list.skipped.push_back(path);
+    }
   }
-  if (programs.empty()) programs.push_back({argument, ProgramKind::Folder});
-  return programs;
+  if (list.programs.empty()) list.programs.push_back({argument, ProgramKind::Folder});
+  return list;
+}
+
+int MaxScore(const std::vector<TestCase>& cases) {
+  int most = 0;
+  for (const TestCase& c : cases) most += c.points;
+  return most;
+}
+
+std::string StudentName(std::string_view programName) {
+  std::string_view name = programName;
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  if (const size_t slash = name.rfind('/'); slash != std::string_view::npos && name.size() > 1) {
+    name.remove_prefix(slash + 1);
+  }
+  // ".hidden" keeps its dot: a name is never empty.
+  if (const size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    name = name.substr(0, dot);
+  }
+  return std::string(name);
 }
 
 ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<TestCase>& cases) {
@@ -83,6 +211,9 @@ ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<Test
     }
     report.systemPath = source.systemPath;
     const Assembly& assembly = source.assembly;
+    for (const SourceError& w : assembly.warnings) {
+      report.assemblerWarnings.push_back(ErrorLine(ReportName(program.name), w));
+    }
     if (!assembly.errors.empty()) {
       report.status = ProgramStatus::NotAssembled;
       report.problem = "kilden kan ikke oversættes";
@@ -126,21 +257,14 @@ std::vector<ProgramReport> GradeAll(const std::vector<ProgramToGrade>& programs,
     }
   };
   unsigned threads = std::max(1u, static_cast<unsigned>(std::min<size_t>(jobs, programs.size())));
-#ifndef __STDCPP_THREADS__
-  threads = 1;  // a build without threads (the web page's) grades on the calling thread alone
-#endif
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) {
-    // A system that refuses another thread (a process limit, no memory for its stack) leaves
-    // the work to the threads there are: the calling one always takes part.
-    try {
-      pool.emplace_back(work, false);
-    } catch (...) {
-      break;
-    }
+  WorkerPool pool;
+  // A system that refuses another thread (a process limit, no memory for its stack) leaves the
+  // work to the threads there are: the calling one always takes part.
+  for (unsigned t = 1; t < threads && pool.Start([&] { work(false); }); ++t) {
   }
   work(true);
-  for (std::thread& t : pool) t.join();
+  // The workers' stacks are given back before the report needs memory of its own.
+  pool.JoinAll();
   for (size_t i = 0; i < programs.size(); ++i) {
     if (failed[i] == 0) continue;
     try {

@@ -42,16 +42,34 @@ struct ProgramReport {
   std::string name;
   ProgramKind kind = ProgramKind::Program;
   ProgramStatus status = ProgramStatus::Graded;
-  std::string problem;                       // Danish, for every status but Graded
-  std::vector<std::string> assemblerErrors;  // "file:line:column: message", for NotAssembled
-  std::vector<CaseResult> results;           // in the order of the cases, for Graded
+  std::string problem;                         // Danish, for every status but Graded
+  std::vector<std::string> assemblerErrors;    // "file:line:column: message", for NotAssembled
+  std::vector<std::string> assemblerWarnings;  // the same form, for a source that assembled
+  std::vector<CaseResult> results;             // in the order of the cases, for Graded
   int passed = 0;
+  int score = 0;           // the points of the cases passed
   std::string systemPath;  // the file that was read, where one was
 };
 
 // What an argument names: a folder stands for its program files and sources, by name (or
 // for itself when it has none); anything else is one program, a source by its extension.
 std::vector<ProgramToGrade> ProgramsOf(const std::string& argument);
+
+// The programs of an argument, and the files of its folder that are neither program files nor
+// sources (as "folder/name"), so that none goes unseen.
+struct ProgramList {
+  std::vector<ProgramToGrade> programs;
+  std::vector<std::string> skipped;
+};
+
+// What an argument names, as ProgramsOf gives it, with the files skipped.
+ProgramList ListArgument(const std::string& argument);
+
+// The points of every case together: what a program that passes them all scores.
+int MaxScore(const std::vector<TestCase>& cases);
+
+// The student a hand-in is from: its file name without the folder and the extension.
+std::string StudentName(std::string_view programName);
 
 // Reads (and assembles) one program and grades it against every case.
 ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<TestCase>& cases);
@@ -82,23 +100,45 @@ struct GradingTotals {
 // Counts the cases passed and failed.
 GradingTotals CountCases(const std::vector<ProgramReport>& reports, size_t caseCount);
 
-// The report as text: a line per program, a line per failed case, the closing count.
+// The report as text: a line per program, a line per failed case, the files skipped, the
+// closing count.
 std::string TextReport(const std::vector<ProgramReport>& reports,
-                       const std::vector<TestCase>& cases, const ReportOptions& options);
+                       const std::vector<TestCase>& cases, const ReportOptions& options,
+                       const std::vector<std::string>& skipped = {});
 
 // The report as one JSON object, every case of every program in it.
 std::string JsonReport(const std::vector<ProgramReport>& reports,
                        const std::vector<TestCase>& cases, const ReportOptions& options,
-                       std::string_view casesFile);
+                       std::string_view casesFile, const std::vector<std::string>& skipped = {});
 
-// The report as CSV (RFC 4180, UTF-8 with a byte order mark, CR LF), one row per program.
+// The report as CSV (RFC 4180, UTF-8 with a byte order mark, CR LF), one row per program and a
+// column per case.
 std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vector<TestCase>& cases,
                       const ReportOptions& options);
+
+// One hand-in's report for its student: the text report of it alone, hidden cases concealed,
+// every case listed, under a first line that marks the file as such a report.
+std::string FeedbackReport(const ProgramReport& report, const std::vector<TestCase>& cases);
+
+// Whether a file's text is a report FeedbackReport wrote (and may be written over).
+bool IsFeedbackReport(std::string_view text);
+
+// One hand-in's results.json for Gradescope: its score and a test per case, a hidden case
+// with its score alone.
+std::string GradescopeReport(const ProgramReport& report, const std::vector<TestCase>& cases);
+
+// The report as JUnit XML, which CI pages show: a testsuite per program, a testcase per case.
+std::string JunitReport(const std::vector<ProgramReport>& reports,
+                        const std::vector<TestCase>& cases, const ReportOptions& options);
 
 // A name as the JSON and CSV reports write it: UTF-8 as it is, a byte that is not UTF-8 and a
 // control character as \xNN, and a backslash of the name doubled, so that two names never give
 // the same text.
 std::string ReportName(std::string_view name);
+
+// A name as the text and CSV reports write it: as ReportName does, and a character that shows
+// as nothing or changes the direction of the text after it as <U+XXXX>.
+std::string ShownName(std::string_view name);
 
 // A text as a JSON string: bytes that are not UTF-8 become U+FFFD, control characters are
 // escaped.

@@ -1,7 +1,11 @@
 // `kviro test`: grading programs and sources against a file of test cases, in parallel,
 // reported in the order the programs were given.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,7 +31,10 @@ constexpr uint64_t kMostJobs = 1024;  // threads at most
 // What the command line of `kviro test` asks for.
 struct TestArguments {
   bool json = false;
-  std::string csv;  // "" for none, "-" for standard output
+  std::string csv;         // "" for none, "-" for standard output
+  std::string junit;       // the same
+  std::string gradescope;  // the same
+  std::string feedback;    // a folder, "" for none
   ReportOptions options;
   unsigned jobs = 1;
   std::vector<std::string> positional;
@@ -37,6 +44,39 @@ struct ParsedTest {
   TestArguments arguments;
   int error = 0;  // the exit status of a command-line error, 0 when none
 };
+
+constexpr const char* kFileOptions[] = {"--csv", "--junit", "--gradescope"};  // "-": stdout
+
+// Where the arguments keep an output option's value.
+std::string* OutputOf(TestArguments& a, std::string_view option) {
+  if (option == "--csv") return &a.csv;
+  if (option == "--junit") return &a.junit;
+  if (option == "--gradescope") return &a.gradescope;
+  return &a.feedback;
+}
+
+// An output option's value.
+const std::string& OutputOf(const TestArguments& a, std::string_view option) {
+  return *OutputOf(const_cast<TestArguments&>(a), option);
+}
+
+// An output option and its value, or option nullptr when the argument is none of them.
+struct FileOption {
+  const char* option = nullptr;
+  bool folder = false;
+  OptionValue value;
+};
+
+// Takes --csv, --junit, --gradescope or --feedback with its value.
+FileOption TakeFileOption(int argc, char** args, int i) {
+  for (const char* option : {"--csv", "--junit", "--gradescope", "--feedback"}) {
+    const OptionValue o = TakeOption(argc, args, i, option);
+    if (o.result != OptionResult::NotThisOption) {
+      return {option, std::string_view(option) == "--feedback", o};
+    }
+  }
+  return {};
+}
 
 // Reads the command line of `kviro test`.
 ParsedTest ParseTestArguments(int argc, char** args) {
@@ -86,21 +126,30 @@ ParsedTest ParseTestArguments(int argc, char** args) {
                                           "\" er ikke et antal 1.." + most)};
       }
       a.jobs = static_cast<unsigned>(count.value);
-    } else if (const OptionValue o = TakeOption(argc, args, i, "--csv");
-               o.result != OptionResult::NotThisOption) {
-      i = o.next;
-      if (o.result == OptionResult::MissingValue || o.value.empty()) {
-        return {a, UsageError("test", "--csv mangler sin FIL")};
+    } else if (const FileOption f = TakeFileOption(argc, args, i); f.option != nullptr) {
+      i = f.value.next;
+      if (f.value.result == OptionResult::MissingValue || f.value.value.empty()) {
+        return {a, UsageError("test", std::string(f.option) +
+                                          (f.folder ? " mangler sin MAPPE" : " mangler sin FIL"))};
       }
-      a.csv = o.value;
+      if (f.folder && f.value.value == "-") {
+        return {a,
+                UsageError("test", "--feedback skriver filer i en MAPPE, ikke på standarduddata")};
+      }
+      *OutputOf(a, f.option) = f.value.value;
     } else {
       return {a, UsageError("test", "ukendt tilvalg: " + std::string(arg))};
     }
   }
   // A name for the file standard output already writes is standard output itself.
-  if (!a.csv.empty() && a.csv != "-" &&
-      SameFile(SystemFileIdentity(a.csv), SystemFileIdentity("/dev/stdout"))) {
-    a.csv = "-";
+  int onStandardOutput = a.json ? 1 : 0;
+  for (const char* option : kFileOptions) {
+    std::string& path = *OutputOf(a, option);
+    if (!path.empty() && path != "-" &&
+        SameFile(SystemFileIdentity(path), SystemFileIdentity("/dev/stdout"))) {
+      path = "-";
+    }
+    if (path == "-") ++onStandardOutput;
   }
   if (a.positional.empty()) {
     parsed.error = UsageError("test", "CASES mangler");
@@ -108,8 +157,11 @@ ParsedTest ParseTestArguments(int argc, char** args) {
     parsed.error = UsageError("test", "mindst ét PROGRAM mangler");
   } else if (std::count(a.positional.begin(), a.positional.end(), "-") > 1) {
     parsed.error = UsageError("test", "standardinddata (-) kan kun læses én gang");
-  } else if (a.csv == "-" && a.json) {
-    parsed.error = UsageError("test", "--csv - og --json kan ikke begge skrive på standarduddata");
+  } else if (onStandardOutput > 1) {
+    parsed.error =
+        UsageError("test",
+                   "kun én af --json, --csv -, --junit - og --gradescope - kan skrive på "
+                   "standarduddata");
   }
   return parsed;
 }
@@ -124,18 +176,128 @@ bool WriteStandardOutput(const std::string& report) {
   return true;
 }
 
-// Writes the CSV report to its file: a plain file the safe way (the old one replaced only
-// once the new one is whole), a device or a pipe as it is; false (with the message given)
+// Writes a report to its file by the rule of every output (a device or a pipe as it is, a plain
+// file the safe way); false (with the message given, the file named by `what`, "CSV-filen")
 // when it failed.
-bool WriteCsvFile(const std::string& path, const std::string& report) {
+bool WriteReportFile(const std::string& path, const std::string& report, const std::string& what) {
   const WrittenOutput written = WriteOutputFile(path, report);
   if (written.result == OutputResult::CannotCreate) {
-    Complain("test", path + ": CSV-filen kan ikke oprettes");
+    Complain("test", path + ": " + what + " kan ikke oprettes");
   } else if (written.result == OutputResult::WriteFailed) {
     const std::string kept = written.replacing ? " (den gamle fil er uændret)" : " (intet skrevet)";
-    Complain("test", path + ": fejl under skrivning af CSV-filen" + (written.safe ? kept : ""));
+    Complain("test", path + ": fejl under skrivning af " + what + (written.safe ? kept : ""));
   }
   return written.result == OutputResult::Ok;
+}
+
+// The refusal of an output that would replace the case file or a program that was graded,
+// under whatever name it was found, or standard input's file (a name that differs only in
+// letter case too: on a file system that ignores case it is the same file); 0 when it may be
+// written.
+int RefuseClash(const std::string& option, const std::string& path, const OutputPlace& target,
+                const std::vector<OutputPlace>& inputs) {
+  for (const OutputPlace& input : inputs) {
+    if (SamePlace(target, input)) {
+      return UsageError("test", option + " må ikke være CASES eller et PROGRAM: " + path);
+    }
+  }
+  if (IsStandardInputFile(path)) {
+    return UsageError("test", option + " må ikke være filen på standardinddata: " + path);
+  }
+  return 0;
+}
+
+// The feedback file of each report in the folder: STUDENT.txt, and STUDENT-2.txt, ... for a
+// student whose name an earlier hand-in has (letter case aside) in the order given.
+std::vector<std::string> FeedbackFiles(const std::string& folder,
+                                       const std::vector<ProgramReport>& reports) {
+  std::vector<std::string> files;
+  std::vector<std::string> taken;  // the names given, in lower case
+  for (const ProgramReport& r : reports) {
+    const std::string student = StudentName(r.name);
+    std::string name = student;
+    for (int n = 2;; ++n) {
+      std::string lower = name;
+      for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      if (std::find(taken.begin(), taken.end(), lower) == taken.end()) {
+        taken.push_back(lower);
+        break;
+      }
+      name = student + "-" + std::to_string(n);
+    }
+    files.push_back((folder.back() == '/' ? folder : folder + "/") + name + ".txt");
+  }
+  return files;
+}
+
+// Report files to be written together, and what each is called in a message.
+struct ReportFiles {
+  std::vector<std::string> paths;
+  std::vector<std::string> texts;
+  std::vector<std::string> what;  // "CSV-filen", ...
+  std::vector<bool> replacing;    // a file of that name was there
+};
+
+// Notes a report file for the batch.
+void AddReportFile(ReportFiles& files, const std::string& path, std::string text,
+                   const std::string& what) {
+  files.paths.push_back(path);
+  files.texts.push_back(std::move(text));
+  files.what.push_back(what);
+  files.replacing.push_back(SystemFileIdentity(path).exists);
+}
+
+// Writes the report files the safe way, in one batch (a sync of the disk for each would take
+// far longer); false (with a message for each that failed) when one could not be written.
+bool WriteReportFiles(const ReportFiles& files) {
+  const std::vector<IoResult> results = WriteSystemTextFiles(files.paths, files.texts);
+  bool written = true;
+  for (size_t i = 0; i < files.paths.size(); ++i) {
+    if (results[i] == IoResult::Ok) continue;
+    written = false;
+    if (results[i] == IoResult::WriteFault) {
+      Complain("test",
+               files.paths[i] + ": fejl under skrivning af " + files.what[i] +
+                   (files.replacing[i] ? " (den gamle fil er uændret)" : " (intet skrevet)"));
+    } else {
+      Complain("test", files.paths[i] + ": " + files.what[i] + " kan ikke oprettes");
+    }
+  }
+  return written;
+}
+
+// Adds each hand-in's feedback file in the folder (made when it is missing) to the batch, but
+// never one over a file that is no such report; false (with the messages given) when one is
+// left out.
+bool AddFeedback(ReportFiles& batch, const std::string& folder,
+                 const std::vector<std::string>& files, const std::vector<ProgramReport>& reports,
+                 const std::vector<TestCase>& cases) {
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    Complain("test", folder + ": mappen til tilbagemeldingerne kan ikke oprettes");
+    return false;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    Complain("test", folder + ": er ingen mappe; ingen tilbagemeldinger skrevet");
+    return false;
+  }
+  bool all = true;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const FileIdentity existing = SystemFileIdentity(files[i]);
+    if (existing.exists) {
+      const TextRead old =
+          existing.regular ? ReadTextArgument(files[i], kLargestCaseFile) : TextRead{};
+      if (!old.ok || !IsFeedbackReport(old.text)) {
+        Complain("test", files[i] + ": findes og er ingen tilbagemelding; ikke overskrevet");
+        all = false;
+        continue;
+      }
+    }
+    AddReportFile(batch, files[i], FeedbackReport(reports[i], cases), "tilbagemeldingen");
+  }
+  return all;
 }
 
 // Grades and reports; the exit status.
@@ -160,38 +322,85 @@ int Grade(const TestArguments& a) {
     return kExitUsage;
   }
   std::vector<ProgramToGrade> programs;
+  std::vector<std::string> skipped;
   for (size_t i = 1; i < a.positional.size(); ++i) {
-    for (ProgramToGrade& p : ProgramsOf(a.positional[i])) programs.push_back(std::move(p));
+    ProgramList list = ListArgument(a.positional[i]);
+    for (ProgramToGrade& p : list.programs) programs.push_back(std::move(p));
+    for (std::string& name : list.skipped) skipped.push_back(std::move(name));
+  }
+  // Gradescope grades one hand-in at a time: its results.json has room for one.
+  if (!a.gradescope.empty() && programs.size() != 1) {
+    return UsageError("test", "--gradescope skriver for én aflevering, men der er " +
+                                  std::to_string(programs.size()));
   }
   const std::vector<ProgramReport> reports = GradeAll(programs, file.cases, a.jobs);
-  // The CSV file replaces what it names: never the case file or a program that was graded,
-  // under whatever name it was found, nor standard input's file. A name that differs only in
-  // letter case is refused too: on a file system that ignores case it is the same file.
-  if (!a.csv.empty() && a.csv != "-") {
-    bool clash = !read.systemPath.empty() && SameOutput(a.csv, read.systemPath);
-    for (const ProgramReport& r : reports) {
-      clash = clash || (!r.systemPath.empty() && SameOutput(a.csv, r.systemPath));
+  // The files written replace what they name: never the case file or a program that was
+  // graded, under whatever name it was found, nor standard input's file, nor one another.
+  const std::vector<std::string> feedbackFiles =
+      a.feedback.empty() ? std::vector<std::string>{} : FeedbackFiles(a.feedback, reports);
+  std::vector<OutputPlace> inputs;
+  if (!read.systemPath.empty()) inputs.push_back(PlaceOf(read.systemPath));
+  for (const ProgramReport& r : reports) {
+    if (!r.systemPath.empty()) inputs.push_back(PlaceOf(r.systemPath));
+  }
+  struct Output {
+    std::string option;
+    std::string path;
+    OutputPlace target;
+  };
+  std::vector<Output> outputs;
+  for (const char* option : kFileOptions) {
+    const std::string& path = OutputOf(a, option);
+    if (!path.empty() && path != "-") outputs.push_back({option, path, PlaceOf(path)});
+  }
+  const size_t single = outputs.size();  // the feedback files come after, apart by their names
+  for (const std::string& path : feedbackFiles) {
+    outputs.push_back({"--feedback", path, PlaceOf(path)});
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const Output& o = outputs[i];
+    if (const int refused = RefuseClash(o.option, o.path, o.target, inputs); refused != 0) {
+      return refused;
     }
-    if (clash) return UsageError("test", "--csv må ikke være CASES eller et PROGRAM: " + a.csv);
-    if (IsStandardInputFile(a.csv)) {
-      return UsageError("test", "--csv må ikke være filen på standardinddata: " + a.csv);
+    for (size_t k = 0; k < std::min(i, single); ++k) {
+      if (SamePlace(o.target, outputs[k].target)) {
+        return UsageError("test", outputs[k].option + " og " + o.option +
+                                      " kan ikke skrive samme fil: " + o.path);
+      }
     }
   }
 
   const GradingTotals totals = CountCases(reports, file.cases.size());
   int status = totals.failed == 0 ? 0 : kExitSomeFailed;
-  if (a.csv == "-") {
-    return WriteStandardOutput(CsvReport(reports, file.cases, a.options)) ? status
-                                                                          : kExitSomeFailed;
-  }
-  // The table first: a reader of standard output that stops early (head) cannot keep it from
+  // The files first: a reader of standard output that stops early (head) cannot keep them from
   // being written.
-  if (!a.csv.empty() && !WriteCsvFile(a.csv, CsvReport(reports, file.cases, a.options))) {
+  std::string standardOutput;
+  ReportFiles batch;
+  // A device or a pipe is written as it is, a plain file in the batch.
+  auto deliver = [&](const std::string& path, const std::string& what, auto build) {
+    if (path.empty()) return;
+    if (path == "-") {
+      standardOutput = build();
+    } else if (OutputTargetOf(path).way != OutputWay::Safe) {
+      if (!WriteReportFile(path, build(), what)) status = kExitSomeFailed;
+    } else {
+      AddReportFile(batch, path, build(), what);
+    }
+  };
+  deliver(a.csv, "CSV-filen", [&] { return CsvReport(reports, file.cases, a.options); });
+  deliver(a.junit, "JUnit-filen", [&] { return JunitReport(reports, file.cases, a.options); });
+  deliver(a.gradescope, "Gradescope-filen",
+          [&] { return GradescopeReport(reports[0], file.cases); });
+  if (!a.feedback.empty() && !AddFeedback(batch, a.feedback, feedbackFiles, reports, file.cases)) {
     status = kExitSomeFailed;
   }
-  const std::string report = a.json ? JsonReport(reports, file.cases, a.options, casesName)
-                                    : TextReport(reports, file.cases, a.options);
-  if (!WriteStandardOutput(report)) status = kExitSomeFailed;
+  if (!WriteReportFiles(batch)) status = kExitSomeFailed;
+  const bool reportOnStandardOutput = a.csv != "-" && a.junit != "-" && a.gradescope != "-";
+  if (reportOnStandardOutput) {
+    standardOutput = a.json ? JsonReport(reports, file.cases, a.options, casesName, skipped)
+                            : TextReport(reports, file.cases, a.options, skipped);
+  }
+  if (!WriteStandardOutput(standardOutput)) status = kExitSomeFailed;
   return status;
 }
 

@@ -1,9 +1,11 @@
 // The reports of `kviro test`: text for the terminal, JSON and CSV for other programs and
 // spreadsheets.
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/grading.h"
 #include "cli/program_load.h"
+#include "core/assembler.h"
 #include "platform/cp865.h"
 
 namespace kviro::cli {
@@ -11,10 +13,33 @@ namespace kviro::cli {
 namespace {
 
 constexpr size_t kAssemblerLinesShown = 20;  // source errors shown in the text report
+constexpr char kFeedbackMark[] = "Tilbagemelding fra kviro test\n";  // a feedback file's start
 
 // Whether a case's inputs, outputs and verdict stay out of this report.
 bool Concealed(const TestCase& c, const ReportOptions& options) {
   return c.hidden && options.forStudents;
+}
+
+// Whether a case file gives points other than 1 to some case (the text report then shows them).
+bool UsesPoints(const std::vector<TestCase>& cases) {
+  return std::any_of(cases.begin(), cases.end(), [](const TestCase& c) { return c.points != 1; });
+}
+
+// A case's name as a report shows it: a hidden one's comment stays out of a report for students.
+std::string CaseName(const TestCase& c, const ReportOptions& options) {
+  return Concealed(c, options) ? "linje " + std::to_string(c.line) : c.name;
+}
+
+// How a report heads a case: "linje 3", or "linje 3 "to positive tal"" when it has a name.
+std::string CaseTitle(const TestCase& c, const ReportOptions& options) {
+  const std::string line = "linje " + std::to_string(c.line);
+  const std::string name = CaseName(c, options);
+  return name == line ? line : line + " \"" + VisibleText(name) + "\"";
+}
+
+// The points a case scored.
+int CaseScore(const TestCase& c, const CaseResult& r) {
+  return r.verdict == Verdict::Passed ? c.points : 0;
 }
 
 // The English code of a program's status for JSON and CSV.
@@ -108,9 +133,12 @@ std::string JsonNumberOr(bool present, long long value) {
 std::string JsonCase(const TestCase& c, const CaseResult& r, const ReportOptions& options) {
   const bool passed = r.verdict == Verdict::Passed;
   std::string out = "{\"line\":" + std::to_string(c.line) + ",\"hidden\":" + JsonBool(c.hidden);
+  const std::string scored = ",\"name\":" + Json(Shown(CaseName(c, options))) +
+                             ",\"points\":" + std::to_string(c.points) +
+                             ",\"score\":" + std::to_string(CaseScore(c, r));
   if (Concealed(c, options)) {
     return out + ",\"verdict\":" + (passed ? "\"passed\"" : "\"failed\"") +
-           ",\"passed\":" + JsonBool(passed) + "}";
+           ",\"passed\":" + JsonBool(passed) + scored + "}";
   }
   out += ",\"verdict\":" + Json(VerdictCode(r.verdict)) + ",\"passed\":" + JsonBool(passed) +
          ",\"message\":" + Json(Shown(VerdictText(c, r))) + ",\"inputs\":" + JsonArray(c.inputs) +
@@ -140,19 +168,25 @@ std::string JsonCase(const TestCase& c, const CaseResult& r, const ReportOptions
            ",\"expected\":" + std::to_string(c.endCells[i].value) +
            ",\"actual\":" + std::to_string(r.endCells[i]) + "}";
   }
-  return out + "]}";
+  return out + "]" + scored + "}";
 }
 
 // The line a case gets in the text report, or "" when it gets none.
-std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions& options) {
+std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions& options,
+                     bool points) {
   const bool passed = r.verdict == Verdict::Passed;
   if (passed && !options.verbose) return "";
-  const std::string line = "  linje " + std::to_string(c.line);
+  const std::string line = "  " + CaseTitle(c, options);
+  const std::string scored =
+      points ? std::to_string(CaseScore(c, r)) + " af " + std::to_string(c.points) + " point" : "";
   if (Concealed(c, options)) {
-    return line + ": " + (passed ? "bestået" : "fejlet") + " (skjult tilfælde)\n";
+    return Shown(line + ": " + (passed ? "bestået" : "fejlet") + " (skjult tilfælde" +
+                 (points ? ", " + scored : "") + ")") +
+           "\n";
   }
   std::string notes;  // in brackets after the line number
   if (c.hidden) notes = "skjult";
+  if (points) notes += (notes.empty() ? "" : ", ") + scored;
   if (options.verbose) notes += (notes.empty() ? "" : ", ") + std::to_string(r.steps) + " skridt";
   const std::string text =
       line + (notes.empty() ? "" : " (" + notes + ")") + ": " + VerdictText(c, r);
@@ -186,6 +220,10 @@ std::string ReportName(std::string_view name) {
   return out;
 }
 
+std::string ShownName(std::string_view name) {
+  return VisibleText(ReportName(name));
+}
+
 std::string CsvField(std::string_view text) {
   std::string out = "\"";
   // A spreadsheet evaluates a cell that starts so as a formula (OWASP's CSV injection advice).
@@ -210,14 +248,19 @@ GradingTotals CountCases(const std::vector<ProgramReport>& reports, size_t caseC
 }
 
 std::string TextReport(const std::vector<ProgramReport>& reports,
-                       const std::vector<TestCase>& cases, const ReportOptions& options) {
+                       const std::vector<TestCase>& cases, const ReportOptions& options,
+                       const std::vector<std::string>& skipped) {
   std::string out;
   const std::string total = std::to_string(cases.size());
+  const bool points = UsesPoints(cases);
+  const std::string most = std::to_string(MaxScore(cases));
   for (const ProgramReport& r : reports) {
     // A backslash of the name doubled, as in JSON and CSV: "a\\x09" is not a tab's "a\x09".
-    const std::string name = ReportName(r.name);
+    const std::string name = ShownName(r.name);
+    const std::string score =
+        points ? ", " + std::to_string(r.score) + " af " + most + " point" : "";
     if (r.status != ProgramStatus::Graded) {
-      out += name + ": 0 af " + total + " bestået (" + Shown(r.problem) + ")\n";
+      out += name + ": 0 af " + total + " bestået" + score + " (" + Shown(r.problem) + ")\n";
       for (size_t i = 0; i < r.assemblerErrors.size() && i < kAssemblerLinesShown; ++i) {
         out += "  " + Shown(r.assemblerErrors[i]) + "\n";
       }
@@ -227,8 +270,14 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
       }
       continue;
     }
-    out += name + ": " + std::to_string(r.passed) + " af " + total + " bestået\n";
-    for (size_t i = 0; i < r.results.size(); ++i) out += TextCase(cases[i], r.results[i], options);
+    out += name + ": " + std::to_string(r.passed) + " af " + total + " bestået" + score + "\n";
+    for (const std::string& w : r.assemblerWarnings) out += "  " + Shown(w) + "\n";
+    for (size_t i = 0; i < r.results.size(); ++i) {
+      out += TextCase(cases[i], r.results[i], options, points);
+    }
+  }
+  for (const std::string& name : skipped) {
+    out += ShownName(name) + ": sprunget over (hverken programfil *.KVR eller kilde *.kvs)\n";
   }
   const GradingTotals totals = CountCases(reports, cases.size());
   out += std::to_string(totals.passed) + " bestået, " + std::to_string(totals.failed) + " fejlet\n";
@@ -237,10 +286,11 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
 
 std::string JsonReport(const std::vector<ProgramReport>& reports,
                        const std::vector<TestCase>& cases, const ReportOptions& options,
-                       std::string_view casesFile) {
+                       std::string_view casesFile, const std::vector<std::string>& skipped) {
   std::string out = "{\"cases_file\":" + Json(ReportName(casesFile)) +
                     ",\"for_students\":" + JsonBool(options.forStudents) + ",\"programs\":[";
   const std::string total = std::to_string(cases.size());
+  const std::string most = std::to_string(MaxScore(cases));
   for (size_t p = 0; p < reports.size(); ++p) {
     const ProgramReport& r = reports[p];
     if (p > 0) out += ",";
@@ -259,12 +309,23 @@ std::string JsonReport(const std::vector<ProgramReport>& reports,
       out += i > 0 ? ",\n " : "\n ";
       out += JsonCase(cases[i], r.results[i], options);
     }
+    out += "],\"student\":" + Json(ReportName(StudentName(r.name))) +
+           ",\"score\":" + std::to_string(r.score) + ",\"max_score\":" + most + ",\"warnings\":[";
+    for (size_t i = 0; i < r.assemblerWarnings.size(); ++i) {
+      if (i > 0) out += ",";
+      out += Json(Shown(r.assemblerWarnings[i]));
+    }
     out += "]}";
   }
   const GradingTotals totals = CountCases(reports, cases.size());
   out += "\n],\"passed\":" + std::to_string(totals.passed) +
          ",\"failed\":" + std::to_string(totals.failed) +
-         ",\"total\":" + std::to_string(totals.passed + totals.failed) + "}\n";
+         ",\"total\":" + std::to_string(totals.passed + totals.failed) + ",\"skipped\":[";
+  for (size_t i = 0; i < skipped.size(); ++i) {
+    if (i > 0) out += ",";
+    out += Json(ReportName(skipped[i]));
+  }
+  out += "]}\n";
   return out;
 }
 
@@ -273,35 +334,195 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
   // The byte order mark tells a spreadsheet that the text is UTF-8 (the Danish letters); the
   // header's names are text fields, quoted as every other.
   std::string out = "\xEF\xBB\xBF";
-  for (const char* column : {"program", "passed", "failed", "total", "first_failed_line",
-                             "first_failed_verdict", "first_failed_message"}) {
-    if (out.size() > 3) out += ",";
-    out += CsvField(column);
+  std::vector<std::string> columns = {"student",
+                                      "program",
+                                      "score",
+                                      "max_score",
+                                      "passed",
+                                      "failed",
+                                      "total",
+                                      "first_failed_line",
+                                      "first_failed_verdict",
+                                      "first_failed_message"};
+  const size_t fixed = columns.size();
+  for (const TestCase& c : cases) columns.push_back(VisibleText(CaseName(c, options)));
+  // A case's column is named for it; names that two columns would share get the case's line.
+  const std::vector<std::string> names = columns;
+  for (size_t i = fixed; i < columns.size(); ++i) {
+    if (std::count(names.begin(), names.end(), names[i]) > 1) {
+      columns[i] += " (linje " + std::to_string(cases[i - fixed].line) + ")";
+    }
   }
+  for (size_t i = 0; i < columns.size(); ++i) out += (i > 0 ? "," : "") + CsvField(columns[i]);
   out += "\r\n";
   const std::string total = std::to_string(cases.size());
+  const std::string most = std::to_string(MaxScore(cases));
   for (const ProgramReport& r : reports) {
-    out += CsvField(ReportName(r.name)) + "," + std::to_string(r.passed) + "," +
+    out += CsvField(ShownName(StudentName(r.name))) + "," + CsvField(ShownName(r.name)) + "," +
+           std::to_string(r.score) + "," + most + "," + std::to_string(r.passed) + "," +
            std::to_string(static_cast<int>(cases.size()) - r.passed) + "," + total + ",";
     if (r.status != ProgramStatus::Graded) {
       std::string problem = r.problem;
       if (!r.assemblerErrors.empty()) problem += ": " + r.assemblerErrors[0];
-      out += "," + CsvField(StatusCode(r.status)) + "," + CsvField(Shown(problem)) + "\r\n";
+      out += "," + CsvField(StatusCode(r.status)) + "," + CsvField(Shown(problem));
+      // No case was run: each case's column holds why.
+      for (size_t i = 0; i < cases.size(); ++i) out += "," + CsvField(StatusCode(r.status));
+      out += "\r\n";
       continue;
     }
     size_t i = 0;
     while (i < r.results.size() && r.results[i].verdict == Verdict::Passed) ++i;
     if (i == r.results.size()) {
-      out += ",,\r\n";
+      out += ",,";
     } else if (Concealed(cases[i], options)) {
       out += std::to_string(cases[i].line) + "," + CsvField("failed") + "," +
-             CsvField("skjult tilfælde") + "\r\n";
+             CsvField("skjult tilfælde");
     } else {
       out += std::to_string(cases[i].line) + "," + CsvField(VerdictCode(r.results[i].verdict)) +
-             "," + CsvField(Shown(VerdictText(cases[i], r.results[i]))) + "\r\n";
+             "," + CsvField(Shown(VerdictText(cases[i], r.results[i])));
+    }
+    for (size_t k = 0; k < r.results.size(); ++k) {
+      const bool passed = r.results[k].verdict == Verdict::Passed;
+      out += "," + CsvField(Concealed(cases[k], options) ? (passed ? "passed" : "failed")
+                                                         : VerdictCode(r.results[k].verdict));
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string FeedbackReport(const ProgramReport& report, const std::vector<TestCase>& cases) {
+  ReportOptions options;
+  options.forStudents = true;
+  options.verbose = true;
+  return kFeedbackMark + TextReport({report}, cases, options);
+}
+
+bool IsFeedbackReport(std::string_view text) {
+  return text.starts_with(kFeedbackMark);
+}
+
+std::string GradescopeReport(const ProgramReport& report, const std::vector<TestCase>& cases) {
+  // Gradescope shows a test to the student with its name and output; a hidden case shows its
+  // score and nothing else.
+  ReportOptions options;
+  options.forStudents = true;
+  const bool graded = report.status == ProgramStatus::Graded;
+  std::string summary = Shown(ShownName(report.name) + ": " + std::to_string(report.passed) +
+                              " af " + std::to_string(cases.size()) + " bestået" +
+                              (graded ? "" : " (" + report.problem + ")"));
+  for (size_t i = 0; i < report.assemblerErrors.size() && i < kAssemblerLinesShown; ++i) {
+    summary += "\n" + Shown(report.assemblerErrors[i]);
+  }
+  for (const std::string& w : report.assemblerWarnings) summary += "\n" + Shown(w);
+  std::string out = "{\"score\":" + std::to_string(report.score) + ",\"output\":" + Json(summary) +
+                    ",\"tests\":[";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TestCase& c = cases[i];
+    const bool passed = graded && report.results[i].verdict == Verdict::Passed;
+    std::string output;
+    if (!graded) {
+      output = report.problem;
+    } else if (Concealed(c, options)) {
+      output = passed ? "bestået (skjult tilfælde)" : "fejlet (skjult tilfælde)";
+    } else {
+      output = VerdictText(c, report.results[i]);
+    }
+    out += std::string(i > 0 ? "," : "") + "\n{\"name\":" + Json(Shown(CaseTitle(c, options))) +
+           ",\"score\":" + std::to_string(passed ? c.points : 0) +
+           ",\"max_score\":" + std::to_string(c.points) +
+           ",\"status\":" + (passed ? "\"passed\"" : "\"failed\"") +
+           ",\"output\":" + Json(Shown(output)) + ",\"visibility\":\"visible\"}";
+  }
+  return out + "\n]}\n";
+}
+
+namespace {
+
+// A text as XML character data or an attribute value: the five special characters as
+// entities, and the two code points XML does not allow (U+FFFE, U+FFFF) as <U+XXXX>. The text
+// comes through Shown, so no control character and no byte that is not UTF-8 is left in it.
+std::string Xml(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c == '\'') {
+      out += "&apos;";
+    } else if (text.substr(i).starts_with("\xEF\xBF\xBE") ||
+               text.substr(i).starts_with("\xEF\xBF\xBF")) {
+      out += text[i + 2] == '\xBE' ? "&lt;U+FFFE&gt;" : "&lt;U+FFFF&gt;";
+      i += 2;
+    } else {
+      out += c;
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string JunitReport(const std::vector<ProgramReport>& reports,
+                        const std::vector<TestCase>& cases, const ReportOptions& options) {
+  const GradingTotals totals = CountCases(reports, cases.size());
+  int errors = 0;
+  for (const ProgramReport& r : reports) {
+    if (r.status != ProgramStatus::Graded) errors += static_cast<int>(cases.size());
+  }
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kviro test\" tests=\"" +
+      std::to_string(totals.passed + totals.failed) + "\" failures=\"" +
+      std::to_string(totals.failed - errors) + "\" errors=\"" + std::to_string(errors) +
+      "\" time=\"0\">\n";
+  const std::string most = std::to_string(MaxScore(cases));
+  for (size_t p = 0; p < reports.size(); ++p) {
+    const ProgramReport& r = reports[p];
+    const bool graded = r.status == ProgramStatus::Graded;
+    const int failed = static_cast<int>(cases.size()) - r.passed;
+    const std::string student = Xml(Shown(ShownName(StudentName(r.name))));
+    out += "  <testsuite name=\"" + Xml(Shown(ShownName(r.name))) + "\" id=\"" + std::to_string(p) +
+           "\" tests=\"" + std::to_string(cases.size()) + "\" failures=\"" +
+           std::to_string(graded ? failed : 0) + "\" errors=\"" +
+           std::to_string(graded ? 0 : failed) + "\" skipped=\"0\" time=\"0\">\n" +
+           "    <properties>\n      <property name=\"score\" value=\"" + std::to_string(r.score) +
+           "\"/>\n      <property name=\"max_score\" value=\"" + most + "\"/>\n" +
+           "      <property name=\"status\" value=\"" + StatusCode(r.status) +
+           "\"/>\n    </properties>\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const TestCase& c = cases[i];
+      out += "    <testcase name=\"" + Xml(Shown(CaseTitle(c, options))) + "\" classname=\"" +
+             student + "\" time=\"0\"";
+      if (!graded) {
+        out += ">\n      <error message=\"" + Xml(Shown(r.problem)) + "\" type=\"" +
+               StatusCode(r.status) + "\"/>\n    </testcase>\n";
+        continue;
+      }
+      const CaseResult& result = r.results[i];
+      if (result.verdict == Verdict::Passed) {
+        out += "/>\n";
+        continue;
+      }
+      const bool concealed = Concealed(c, options);
+      const std::string message =
+          Xml(Shown(concealed ? "fejlet (skjult tilfælde)" : VerdictText(c, result)));
+      out += ">\n      <failure message=\"" + message + "\" type=\"" +
+             (concealed ? "failed" : VerdictCode(result.verdict)) + "\">" + message +
+             "</failure>\n    </testcase>\n";
+    }
+    std::string lines;
+    for (const std::string& e : r.assemblerErrors) lines += Xml(Shown(e)) + "\n";
+    for (const std::string& w : r.assemblerWarnings) lines += Xml(Shown(w)) + "\n";
+    out += "    <system-out>" + lines + "</system-out>\n    <system-err></system-err>\n";
+    out += "  </testsuite>\n";
+  }
+  return out + "</testsuites>\n";
 }
 
 }  // namespace kviro::cli

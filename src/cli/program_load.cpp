@@ -105,6 +105,10 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
   return loaded;
 }
 
+std::string TooLargeProblem(size_t limit) {
+  return "for stor (over " + std::to_string(limit) + " byte)";
+}
+
 TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   TextRead read;
   const std::string shown = argument == "-" ? "standardinddata" : std::string(argument);
@@ -113,7 +117,7 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
       if (read.text.size() + n > limit) {
-        read.problem = shown + ": for stor (over " + std::to_string(limit) + " byte)";
+        read.problem = shown + ": " + TooLargeProblem(limit);
         read.text.clear();
         return read;
       }
@@ -139,7 +143,7 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   for (int c = ReadFileByte(file); c >= 0; c = ReadFileByte(file)) {
     if (read.text.size() >= limit) {
       CloseTextFile(file);
-      read.problem = shown + ": for stor (over " + std::to_string(limit) + " byte)";
+      read.problem = shown + ": " + TooLargeProblem(limit);
       read.text.clear();
       return read;
     }
@@ -222,10 +226,18 @@ std::string WriteTarget(const std::string& systemPath) {
 }
 
 bool SameOutput(const std::string& a, const std::string& b) {
-  const std::string targetA = WriteTarget(a);
-  const std::string targetB = WriteTarget(b);
-  return SameIgnoringAsciiCase(targetA, targetB) ||
-         SameFile(SystemFileIdentity(targetA), SystemFileIdentity(targetB));
+  return SamePlace(PlaceOf(a), PlaceOf(b));
+}
+
+OutputPlace PlaceOf(const std::string& systemPath) {
+  OutputPlace out;
+  out.target = WriteTarget(systemPath);
+  out.identity = SystemFileIdentity(out.target);
+  return out;
+}
+
+bool SamePlace(const OutputPlace& a, const OutputPlace& b) {
+  return SameIgnoringAsciiCase(a.target, b.target) || SameFile(a.identity, b.identity);
 }
 
 bool NamesSource(const std::string& systemPath) {

@@ -8,6 +8,7 @@
 #include "core/assembler.h"
 #include "core/machine_state.h"
 #include "core/program_file.h"
+#include "platform/file_system.h"
 
 namespace kviro::cli {
 
@@ -41,6 +42,9 @@ struct TextRead {
   bool ok = false;
 };
 
+// Why a text longer than `limit` bytes is refused unread (Danish, without the name).
+std::string TooLargeProblem(size_t limit);
+
 // Reads a text file named by a command-line argument ("-" is standard input), at most `limit`
 // bytes.
 TextRead ReadTextArgument(std::string_view argument, size_t limit);
@@ -69,6 +73,18 @@ std::string WriteTarget(const std::string& systemPath);
 // Whether two outputs are one file: the same target, the same target but for the letter case
 // (one file where the file system ignores case), or two names of one existing file.
 bool SameOutput(const std::string& a, const std::string& b);
+
+// Where an output lands, looked up once for comparing it with many others.
+struct OutputPlace {
+  std::string target;  // as WriteTarget gives it
+  FileIdentity identity;
+};
+
+// Looks up where an output lands.
+OutputPlace PlaceOf(const std::string& systemPath);
+
+// Whether two outputs looked up are one file, as SameOutput tells.
+bool SamePlace(const OutputPlace& a, const OutputPlace& b);
 
 // Whether an output lands on an assembler source: its name, or the name its links lead to,
 // ends in ".kvs" (in any letter case).

@@ -18,8 +18,6 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr uint64_t kDefaultMaxSteps = 10'000'000;
-constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
 
 // Exit statuses of `kviro run`.
 constexpr int kExitStopped = 0;
@@ -198,13 +196,7 @@ int RefuseClashingOutputs(const RunArguments& a, const RunProgram& program) {
   return 0;
 }
 
-// How a run ended: its exit status, the message for standard error ("" for none) and the
-// trace's last note.
-struct RunEnding {
-  int status = kExitStopped;
-  std::string message;
-  std::string note;
-};
+}  // namespace
 
 // The ending of a run, by the words `kviro test` uses for a loop and for input that ran out;
 // `programOnInput`: standard input held the program, so IND had only --input.
@@ -219,7 +211,8 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
     case RunEnd::InputRanOut: {
       const InputOutcome& input = io.LastInput();
       if (input.result == InputResult::NotANumber) {
-        const std::string text = "input \"" + input.text + "\" er ikke et helt tal -9999..9999";
+        const std::string text =
+            "input \"" + input.text + "\" er ikke et helt tal -9999..9999" + input.hint;
         return {kExitUsage, text, text};
       }
       // In the words of `kviro test`: the IND's operand and the cell that holds it.
@@ -232,20 +225,15 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
       return {kExitInputRanOut, text, text};
     }
     case RunEnd::StepLimit: {
-      std::string text = "stoppet efter " + std::to_string(maxSteps) + " skridt (--max-steps); ";
-      if (watched.loop.check == LoopCheck::Loop) {
-        text += "programmet er i en løkke (samme tilstand hvert " +
-                std::to_string(watched.loop.period) + ". skridt)";
-      } else {
-        text += "ingen løkke fundet";
-      }
+      const std::string text = "stoppet efter " + std::to_string(maxSteps) +
+                               " skridt (--max-steps); " + LoopWords(watched.loop);
       return {kExitStepLimit, text, text};
     }
+    case RunEnd::Forbidden:  // a run forbids no instruction
+      break;
   }
   return {};
 }
-
-}  // namespace
 
 int RunCommand(int argc, char** args) {
   const ParsedRun parsed = ParseRunArguments(argc, args);
@@ -267,14 +255,8 @@ int RunCommand(int argc, char** args) {
   WatchedRun watched;
   bool failed = false;  // the trace or standard output could not be written
   if (a.trace.empty()) {
+    // A run found in a loop ends with the state the limit would have left.
     watched = RunWatchingForLoops(program.state, io, a.maxSteps, kLoopSearchSteps);
-    if (watched.loop.check == LoopCheck::Loop && watched.run.steps < a.maxSteps) {
-      // The loop repeats the whole state without input or output until the limit: the steps
-      // left over after whole rounds give the state the limit would have left.
-      const uint64_t rest = (a.maxSteps - watched.run.steps) % watched.loop.period;
-      RunMachine(program.state, io, rest);
-      watched.run.steps = a.maxSteps;
-    }
   } else {
     TraceFile trace = OpenTrace(a.trace);
     if (!trace.ok) {

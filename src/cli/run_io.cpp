@@ -59,7 +59,8 @@ InputList ParseInputList(std::string_view text) {
         list.problem =
             "\"" + VisibleText(QuotedStart(number)) + "\" " +
             (v.result == WholeNumberResult::OutOfRange ? "ligger uden for -9999..9999"
-                                                       : "er ikke et helt tal -9999..9999");
+                                                       : "er ikke et helt tal -9999..9999") +
+            NotAMinusHint(number);
         list.values.clear();
         return list;
       }
@@ -137,6 +138,7 @@ bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
     last_.result = InputResult::NotANumber;
     // What shows as nothing ("7" and a zero-width space) is named by its code.
     last_.text = VisibleText(QuotedStart(line.size() > kLongestInputLine ? line : entry));
+    last_.hint = NotAMinusHint(entry);
     return false;
   }
   state.memory[cell] = in.value;

@@ -39,6 +39,7 @@ struct InputOutcome {
   int at = 0;
   size_t read = 0;
   std::string text;
+  std::string hint;  // for a character in it that looks like a minus (NotAMinusHint)
 };
 
 // The Io of `kviro run`.

@@ -18,6 +18,8 @@
 
 namespace kviro::cli {
 
+constexpr uint64_t kDefaultMaxSteps = 10'000'000;  // `kviro run`'s step limit without --max-steps
+
 // What the trace shows of a source: labels beside the addresses, and the cells it placed as data.
 struct TraceLabels {
   std::string label[kMemoryCells];  // the first label defined for each cell, "" for none
@@ -52,6 +54,19 @@ void WriteTraceNote(TraceFile& trace, CommandLineIo& io, std::string_view text);
 // Closes the trace; true when every line was written (a safe trace replaced the old file;
 // otherwise that file keeps its bytes). A trace that goes with the output is finished with it.
 bool CloseTrace(TraceFile& trace);
+
+// How a run ended: its exit status, the message for standard error ("" for none) and the
+// trace's last note.
+struct RunEnding {
+  int status = 0;
+  std::string message;
+  std::string note;
+};
+
+// The ending of a run, by the words `kviro test` uses for a loop and for input that ran out;
+// `programOnInput`: standard input held the program, so IND had only --input.
+RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t maxSteps,
+                   bool programOnInput);
 
 // Runs as RunWatchingForLoops does, every step up to the limit (a loop found on the way is
 // noted, not ended), and writes the header, a line per step and the notes of the steps.

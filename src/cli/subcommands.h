@@ -22,6 +22,9 @@ int TestCommand(int argc, char** args);
 // `kviro asm SOURCE [-o PROGRAM]`.
 int AsmCommand(int argc, char** args);
 
+// The last line `kviro asm` writes for a source with errors.
+std::string AsmErrorsLine(size_t errors);
+
 // `kviro dis PROGRAM`.
 int DisCommand(int argc, char** args);
 

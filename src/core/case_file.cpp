@@ -11,11 +11,10 @@ namespace kviro {
 
 namespace {
 
-constexpr size_t kOutputsBeyondExpected = 16;   // outputs kept past the expected ones
-constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
-constexpr size_t kOutputsShown = 20;            // outputs shown in a verdict line
-constexpr size_t kValueDigits = 4;              // a longer value is out of range
-constexpr size_t kAddressDigits = 2;            // a cell's address, 0..99
+constexpr size_t kOutputsBeyondExpected = 16;  // outputs kept past the expected ones
+constexpr size_t kOutputsShown = 20;           // outputs shown in a verdict line
+constexpr size_t kValueDigits = 4;             // a longer value is out of range
+constexpr size_t kAddressDigits = 2;           // a cell's address, 0..99
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // A blank-separated token of a line: its text, its byte offset and its 1-based column (in
@@ -73,9 +72,19 @@ struct Item {
   std::string error;  // for Bad
 };
 
+constexpr char kMinusSign[] = "\xE2\x88\x92";  // U+2212, the minus of a typeset handout
+
+// The hint for a word holding a typeset minus, which looks like "-" but is no sign ("" when
+// it holds none).
+std::string MinusHint(std::string_view word) {
+  if (word.find(kMinusSign) == std::string_view::npos) return "";
+  return " (tegnet − er U+2212, ikke bindestregen -: skriv tallet med -)";
+}
+
 // The message for a value after "A=" or "@C=" that is no whole number -9999..9999.
 std::string BadValue(std::string_view word) {
-  return "\"" + VisibleText(word) + "\": værdien skal være et helt tal -9999..9999";
+  return "\"" + VisibleText(word) + "\": værdien skal være et helt tal -9999..9999" +
+         MinusHint(word);
 }
 
 // Reads "A=N", "@C=N" or a number; `what` names a number's role for its error ("input" or
@@ -116,7 +125,7 @@ Item ReadItem(std::string_view word, const char* what, bool expectedOutput) {
   const WholeNumber v = ReadWholeNumber(word);
   if (v.result == WholeNumberResult::NotANumber) {
     item.error = std::string(what) + " \"" + VisibleText(word) + "\" er ikke et " +
-                 (expectedOutput ? "tal" : "helt tal -9999..9999");
+                 (expectedOutput ? "tal" : "helt tal -9999..9999") + MinusHint(word);
     return item;
   }
   if (v.result == WholeNumberResult::OutOfRange) {
@@ -245,10 +254,9 @@ std::string StateDifferences(const TestCase& c, const CaseResult& r) {
 // Where a run that did not end stopped, and whether it is in a loop.
 std::string LimitText(const CaseResult& r) {
   const std::string limit = std::to_string(r.maxSteps);
-  if (!r.loop) return "stoppet ved grænsen på " + limit + " skridt; ingen løkke fundet";
-  const std::string loop = "programmet er i en løkke (samme tilstand hvert " +
-                           std::to_string(r.loopPeriod) + ". skridt)";
-  if (r.steps < r.maxSteps) {
+  const std::string loop =
+      LoopWords({r.loop ? LoopCheck::Loop : LoopCheck::NoLoopFound, r.loopPeriod});
+  if (r.loop && r.steps < r.maxSteps) {
     return "stoppet efter " + std::to_string(r.steps) + " skridt, før grænsen på " + limit + ": " +
            loop;
   }
@@ -259,6 +267,45 @@ std::string LimitText(const CaseResult& r) {
 bool IsDigitsOnly(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A text without the blanks around it.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The set of instructions a "forbid" line names, or the error at the column of its first
+// word that is no mnemonic.
+struct ForbiddenRead {
+  OpcodeSet set = 0;
+  std::string error;
+  int column = 0;
+};
+
+// Reads the mnemonics after "forbid" (in any letter case); none lifts every ban.
+ForbiddenRead ReadForbidden(const std::vector<Word>& words) {
+  ForbiddenRead read;
+  for (size_t i = 1; i < words.size(); ++i) {
+    std::string upper(words[i].text);
+    for (char& ch : upper) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    int opcode = -1;
+    for (int op = 0; op < kOpcodeCount; ++op) {
+      if (upper == MnemonicName(op)) opcode = op;
+    }
+    if (opcode < 0) {
+      read.error = "\"" + VisibleText(words[i].text) +
+                   "\" er ikke en instruktion (TOM, STOP, HENT, GEM, ADD, SUB, MULT, DIV, IND, "
+                   "UD, HOP, HNUL, HNEG)";
+      read.column = words[i].column;
+      return read;
+    }
+    read.set = static_cast<OpcodeSet>(read.set | (1u << opcode));
+  }
+  return read;
 }
 
 }  // namespace
@@ -280,16 +327,23 @@ WholeNumber ReadWholeNumber(std::string_view text) {
 CaseFile ParseCases(std::string_view text) {
   CaseFile file;
   uint64_t maxSteps = kDefaultCaseSteps;
+  int points = 1;
+  OpcodeSet forbidden = 0;
   int number = 0;
   size_t start = SkipByteOrderMark(text);
   while (start < text.size()) {
-    size_t end = text.find('\n', start);
+    // A line ends at LF, CR LF or a CR alone (an old Mac editor's line end).
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+    start = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     ++number;
-    const size_t hash = line.find('#');
-    if (hash != std::string_view::npos) line = line.substr(0, hash);
+    std::string_view comment;
+    const size_t hash = line.find_first_of("#;");
+    if (hash != std::string_view::npos) {
+      comment = Trimmed(line.substr(hash + 1));
+      line = line.substr(0, hash);
+    }
     const std::vector<Word> all = Words(line, 0, line.size());
     if (all.empty()) continue;
     // A second byte order mark (an editor that added one to a file that had one) is invisible
@@ -314,24 +368,47 @@ CaseFile ParseCases(std::string_view text) {
       }
       first = 1;
     }
-    if (all[first].text == "max-steps") {
+    const std::string_view keyword = all[first].text;
+    if (keyword == "max-steps" || keyword == "points" || keyword == "forbid") {
       if (hidden) {
         file.errors.push_back(
             {number, all[0].column, "\"hidden\" kan kun stå foran et testtilfælde"});
         continue;
       }
+      if (keyword == "forbid") {
+        const ForbiddenRead read = ReadForbidden(all);
+        if (!read.error.empty()) {
+          file.errors.push_back({number, read.column, read.error});
+        } else {
+          forbidden = read.set;
+        }
+        continue;
+      }
       if (all.size() != 2) {
-        file.errors.push_back({number, all[0].column, "\"max-steps\" skal følges af ét antal"});
+        file.errors.push_back({number, all[0].column,
+                               keyword == "points" ? "\"points\" skal følges af ét antal point"
+                                                   : "\"max-steps\" skal følges af ét antal"});
         continue;
       }
       const StepCount count = ParseStepCount(all[1].text);
       const std::string shown = "\"" + VisibleText(all[1].text) + "\"";
+      const std::string hint = MinusHint(all[1].text);
+      if (keyword == "points") {
+        if (!IsDigitsOnly(all[1].text) || !count.ok || count.value > kMostPoints) {
+          file.errors.push_back(
+              {number, all[1].column,
+               shown + " er ikke et antal point 0.." + std::to_string(kMostPoints)});
+          continue;
+        }
+        points = static_cast<int>(count.value);
+        continue;
+      }
       if (IsDigitsOnly(all[1].text) && (!count.ok || count.value > kMostSteps)) {
         file.errors.push_back({number, all[1].column, shown + " " + StepLimitTooLarge()});
         continue;
       }
       if (!count.ok) {
-        file.errors.push_back({number, all[1].column, shown + " er ikke et antal skridt"});
+        file.errors.push_back({number, all[1].column, shown + " er ikke et antal skridt" + hint});
         continue;
       }
       maxSteps = count.value;
@@ -345,8 +422,11 @@ CaseFile ParseCases(std::string_view text) {
     }
     TestCase c;
     c.line = number;
+    c.name = comment.empty() ? "linje " + std::to_string(number) : std::string(comment);
     c.hidden = hidden;
     c.maxSteps = maxSteps;
+    c.points = points;
+    c.forbidden = forbidden;
     bool bad = false;
     auto error = [&](int column, std::string message) {
       file.errors.push_back({number, column, std::move(message)});
@@ -412,7 +492,9 @@ CaseResult JudgeCase(const MachineState& program, const TestCase& testCase) {
   if (testCase.setA) state.A = testCase.startA;
   for (const CellValue& c : testCase.startCells) state.memory[c.cell] = c.value;
   CaseIo io(testCase.inputs, testCase.expected.size() + kOutputsBeyondExpected);
-  const WatchedRun watched = RunWatchingForLoops(state, io, testCase.maxSteps, kLoopSearchSteps);
+  // At the limit A and the cells are those the limit leaves, though a loop ended the run first.
+  const WatchedRun watched =
+      RunWatchingForLoops(state, io, testCase.maxSteps, kLoopSearchSteps, testCase.forbidden);
   const RunResult& run = watched.run;
   CaseResult result;
   result.line = testCase.line;
@@ -427,6 +509,11 @@ CaseResult JudgeCase(const MachineState& program, const TestCase& testCase) {
   result.endA = state.A;
   for (const CellValue& c : testCase.endCells) result.endCells.push_back(state.memory[c.cell]);
   switch (run.end) {
+    case RunEnd::Forbidden:
+      result.verdict = Verdict::ForbiddenInstruction;
+      result.forbiddenCell = watched.forbiddenCell;
+      result.forbiddenOpcode = watched.forbiddenOpcode;
+      return result;
     case RunEnd::InputRanOut:
       result.verdict = Verdict::InputRanOut;
       return result;
@@ -477,11 +564,17 @@ std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
     case Verdict::UnexpectedDivision:
       return "division med 0, som ikke var ventet (output før: " +
              OutputsText(result.actual, false, result.actualCut) + ")";
-    case Verdict::StepLimit:
+    case Verdict::StepLimit: {
+      const std::string state = StateDifferences(testCase, result);
       return LimitText(result) + "; output indtil da: " + actual + " (ventede " + expected + ")" +
+             (state.empty() ? "" : "; ved grænsen " + state) +
              (result.inputsLeft > 0
                   ? "; " + std::to_string(result.inputsLeft) + " tal blev ikke læst"
                   : "");
+    }
+    case Verdict::ForbiddenInstruction:
+      return MnemonicName(result.forbiddenOpcode) + " udført i celle " +
+             std::to_string(result.forbiddenCell) + ", skridt " + std::to_string(result.steps);
     case Verdict::RightOutputNoStop:
       return "rigtigt output (" + actual + "), men programmet stoppede ikke: " + LimitText(result);
   }
@@ -506,6 +599,8 @@ const char* VerdictCode(Verdict verdict) {
       return "step-limit";
     case Verdict::RightOutputNoStop:
       return "right-output-no-stop";
+    case Verdict::ForbiddenInstruction:
+      return "forbidden-instruction";
   }
   return "";
 }

@@ -4,9 +4,11 @@
 // reads in order and the expected items are the outputs UD must write in order, optionally
 // closed by "DIVISION MED 0". On either side "A=N" and "@C=N" name the accumulator and cell C:
 // before the arrow they are set before the run, after it they are checked after the run. A case
-// may start with "hidden" (a report for students shows only whether it passed); "max-steps N"
-// sets the step limit of the cases after it; "#" starts a comment. Every number is a whole
-// number in -9999..9999 (an address 0..99); anything else is an error at its line and column.
+// may start with "hidden" (a report for students shows only whether it passed). Lines of their
+// own set what holds for the cases below them: "max-steps N" the step limit, "points N" the
+// points of each, "forbid MNEMONIC..." the instructions a run must not execute. "#" and ";"
+// start a comment; a case's comment is its name. Every number is a whole number in
+// -9999..9999 (an address 0..99); anything else is an error at its line and column.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +18,12 @@
 
 #include "core/assembler.h"
 #include "core/machine_state.h"
+#include "core/run_loop.h"
 
 namespace kviro {
 
 constexpr uint64_t kDefaultCaseSteps = 10'000'000;
+constexpr int kMostPoints = 1000;  // the points of one case at most
 
 // What a strictly read whole number came to.
 enum class WholeNumberResult {
@@ -47,7 +51,10 @@ struct CellValue {
 // the run, and the step limit in force there.
 struct TestCase {
   int line = 0;
+  std::string name;     // its comment, else "linje L"
   bool hidden = false;  // a report for students shows only whether it passed
+  int points = 1;
+  OpcodeSet forbidden = 0;  // instructions the run must not execute
   std::vector<int16_t> inputs;
   std::vector<int32_t> expected;
   bool divisionExpected = false;  // "DIVISION MED 0" closes the expected outputs
@@ -72,8 +79,9 @@ std::string StepLimitTooLarge();
 // kMostSteps.
 CaseFile ParseCases(std::string_view text);
 
-// How a case went. Judged in this order: the run must end by itself (input ran out, step
-// limit), then no unexpected division, the outputs, the checked cells and A, and all input read.
+// How a case went. Judged in this order: no forbidden instruction executed, the run must end by
+// itself (input ran out, step limit), then no unexpected division, the outputs, the checked
+// cells and A, and all input read.
 enum class Verdict {
   Passed,
   WrongOutput,
@@ -83,6 +91,7 @@ enum class Verdict {
   UnexpectedDivision,
   StepLimit,
   RightOutputNoStop,  // at the step limit, with the expected outputs and state, but no end
+  ForbiddenInstruction,
 };
 
 struct CaseResult {
@@ -98,8 +107,10 @@ struct CaseResult {
   uint64_t maxSteps = 0;
   bool loop = false;  // for a run that did not end: the program is provably in a loop
   uint64_t loopPeriod = 0;
-  int32_t endA = 0;               // A when the run ended
-  std::vector<int16_t> endCells;  // the checked cells when the run ended, as endCells of the case
+  int32_t endA = 0;               // A when the run ended (or at the limit)
+  std::vector<int16_t> endCells;  // the checked cells then, as endCells of the case
+  int forbiddenCell = 0;          // for ForbiddenInstruction: where it was, and its opcode
+  int forbiddenOpcode = 0;
 };
 
 // Runs one case on a fresh copy of the program.

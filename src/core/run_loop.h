@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/machine_state.h"
 
 namespace kviro {
 
 constexpr uint64_t kMostSteps = 1'000'000'000;  // the largest step limit of a run or a case
+constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
+constexpr uint64_t kLongestLoopAfterLimit = kLoopSearchSteps / 2;  // always found after the limit
 
 // How a run without the screen ended.
 enum class RunEnd {
@@ -18,7 +21,17 @@ enum class RunEnd {
   DivisionByZero,  // DIV by a cell holding 0
   InputRanOut,     // IND with no input left
   StepLimit,       // the step limit was reached first
+  Forbidden,       // an instruction of the forbidden set was executed
 };
+
+// The opcode a word executes as: every word outside 0..1299 (a negative one too) is a TOM.
+inline int ExecutedOpcode(int16_t word) {
+  const int opcode = word / 100;
+  return opcode < 0 || opcode >= kOpcodeCount ? 0 : opcode;
+}
+
+// A set of opcodes, bit N for opcode N.
+using OpcodeSet = uint16_t;
 
 struct RunResult {
   RunEnd end = RunEnd::StepLimit;
@@ -153,20 +166,42 @@ inline LoopFinding FindLoop(const MachineState& start, uint64_t budget) {
 struct WatchedRun {
   RunResult run;
   LoopFinding loop;
+  int forbiddenCell = 0;  // for Forbidden: the cell that held the instruction
+  int forbiddenOpcode = 0;
 };
 
+// Runs a state on that a proven loop holds, without input or output, by the steps left over
+// after the whole rounds between `steps` and the limit: the state the limit would leave.
+inline void AdvanceToLimit(MachineState& state, uint64_t steps, uint64_t maxSteps,
+                           uint64_t period) {
+  SilentIo io;
+  RunnerHooks<SilentIo> hooks{io};
+  for (uint64_t rest = (maxSteps - steps) % period; rest > 0; --rest) ExecuteStep(state, hooks);
+}
+
 // Runs as RunMachine does with Brent's test beside the program, started again after every input
-// and output: a program found in a loop would only reach the step limit, so the run ends there
-// and then; one that reaches the limit is searched on for `budget` more steps.
+// and output. A program found in a loop would only go round it until the step limit, so the run
+// ends there and then, leaving the state the limit would have left (what follows from the loop's
+// period); one that reaches the limit is searched on for `budget` more steps. An instruction
+// whose opcode is in `forbidden` ends the run once it is executed.
 template <typename Io>
-WatchedRun RunWatchingForLoops(MachineState& state, Io& io, uint64_t maxSteps, uint64_t budget) {
+WatchedRun RunWatchingForLoops(MachineState& state, Io& io, uint64_t maxSteps, uint64_t budget,
+                               OpcodeSet forbidden = 0) {
   RunnerHooks<Io> hooks{io};
   BrentWatch watch(state);
   WatchedRun watched;
   RunResult& result = watched.run;
   while (result.steps < maxSteps) {
     ++result.steps;
+    const int cell = state.P;
+    const int opcode = forbidden != 0 ? ExecutedOpcode(state.memory[cell]) : 0;
     const StepOutcome outcome = ExecuteStep(state, hooks);
+    if (forbidden != 0 && ((forbidden >> opcode) & 1) != 0) {
+      result.end = RunEnd::Forbidden;
+      watched.forbiddenCell = cell;
+      watched.forbiddenOpcode = opcode;
+      return watched;
+    }
     if (outcome != StepOutcome::Continue) {
       result.end = EndOf(outcome);
       return watched;
@@ -177,12 +212,24 @@ WatchedRun RunWatchingForLoops(MachineState& state, Io& io, uint64_t maxSteps, u
     } else if (watch.Repeats(state)) {
       result.end = RunEnd::StepLimit;
       watched.loop = {LoopCheck::Loop, watch.Period()};
+      AdvanceToLimit(state, result.steps, maxSteps, watch.Period());
       return watched;
     }
   }
   result.end = RunEnd::StepLimit;
   watched.loop = FindLoop(state, budget);
   return watched;
+}
+
+// What the loop check found, in the words of every report: "programmet er i en løkke (samme
+// tilstand hvert 3. skridt)", or that none was proven as far as the check looks.
+inline std::string LoopWords(const LoopFinding& loop) {
+  if (loop.check == LoopCheck::Loop) {
+    return "programmet er i en løkke (samme tilstand hvert " + std::to_string(loop.period) +
+           ". skridt)";
+  }
+  return "ingen løkke påvist inden for grænsen og " + std::to_string(kLoopSearchSteps) +
+         " skridt efter den";
 }
 
 }  // namespace kviro

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/cp865.h"
@@ -661,10 +663,18 @@ constexpr int kCleanupSignals[] = {
 #endif
 };
 char TemporaryOnSignal[PATH_MAX + 1];  // the file a signal removes; "" for none
+// The temporary files of a batch of writes, which a signal removes too: the first
+// TemporariesOnSignal of them (their storage is reserved before any is noted).
+const std::string* volatile BatchOnSignal = nullptr;
+volatile sig_atomic_t TemporariesOnSignal = 0;
 
-// Removes the temporary file and ends the program by the signal, its handler reset.
+// Removes the temporary files and ends the program by the signal, its handler reset.
 void RemoveTemporaryAndEnd(int sig) {
   if (TemporaryOnSignal[0] != '\0') unlink(TemporaryOnSignal);
+  const std::string* batch = BatchOnSignal;
+  for (sig_atomic_t i = 0; batch != nullptr && i < TemporariesOnSignal; ++i) {
+    unlink(batch[i].c_str());
+  }
   raise(sig);
 }
 
@@ -690,16 +700,182 @@ void CleanUpOnSignal(int sig) {
   sigaction(sig, &cleanup, nullptr);
 }
 
+// Makes every signal that is not ignored remove the temporary files first.
+void CleanUpOnSignals() {
+  for (int sig : kCleanupSignals) CleanUpOnSignal(sig);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) CleanUpOnSignal(sig);
+#endif
+}
+
 }  // namespace
 
 void RemoveTemporaryOnSignal(TextFile& file) {
   if (file.tempPath.size() >= sizeof TemporaryOnSignal) return;
   file.removedOnSignal = true;
   SetTemporaryOnSignal(file.tempPath);
-  for (int sig : kCleanupSignals) CleanUpOnSignal(sig);
-#ifdef SIGRTMIN
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) CleanUpOnSignal(sig);
+  CleanUpOnSignals();
+}
+
+namespace {
+
+// Makes the temporary file of one write of a batch, noted for the signals as it is made; false
+// when the file is not for the batch (then it is written alone).
+bool CreateBatchTemporary(const std::string& path, TextFile& file,
+                          std::vector<std::string>& temporaries) {
+  const WriteTarget target = FollowLinks(path);
+  if (!target.found) return false;
+  file.path = target.path;
+  const std::string directory = DirectoryOf(file.path);
+  struct stat st;
+  const bool exists = lstat(file.path.c_str(), &st) == 0;
+  // What the batch does not do as CreateSystemTextForWriting does: a file of several names, a
+  // directory without room for a temporary file beside it, anything but a plain file.
+  if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1 || access(file.path.c_str(), W_OK) != 0)) {
+    return false;
+  }
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  const bool made = CreateTemporary(file, directory, exists ? st.st_mode & 07777 : NewFileMode(),
+                                    exists ? &st : nullptr) == TemporaryResult::Ok;
+  if (made) {
+    temporaries.push_back(file.tempPath);
+    TemporariesOnSignal = static_cast<sig_atomic_t>(temporaries.size());
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (!made) return false;
+  file.forWriting = true;
+  file.bufferLength = file.bufferPos = 0;
+  file.atEnd = file.failed = file.inPlace = false;
+  return true;
+}
+
+constexpr size_t kSyncThreads = 16;  // syncs under way at once
+
+// Syncs the files from..to of the paths by the step given; false when one could not be synced.
+bool SyncEvery(const std::vector<std::string>& paths, size_t from, size_t step) {
+  bool synced = true;
+  for (size_t i = from; i < paths.size(); i += step) {
+    const int fd = open(paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || fsync(fd) != 0) synced = false;
+    if (fd >= 0) close(fd);
+  }
+  return synced;
+}
+
+// Syncs the files written, several at a time: the disk's journal takes the syncs that come
+// together in one commit, where one after the other each waits for a commit of its own. False
+// when one could not be synced.
+bool SyncAll(const std::vector<std::string>& paths) {
+  size_t threads = std::min(kSyncThreads, paths.size());
+#if !defined(__STDCPP_THREADS__) || defined(__EMSCRIPTEN__)
+  threads = std::min<size_t>(threads, 1);
 #endif
+  if (threads <= 1) return SyncEvery(paths, 0, 1);
+  std::vector<char> synced(threads, 0);
+  std::vector<std::thread> pool;
+  size_t started = 1;
+  for (; started < threads; ++started) {
+    try {
+      pool.emplace_back([&, started] { synced[started] = SyncEvery(paths, started, threads); });
+    } catch (...) {
+      break;  // no thread to be had: this one syncs what is left
+    }
+  }
+  bool all = SyncEvery(paths, 0, threads);
+  for (std::thread& t : pool) t.join();
+  for (size_t t = started; t < threads; ++t) all = SyncEvery(paths, t, threads) && all;
+  for (size_t t = 1; t < started; ++t) all = all && synced[t] != 0;
+  return all;
+}
+
+}  // namespace
+
+std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths,
+                                           const std::vector<std::string>& texts) {
+  std::vector<IoResult> results(paths.size(), IoResult::WriteFault);
+  std::vector<std::string> temporaries;
+  temporaries.reserve(paths.size());
+  std::vector<std::string> targets(paths.size());
+  std::vector<int> temporaryOf(paths.size(), -1);  // its index in temporaries, -1 for none
+  std::vector<std::string> directories;
+  {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    BatchOnSignal = temporaries.data();
+    TemporariesOnSignal = 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  CleanUpOnSignals();
+  auto file = std::make_unique<TextFile>();
+  std::vector<size_t> alone;  // written one at a time
+  for (size_t i = 0; i < paths.size(); ++i) {
+    *file = TextFile{};
+    if (!CreateBatchTemporary(paths[i], *file, temporaries)) {
+      alone.push_back(i);
+      continue;
+    }
+    temporaryOf[i] = static_cast<int>(temporaries.size()) - 1;
+    targets[i] = file->path;
+    const bool written = WriteFileBytes(*file, texts[i]) && FlushBuffer(*file);
+    if (close(file->fd) != 0 || !written) {
+      unlink(file->tempPath.c_str());
+      temporaryOf[i] = -1;
+      continue;
+    }
+    const std::string directory = DirectoryOf(file->path);
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(directory);
+    }
+  }
+  file.reset();
+  // The new bytes are on the disk before any of them replaces a file.
+  std::vector<std::string> written;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (temporaryOf[i] >= 0) written.push_back(temporaries[static_cast<size_t>(temporaryOf[i])]);
+  }
+  const bool synced = SyncAll(written);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (temporaryOf[i] < 0) continue;
+    const std::string& temp = temporaries[static_cast<size_t>(temporaryOf[i])];
+    if (synced && rename(temp.c_str(), targets[i].c_str()) == 0) {
+      results[i] = IoResult::Ok;
+    } else {
+      unlink(temp.c_str());
+    }
+  }
+  {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    TemporariesOnSignal = 0;
+    BatchOnSignal = nullptr;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  // The new names last only once their directories are on the disk too.
+  for (const std::string& directory : directories) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    fsync(fd);
+    close(fd);
+  }
+  if (FileCommitHook != nullptr && std::count(results.begin(), results.end(), IoResult::Ok) > 0) {
+    FileCommitHook();
+  }
+  for (size_t i : alone) {
+    auto one = std::make_unique<TextFile>();
+    if (CreateSystemTextForWriting(paths[i], *one) != IoResult::Ok) {
+      results[i] = IoResult::AccessDenied;
+      continue;
+    }
+    RemoveTemporaryOnSignal(*one);
+    WriteFileBytes(*one, texts[i]);
+    results[i] = CommitTextFile(*one);
+    ForgetTemporaryOnSignal();
+  }
+  return results;
 }
 
 void ForgetTemporaryOnSignal() {

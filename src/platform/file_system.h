@@ -148,6 +148,14 @@ void RemoveTemporaryOnSignal(TextFile& file);
 // Ends what RemoveTemporaryOnSignal set up for the file (the handlers stay, with nothing to do).
 void ForgetTemporaryOnSignal();
 
+// Writes each text over its file as CreateSystemTextForWriting and CommitTextFile do, but as
+// one batch: every text goes to a temporary file beside its target (a signal meanwhile removes
+// them all), they reach the disk in one sync of their file systems instead of one each, and
+// only then replace their targets. A result for each path: AccessDenied when the file could not
+// be made, WriteFault when it could not be written (its old file is left as it was).
+std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths,
+                                           const std::vector<std::string>& texts);
+
 // Whether an entry of any kind exists under the (resolved) name.
 bool EntryExists(const std::string& path);
 

@@ -341,35 +341,18 @@ void QueueKey(const KeyBytes& key) {
   for (int i = 0; i < key.count; ++i) QueuePush(key.bytes[i]);
 }
 
-// Takes what followed an ESC at once: the rest of an escape sequence curses does not know is one
-// key; anything else was typed after the ESC (fast, or pasted) and is a key in its own turn.
-// Returns the result of get_wch to be taken next, ERR for none.
-int TakeAfterEsc(wint_t& ch) {
-  timeout(0);
-  wint_t next;
-  int result = get_wch(&next);
-  if (result != OK || !StartsEscapeSequence(std::string(1, static_cast<char>(next)))) {
-    QueueKey(PlainKey(kKeyEsc));
-    ch = next;
-    return result;
-  }
-  std::string rest(1, static_cast<char>(next));
-  timeout(kEscDelayMs);  // the rest of a sequence may come in a later read
-  while (!EndsEscapeSequence(rest)) {
-    result = get_wch(&next);
-    if (result != OK || next < 0x20 || next > 0x7E) break;
-    rest += static_cast<char>(next);
-    result = ERR;
-  }
-  if (EndsEscapeSequence(rest)) {
-    QueueKey(DosKeyForSequence("\x1b" + rest));
-  } else {
-    // Not a sequence after all: ESC and the characters typed after it.
-    QueueKey(PlainKey(kKeyEsc));
-    for (char c : rest) QueueKey(DosKeyForCharacter(static_cast<unsigned char>(c)));
-  }
-  ch = next;
-  return result;
+// Takes what followed an ESC at once (see TakeAfterEsc); returns the result of get_wch to be
+// taken next, ERR for none.
+int TakeWhatFollowsEsc(wint_t& ch) {
+  const AfterEsc after = TakeAfterEsc([](bool rest) {
+    timeout(rest ? kEscDelayMs : 0);  // the rest of a sequence may come in a later read
+    wint_t next = 0;
+    const int result = get_wch(&next);
+    return TerminalRead{result, static_cast<uint32_t>(next)};
+  });
+  for (const KeyBytes& key : after.keys) QueueKey(key);
+  ch = static_cast<wint_t>(after.next.ch);
+  return after.next.result;
 }
 
 // Turns one result of get_wch into key bytes for the queue. A lone ESC reaches us only after
@@ -389,7 +372,7 @@ void TakeInput(int result, wint_t ch) {
       QueueKey(DosKeyForCharacter(static_cast<char32_t>(ch)));
       return;
     }
-    result = TakeAfterEsc(ch);
+    result = TakeWhatFollowsEsc(ch);
   }
 }
 

@@ -195,6 +195,38 @@ bool EndsEscapeSequence(std::string_view afterEsc) {
   return last >= 0x40 && last <= 0x7E;  // CSI's final byte
 }
 
+AfterEsc TakeAfterEsc(const std::function<TerminalRead(bool rest)>& read) {
+  AfterEsc after;
+  TerminalRead next = read(false);
+  const auto character = [](const TerminalRead& r) {
+    return r.result == OK && r.ch >= 0x20 && r.ch <= 0x7E;
+  };
+  if (!character(next) || !StartsEscapeSequence(std::string(1, static_cast<char>(next.ch)))) {
+    after.keys.push_back(PlainKey(kKeyEsc));
+    after.next = next;
+    return after;
+  }
+  std::string rest(1, static_cast<char>(next.ch));
+  next = TerminalRead{ERR, 0};
+  while (!EndsEscapeSequence(rest)) {
+    const TerminalRead more = read(true);
+    if (!character(more)) {
+      next = more;
+      break;
+    }
+    rest += static_cast<char>(more.ch);
+  }
+  if (EndsEscapeSequence(rest)) {
+    after.keys.push_back(DosKeyForSequence("\x1b" + rest));
+  } else {
+    // Not a sequence after all: ESC and the characters typed after it.
+    after.keys.push_back(PlainKey(kKeyEsc));
+    for (char c : rest) after.keys.push_back(DosKeyForCharacter(static_cast<unsigned char>(c)));
+  }
+  after.next = next;
+  return after;
+}
+
 void AddKeyCode(KeyCodeMap& map, int code, KeyBytes key) {
   map.keys.emplace(code, key);
 }

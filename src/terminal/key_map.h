@@ -3,6 +3,8 @@
 // the web page shares says which DOS key it gives.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +58,25 @@ KeyBytes DosKeyForSequence(std::string_view sequence);
 // rather than a key typed after ESC; and whether they are a whole one.
 bool StartsEscapeSequence(std::string_view afterEsc);
 bool EndsEscapeSequence(std::string_view afterEsc);
+
+// One read of the terminal's input as get_wch gives it: OK with a character, KEY_CODE_YES with a
+// key code, ERR with nothing.
+struct TerminalRead {
+  int result = -1;
+  uint32_t ch = 0;
+};
+
+// What followed an ESC: the keys of the ESC and of what came with it, and the read after them,
+// to be taken as any other (its result ERR when there is none).
+struct AfterEsc {
+  std::vector<KeyBytes> keys;
+  TerminalRead next;
+};
+
+// Takes what followed an ESC at once, read(false) giving it: the rest of an escape sequence
+// curses does not know is one key (read(true) gives the rest, which may take a little longer);
+// anything else was typed after the ESC (fast, pasted, or with Alt) and is a key of its own.
+AfterEsc TakeAfterEsc(const std::function<TerminalRead(bool rest)>& read);
 
 // Curses key codes (those of this terminal) and the DOS keys they stand for.
 struct KeyCodeMap {

@@ -22,6 +22,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool mono = false;
+  bool history = false;  // Backspace in Steprun undoes the last instruction
   bool printerGiven = false;
   std::string printer;
   uint32_t speed = kviro::kFastestRun;  // instructions per second of Run
@@ -31,7 +32,8 @@ struct Options {
 // Prints the usage text to a stream.
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "Brug: kviro [--help] [--version] [--mono] [--printer MÅL] [--speed N] [PROGRAM]\n"
+               "Brug: kviro [--help] [--version] [--mono] [--history] [--printer MÅL]\n"
+               "            [--speed N] [PROGRAM]\n"
                "\n"
                "KVIRO er en undervisningssimulator af en lille decimal datamaskine: 100\n"
                "lagerceller med fortegn og fire cifre, en akkumulator A og en programtæller P.\n"
@@ -48,6 +50,8 @@ void PrintUsage(std::FILE* out) {
                "  --help            denne tekst\n"
                "  --version         programmets version\n"
                "  --mono            sort-hvid skærm (også når NO_COLOR er sat)\n"
+               "  --history         Steprun: Backspace fortryder den sidste ordre (A, P,\n"
+               "                    lageret, skærmen); mindst 10000 ordrer tilbage\n"
                "  --printer MÅL     hvor Print sender udskriften: en sti (der skrives i\n"
                "                    forlængelse), eller \"|kommando argumenter\"\n"
                "                    (standard: \"|lp\", når lp findes på PATH, ellers\n"
@@ -103,6 +107,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.version = true;
     } else if (arg == "--mono") {
       options.mono = true;
+    } else if (arg == "--history") {
+      options.history = true;
     } else if (name == "--printer" || name == "--speed") {
       const kviro::cli::OptionValue o = kviro::cli::TakeOption(argc, argv, i, name);
       if (o.result != kviro::cli::OptionResult::Ok) {
@@ -157,6 +163,7 @@ int main(int argc, char** argv) {
   }
   if (options.printerGiven) kviro::SetPrinterTarget(options.printer);
   kviro::SetRunSpeed(options.speed);
+  kviro::SetStepHistory(options.history);
   if (!options.program.empty()) {
     const kviro::cli::LoadedProgram program = kviro::cli::LoadProgramArgument(options.program);
     if (!program.ok) {

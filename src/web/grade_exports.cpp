@@ -78,6 +78,7 @@ struct Grading {
   bool casesRead = false;  // the cases can grade
   std::vector<std::string> caseProblems;
   std::vector<cli::ProgramReport> reports;  // the class
+  std::vector<std::string> skipped;         // its files that are neither programs nor sources
   std::vector<cli::ProgramReport> check;    // the program of the last check
   std::string shown;                        // the report last asked for
 };
@@ -154,8 +155,10 @@ void Clear(const char* folder) {
 }
 
 // The JSON report of a list of programs with the cases read.
-std::string Json(const std::vector<cli::ProgramReport>& reports, bool forStudents) {
-  return cli::JsonReport(reports, State.cases, {.forStudents = forStudents}, State.casesName);
+std::string Json(const std::vector<cli::ProgramReport>& reports, bool forStudents,
+                 const std::vector<std::string>& skipped = {}) {
+  return cli::JsonReport(reports, State.cases, {.forStudents = forStudents}, State.casesName,
+                         skipped);
 }
 
 }  // namespace
@@ -234,8 +237,11 @@ EMSCRIPTEN_KEEPALIVE int kviro_grade_class(const char* arguments, int size) {
   const InFolder folder(kHandInFolder);
   if (!folder.Entered()) return -1;
   std::vector<cli::ProgramToGrade> programs;
+  State.skipped.clear();
   for (const std::string& argument : given) {
-    for (cli::ProgramToGrade& p : cli::ProgramsOf(argument)) programs.push_back(std::move(p));
+    cli::ProgramList list = cli::ListArgument(argument);
+    for (cli::ProgramToGrade& p : list.programs) programs.push_back(std::move(p));
+    for (std::string& name : list.skipped) State.skipped.push_back(std::move(name));
   }
   State.reports = cli::GradeAll(programs, State.cases, 1);
   return static_cast<int>(State.reports.size());
@@ -250,7 +256,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* kviro_grade_report(int form) {
   switch (form) {
     case kText:
     case kStudentText:
-      out = cli::TextReport(State.reports, State.cases, form == kText ? teacher : students);
+      out = cli::TextReport(State.reports, State.cases, form == kText ? teacher : students,
+                            State.skipped);
       break;
     case kCsv:
     case kStudentCsv:
@@ -258,7 +265,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* kviro_grade_report(int form) {
       break;
     case kJson:
     case kStudentJson:
-      out = Json(State.reports, form == kStudentJson);
+      out = Json(State.reports, form == kStudentJson, State.skipped);
       break;
     case kCaseProblems:
       for (const std::string& line : State.caseProblems) out += line + "\n";

@@ -13,18 +13,32 @@
 //       {"ok": bool,                       no errors (warnings do not count)
 //        "errors":   [PROBLEM...],         in source order; ok is false when there are any
 //        "warnings": [PROBLEM...],         only for a source without errors
-//        "summary": "kviro asm: 2 fejl; intet skrevet"   ("" without errors)}
+//        "summary": "kviro asm: 2 fejl; intet skrevet"}   (the closing line; "" for none)
 //     PROBLEM: {"line": N, "column": N, "message": "...", "text": "NAME:line:column: ..."};
-//     line 0 (column 0) is the source as a whole; "text" is the line `kviro asm` writes.
+//     line 0 (column 0) is the source as a whole; a column counts characters (code points, a
+//     tab one) from 1; "text" is the line `kviro asm` writes.
 //   const char* kviro_load_source(const char* name, const char* source)
 //     Assembles as kviro_assemble does and, for a source without errors, puts the program into
 //     the workbench's memory and registers (the program then has no file name). JSON as
 //     kviro_assemble's with two more members: "loaded": bool and "reason": "..." (Danish, for
 //     the page to show; "" when loaded). Refused unless the workbench waits in its main menu.
+//     The screen shows the program at once: the page paints (kviro_revision has grown).
 //   const char* kviro_disassemble(const char* name)
 //     `kviro dis` of the memory and registers, titled "kviro dis NAME" ("kviro dis" for "").
 //   int kviro_at_main_menu()
 //     1 while the workbench waits for a key in its main menu (kviro_load_source would load).
+//   const char* kviro_step_line()
+//     What the last Steprun step did, in words with its values ("HENT 50: A = celle 50 = 17");
+//     after Backspace undid a step, "fortrudt: " and that step's line; "" when the last run
+//     was a Run or took no step. Ask after each key wait of Steprun.
+//   const char* kviro_trace()
+//     The trace of the last Run or Steprun as `kviro run --trace` writes it (for a run that
+//     ended by itself: the same bytes as `kviro run PROGRAM --input READ --trace FILE`), with
+//     the labels of the source when the program came from kviro_load_source and was not
+//     replaced since; at most the first 100000 steps. "" before the first run.
+//   void kviro_set_history(int on) / int kviro_history()
+//     Step back in Steprun (Backspace undoes the last instruction), off at start; the page's
+//     checkbox. A change holds from the next Steprun on.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -34,10 +48,14 @@
 
 #include "cli/grading.h"
 #include "cli/program_load.h"
+#include "cli/recorded_trace.h"
 #include "cli/run_trace.h"
+#include "cli/subcommands.h"
 #include "core/assembler.h"
 #include "core/machine_state.h"
-#include "workbench/files/current_file.h"
+#include "core/recorded_run.h"
+#include "core/step_text.h"
+#include "workbench/machine/run_engine.h"
 #include "workbench/shell/menu_loop.h"
 #include "workbench/shell/outside_program.h"
 
@@ -71,23 +89,31 @@ std::string ProblemsJson(std::string_view name, const std::vector<SourceError>& 
   return out + "]";
 }
 
-// A source assembled, refused unread when larger than `kviro asm` reads.
-Assembly AssembleText(std::string_view source) {
+// A source assembled, or refused unread when larger than `kviro asm` reads.
+struct SourceAssembly {
+  Assembly assembly;
+  bool tooLarge = false;
+};
+
+// Assembles a source unless it is too large.
+SourceAssembly AssembleText(std::string_view source) {
+  SourceAssembly result;
   if (source.size() > cli::kLargestSourceBytes) {
-    Assembly refused;
-    refused.errors.push_back(
-        {0, 0, "for stor (over " + std::to_string(cli::kLargestSourceBytes) + " byte)"});
-    return refused;
+    result.tooLarge = true;
+    result.assembly.errors.push_back({0, 0, cli::TooLargeProblem(cli::kLargestSourceBytes)});
+    return result;
   }
-  return Assemble(source);
+  result.assembly = Assemble(source);
+  return result;
 }
 
-// The members of an assembly's JSON object, without its braces.
-std::string AssemblyMembers(std::string_view name, const Assembly& assembly) {
-  const std::string summary =
-      assembly.errors.empty()
-          ? ""
-          : "kviro asm: " + std::to_string(assembly.errors.size()) + " fejl; intet skrevet";
+// The members of an assembly's JSON object, without its braces; the summary is the closing
+// line `kviro asm` writes after the errors (none for a source refused unread).
+std::string AssemblyMembers(std::string_view name, const SourceAssembly& source) {
+  const Assembly& assembly = source.assembly;
+  const std::string summary = assembly.errors.empty() || source.tooLarge
+                                  ? std::string()
+                                  : cli::AsmErrorsLine(assembly.errors.size());
   return std::string("\"ok\":") + (assembly.errors.empty() ? "true" : "false") +
          ",\"errors\":" + ProblemsJson(name, assembly.errors) +
          ",\"warnings\":" + ProblemsJson(name, assembly.warnings) +
@@ -96,9 +122,9 @@ std::string AssemblyMembers(std::string_view name, const Assembly& assembly) {
 
 }  // namespace
 
-// The labels of the source the program in memory came from; nullptr when it came from none.
-const cli::TraceLabels* LoadedSourceLabels() {
-  if (!Source.given || Source.replacements != ProgramReplacements) return nullptr;
+// The labels of the source a run's program came from; nullptr when it came from none.
+const cli::TraceLabels* SourceLabelsOf(const RecordedRun& run) {
+  if (!Source.given || Source.replacements != run.program) return nullptr;
   return &Source.labels;
 }
 
@@ -116,15 +142,16 @@ EMSCRIPTEN_KEEPALIVE void kviro_free(char* p) {
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_assemble(const char* name, const char* source) {
   static std::string json;
-  const kviro::Assembly assembly = kviro::AssembleText(source != nullptr ? source : "");
-  json = "{" + kviro::AssemblyMembers(name != nullptr ? name : "", assembly) + "}";
+  const kviro::SourceAssembly assembled = kviro::AssembleText(source != nullptr ? source : "");
+  json = "{" + kviro::AssemblyMembers(name != nullptr ? name : "", assembled) + "}";
   return json.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char* source) {
   static std::string json;
   const std::string shown = name != nullptr ? name : "";
-  const kviro::Assembly assembly = kviro::AssembleText(source != nullptr ? source : "");
+  const kviro::SourceAssembly assembled = kviro::AssembleText(source != nullptr ? source : "");
+  const kviro::Assembly& assembly = assembled.assembly;
   std::string reason;
   if (!assembly.errors.empty()) {
     reason = std::to_string(assembly.errors.size()) + " fejl i kilden; intet lagt i lageret";
@@ -133,7 +160,7 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char*
   } else {
     kviro::Source = {kviro::cli::LabelsOf(assembly), kviro::ProgramReplacements, true};
   }
-  json = "{" + kviro::AssemblyMembers(shown, assembly) +
+  json = "{" + kviro::AssemblyMembers(shown, assembled) +
          ",\"loaded\":" + (reason.empty() ? "true" : "false") +
          ",\"reason\":" + kviro::cli::JsonString(reason) + "}";
   return json.c_str();
@@ -149,6 +176,31 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_disassemble(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE int kviro_at_main_menu() {
   return kviro::WaitingInMainMenu() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_step_line() {
+  static std::string line;
+  const kviro::SteprunStep& step = kviro::LastSteprunStep();
+  line = !step.valid ? ""
+                     : (step.undone ? "fortrudt: " : "") +
+                           kviro::DescribeStep(step.before, step.after, step.outcome);
+  return line.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_trace() {
+  static std::string text;
+  const kviro::RecordedRun& run = kviro::LastRecordedRun();
+  const kviro::cli::TraceLabels* labels = kviro::SourceLabelsOf(run);
+  text = kviro::cli::RecordedRunTrace(run, labels != nullptr ? *labels : kviro::cli::TraceLabels{});
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void kviro_set_history(int on) {
+  kviro::SetStepHistory(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int kviro_history() {
+  return kviro::StepHistoryOn() ? 1 : 0;
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "cli/program_load.h"
 #include "platform/console.h"
@@ -192,10 +193,12 @@ EMSCRIPTEN_KEEPALIVE void kviro_queue_key(int decision) {
   kviro::WebQueueKey(bytes, std::min(2u, static_cast<unsigned>(decision >> 16 & 3)));
 }
 
-// Types a pasted text (UTF-8) as keys; 0 when it was too long and only its start was typed.
-EMSCRIPTEN_KEEPALIVE int kviro_paste(const char* text) {
-  if (text == nullptr) return 1;
-  return kviro::WebQueuePaste(kviro::DosKeysForText(text)) ? 1 : 0;
+// Types a pasted text (UTF-8, length bytes) as keys; 0 when it was too long and only its start
+// was typed.
+EMSCRIPTEN_KEEPALIVE int kviro_paste(const char* text, int length) {
+  if (text == nullptr || length <= 0) return 1;
+  const std::string_view pasted(text, static_cast<size_t>(length));
+  return kviro::WebQueuePaste(kviro::DosKeysForText(pasted)) ? 1 : 0;
 }
 
 // A click on a cell of the screen (1-based column and row): on an item of the menu bar while the

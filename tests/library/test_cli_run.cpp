@@ -50,6 +50,13 @@ TEST_F(CliRun, ProgramsGiveTheirOutputsAndExitStatuses) {
       {"run SUM.KVR", "3\r\r4\n", 2, "", "input \"\" er ikke et helt tal"},
       // What shows as nothing or turns the line around is named by its code.
       {"run SUM.KVR", "7\xE2\x80\x8B\n", 2, "", "input \"7<U+200B>\" er ikke et helt tal"},
+      // A minus sign pasted from a handout is no minus.
+      {"run SUM.KVR", "3\n\u22124\n", 2, "",
+       "input \"\u22124\" er ikke et helt tal -9999..9999 (\"\u2212\" er U+2212, ikke et minus: "
+       "skriv -)\n"},
+      {"run SUM.KVR --input 3,\u22124", "", 2, "",
+       "--input: \"\u22124\" er ikke et helt tal -9999..9999 (\"\u2212\" er U+2212, ikke et "
+       "minus: skriv -)\n"},
       {"run SUM.KVR",
        "\xE2\x80\xAE"
        "12\n",

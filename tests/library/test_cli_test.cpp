@@ -57,7 +57,8 @@ TEST_F(CliTestCommand, EachVerdictWithItsLineInTheCaseFile) {
             "  linje 5: division med 0, som ikke var ventet (output før: intet)\n"
             "  linje 6: stoppet efter 10 skridt, før grænsen på 10000000: programmet er i en "
             "løkke (samme tilstand hvert 1. skridt); output indtil da: intet (ventede 13)\n"
-            "  linje 9: stoppet ved grænsen på 4 skridt; ingen løkke fundet; output indtil da: "
+            "  linje 9: stoppet ved grænsen på 4 skridt; ingen løkke påvist inden for grænsen og "
+            "1048576 skridt efter den; output indtil da: "
             "intet (ventede 2)\n"
             "MISSING.KVR: 0 af 8 bestået (filen findes ikke)\n"
             "2 bestået, 14 fejlet\n");
@@ -70,7 +71,8 @@ TEST_F(CliTestCommand, TheJsonReportHoldsEveryCase) {
   EXPECT_EQ(ran.status, 1);
   const std::string tail =
       ",\"steps\":7,\"max_steps\":10000000,\"loop\":false,\"loop_period\":null,\"input_at\":null,"
-      "\"input_cell\":null,\"set_a\":null,\"set_cells\":[],\"check_a\":null,\"check_cells\":[]}";
+      "\"input_cell\":null,\"set_a\":null,\"set_cells\":[],\"check_a\":null,\"check_cells\":[],"
+      "\"name\":\"linje ";
   EXPECT_EQ(
       ran.out,
       "{\"cases_file\":\"cases.txt\",\"for_students\":false,\"programs\":[\n"
@@ -80,16 +82,17 @@ TEST_F(CliTestCommand, TheJsonReportHoldsEveryCase) {
       "\"bestået\",\"inputs\":[3,4],\"expected\":[7],\"expected_division\":false,\"actual\":[7],"
       "\"actual_cut\":false,\"division\":false" +
           tail +
-          ",\n"
+          "1\",\"points\":1,\"score\":1},\n"
           " {\"line\":2,\"hidden\":false,\"verdict\":\"wrong-output\",\"passed\":false,"
           "\"message\":\"forkert output: ventede 3, fik 2\",\"inputs\":[1,1],\"expected\":[3],"
           "\"expected_division\":false,\"actual\":[2],\"actual_cut\":false,\"division\":false" +
           tail +
-          "]},\n"
+          "2\",\"points\":1,\"score\":0}],\"student\":\"SUM\",\"score\":1,\"max_score\":2,"
+          "\"warnings\":[]},\n"
           "{\"program\":\"NONE.KVR\",\"kind\":\"program\",\"status\":\"unreadable\",\"error\":"
           "\"filen findes ikke\",\"assembler_errors\":[],\"passed\":0,\"failed\":2,\"total\":2,"
-          "\"cases\":[]}\n"
-          "],\"passed\":1,\"failed\":3,\"total\":4}\n");
+          "\"cases\":[],\"student\":\"NONE\",\"score\":0,\"max_score\":2,\"warnings\":[]}\n"
+          "],\"passed\":1,\"failed\":3,\"total\":4,\"skipped\":[]}\n");
 }
 
 TEST_F(CliTestCommand, TheJsonReportHoldsTheStateTheInputAndTheLoop) {
@@ -105,7 +108,7 @@ TEST_F(CliTestCommand, TheJsonReportHoldsTheStateTheInputAndTheLoop) {
           "\"division\":false,\"steps\":4,\"max_steps\":10000000,\"loop\":false,\"loop_period\":"
           "null,\"input_at\":3,\"input_cell\":30,\"set_a\":5,\"set_cells\":[{\"cell\":20,"
           "\"value\":3}],\"check_a\":{\"expected\":6,\"actual\":6},\"check_cells\":[{\"cell\":21,"
-          "\"expected\":6,\"actual\":6}]},\n"),
+          "\"expected\":6,\"actual\":6}],\"name\":\"linje 1\",\"points\":1,\"score\":0},\n"),
       std::string::npos)
       << ran.out;
   EXPECT_NE(ran.out.find("\"verdict\":\"right-output-no-stop\",\"passed\":false,"),
@@ -116,7 +119,8 @@ TEST_F(CliTestCommand, TheJsonReportHoldsTheStateTheInputAndTheLoop) {
                          "10000000,\"loop\":true,\"loop_period\":1,\"input_at\":null,"
                          "\"input_cell\":null,\"set_a\":null,\"set_cells\":[{\"cell\":20,"
                          "\"value\":3}],\"check_a\":null,\"check_cells\":[{\"cell\":21,"
-                         "\"expected\":6,\"actual\":6}]}]}"),
+                         "\"expected\":6,\"actual\":6}],\"name\":\"linje 2\",\"points\":1,"
+                         "\"score\":0}],\"student\":\"st\""),
             std::string::npos)
       << ran.out;
 }
@@ -175,6 +179,7 @@ TEST_F(CliTestCommand, AFolderStandsForItsProgramFilesByName) {
             "  linje 1: forkert output: ventede 7, fik 3\n"
             "class/b.kvr: 1 af 1 bestået\n"
             "ONE.KVR: 1 af 1 bestået\n"
+            "class/notes.txt: sprunget over (hverken programfil *.KVR eller kilde *.kvs)\n"
             "2 bestået, 1 fejlet\n");
 }
 
@@ -216,6 +221,7 @@ TEST_F(CliTestCommand, SourcesAreAssembledAndGradedBesideProgramFiles) {
                 "empty: 0 af 2 bestået (mappen har ingen programfiler (*.KVR) og ingen kilder "
                 "(*.kvs))\n"
                 "gone.kvs: 0 af 2 bestået (filen findes ikke)\n"
+                "class/notes.txt: sprunget over (hverken programfil *.KVR eller kilde *.kvs)\n"
                 "2 bestået, 8 fejlet\n");
   const Ran json = Kviro("test --json cases.txt class/carl.KVS empty class/anna.kvs");
   EXPECT_NE(json.out.find("{\"program\":\"class/carl.KVS\",\"kind\":\"source\",\"status\":"
@@ -248,27 +254,33 @@ TEST_F(CliTestCommand, TheCsvTableHasARowPerProgramThatNoSpreadsheetRunsAsAFormu
   EXPECT_NE(ran.out.find("4 bestået, 8 fejlet\n"), std::string::npos) << ran.out;
   const std::string header =
       "\xEF\xBB\xBF"
-      "\"program\",\"passed\",\"failed\",\"total\",\"first_failed_line\",\"first_failed_verdict\","
-      "\"first_failed_message\"\r\n";
+      "\"student\",\"program\",\"score\",\"max_score\",\"passed\",\"failed\",\"total\","
+      "\"first_failed_line\",\"first_failed_verdict\",\"first_failed_message\",\"linje 1\","
+      "\"linje 2\"\r\n";
   const std::string loop =
       "stoppet efter 3 skridt, før grænsen på 10000000: programmet er i en løkke (samme "
       "tilstand hvert 1. skridt); output indtil da: intet (ventede ";
-  EXPECT_EQ(ReadAll(dir_ / "class.csv"),
-            header +
-                "\"SUM.KVR\",2,0,2,,,\r\n"
-                "\"'=1+1.KVR\",2,0,2,,,\r\n"
-                "\"'-2.KVR\",0,2,2,1,\"wrong-output\",\"forkert output: ventede 7, fik 3\"\r\n"
-                "\"'@a, \"\"b\"\".KVR\",0,2,2,1,\"step-limit\",\"" +
-                loop +
-                "7)\"\r\n"
-                "\"bad.kvs\",0,2,2,,\"not-assembled\",\"kilden kan ikke oversættes: "
-                "bad.kvs:1:1: ukendt instruktion \"\"HENTT\"\"\"\r\n"
-                "\"NONE.KVR\",0,2,2,,\"unreadable\",\"filen findes ikke\"\r\n");
+  EXPECT_EQ(
+      ReadAll(dir_ / "class.csv"),
+      header +
+          "\"SUM\",\"SUM.KVR\",2,2,2,0,2,,,,\"passed\",\"passed\"\r\n"
+          "\"'=1+1\",\"'=1+1.KVR\",2,2,2,0,2,,,,\"passed\",\"passed\"\r\n"
+          "\"'-2\",\"'-2.KVR\",0,2,0,2,2,1,\"wrong-output\",\"forkert output: ventede 7, fik "
+          "3\",\"wrong-output\",\"wrong-output\"\r\n"
+          "\"'@a, \"\"b\"\"\",\"'@a, \"\"b\"\".KVR\",0,2,0,2,2,1,\"step-limit\",\"" +
+          loop +
+          "7)\",\"step-limit\",\"step-limit\"\r\n"
+          "\"bad\",\"bad.kvs\",0,2,0,2,2,,\"not-assembled\",\"kilden kan ikke oversættes: "
+          "bad.kvs:1:1: ukendt instruktion \"\"HENTT\"\"\",\"not-assembled\",\"not-assembled\"\r\n"
+          "\"NONE\",\"NONE.KVR\",0,2,0,2,2,,\"unreadable\",\"filen findes ikke\",\"unreadable\","
+          "\"unreadable\"\r\n");
   // For students a hidden case that failed first says no more than that; on standard output
   // the table stands instead of the text report.
   Write("hidden.txt", "hidden 3 4 -> 7\n1 1 -> 2\n");
   const Ran hidden = Kviro("test --csv=- --for-students hidden.txt -- -2.KVR");
-  EXPECT_EQ(hidden.out, header + "\"'-2.KVR\",0,2,2,1,\"failed\",\"skjult tilfælde\"\r\n");
+  EXPECT_EQ(hidden.out, header +
+                            "\"'-2\",\"'-2.KVR\",0,2,0,2,2,1,\"failed\",\"skjult tilfælde\","
+                            "\"failed\",\"wrong-output\"\r\n");
   EXPECT_EQ(hidden.status, 1);
 }
 
@@ -292,7 +304,7 @@ TEST_F(CliTestCommand, TheCsvFileIsWrittenTheSafeWayAndNeverOverAnInput) {
     std::filesystem::copy_file(dir_ / "SUM.KVR", dir_ / ("class/P" + std::to_string(i) + ".KVR"));
   }
   EXPECT_EQ(Shell("'" KVIRO_BINARY "' test --verbose cases.txt class --csv t.csv | head -c 1; "
-                  "echo; grep -c '^\"class/P' t.csv"),
+                  "echo; grep -c '^\"P[0-9]*\",\"class/P' t.csv"),
             "c\n2000\nstatus 0\n");
   const Ran missing = Kviro("test cases.txt SUM.KVR --csv nodir/x.csv");
   EXPECT_EQ(missing.status, 1);
@@ -335,7 +347,8 @@ TEST_F(CliTestCommand, TheCsvFileIsWrittenTheSafeWayAndNeverOverAnInput) {
       {"test cases.txt SUM.KVR --csv", "--csv mangler sin FIL"},
       {"test cases.txt SUM.KVR --csv=", "--csv mangler sin FIL"},
       {"test cases.txt SUM.KVR --csv a.csv --csv b.csv", "--csv kan kun gives én gang"},
-      {"test cases.txt SUM.KVR --csv - --json", "--csv - og --json kan ikke begge"},
+      {"test cases.txt SUM.KVR --csv - --json",
+       "kun én af --json, --csv -, --junit - og --gradescope - kan skrive på standarduddata"},
   };
   for (const Case& c : usage) {
     const Ran ran = Kviro(c.args);
@@ -387,11 +400,12 @@ TEST_F(CliTestCommand, ForStudentsAHiddenCaseShowsOnlyWhetherItPassed) {
             "2 bestået, 2 fejlet\n");
   const Ran json = Kviro("test --json --for-students cases.txt TWICE.KVR");
   EXPECT_NE(json.out.find("\"for_students\":true"), std::string::npos);
-  EXPECT_NE(
-      json.out.find("\n {\"line\":3,\"hidden\":true,\"verdict\":\"failed\",\"passed\":false}"),
-      std::string::npos)
+  EXPECT_NE(json.out.find("\n {\"line\":3,\"hidden\":true,\"verdict\":\"failed\",\"passed\":false,"
+                          "\"name\":\"linje 3\",\"points\":1,\"score\":0}"),
+            std::string::npos)
       << json.out;
-  EXPECT_NE(json.out.find("\n {\"line\":2,\"hidden\":true,\"verdict\":\"passed\",\"passed\":true}"),
+  EXPECT_NE(json.out.find("\n {\"line\":2,\"hidden\":true,\"verdict\":\"passed\",\"passed\":true,"
+                          "\"name\":\"linje 2\",\"points\":1,\"score\":1}"),
             std::string::npos)
       << json.out;
 }
@@ -445,6 +459,26 @@ TEST_F(CliTestCommand, AWorkerThreadWithoutMemoryStillLeavesTheWholeReport) {
                                   "' test cases.txt class --jobs 16) >.report; s=$?; "
                                   "grep -c 'af 1 bestået$' .report; tail -1 .report; (exit $s)");
   EXPECT_EQ(shell, "5000\n5000 bestået, 0 fejlet\nstatus 0\n");
+}
+
+TEST_F(CliTestCommand, TheWorkersMemoryIsFreeForTheReportUnderAnyLimit) {
+  if (kSanitized) GTEST_SKIP() << "an address space limit stops the sanitizers themselves";
+  // Threads that ended leave their stacks behind unless they are given back: under some limits
+  // every program is graded and then the report finds no memory.
+  std::filesystem::create_directory(dir_ / "sums");
+  for (int i = 0; i < 41; ++i) Write("sums/s" + std::to_string(i) + ".kvs", kSum);
+  std::string cases;
+  for (int i = 0; i < 10; ++i)
+    cases += std::to_string(i) + " " + std::to_string(i) + " -> " + std::to_string(2 * i) + "\n";
+  Write("sum.cases", cases);
+  const std::string shell = Shell(
+      "for v in $(seq 30000 500 70000); do (ulimit -v $v; exec '" KVIRO_BINARY
+      "' test sum.cases sums --json --jobs 15) >.report 2>.errors || echo \"$v: $(cat .errors)\"; "
+      "tail -1 .report | grep -qx "
+      "'],\"passed\":410,\"failed\":0,\"total\":410,\"skipped\":\\[\\]}' "
+      "|| "
+      "echo \"$v: no whole report\"; done");
+  EXPECT_EQ(shell, "status 0\n");
 }
 
 TEST(CaseFile, DivisionComesLastAndOnlyValuesAProgramCanWriteAreExpected) {

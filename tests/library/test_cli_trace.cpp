@@ -144,8 +144,11 @@ TEST_F(CliTrace, ARunReportsTheLoopItIsInAndKeepsItsExitStatus) {
        "30000. skridt)"},
       // Output in every round: no loop can be proven.
       {"loop: UD 5\nHOP loop\n", "100",
-       "stoppet efter 100 skridt (--max-steps); ingen løkke fundet"},
-      {"STOP\n", "0", "stoppet efter 0 skridt (--max-steps); ingen løkke fundet"},
+       "stoppet efter 100 skridt (--max-steps); ingen løkke påvist inden for grænsen og 1048576 "
+       "skridt efter den"},
+      {"STOP\n", "0",
+       "stoppet efter 0 skridt (--max-steps); ingen løkke påvist inden for grænsen og 1048576 "
+       "skridt efter den"},
   };
   for (const Case& c : cases) {
     Write("p.kvs", c.source);

@@ -63,18 +63,21 @@ TEST_F(Examples, TheFaultyProgramShowsEachVerdictOnce) {
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.out,
             "wrong.KVR: 2 af 9 bestået\n"
-            "  linje 4: forkert output: ventede 7, fik 8\n"
-            "  linje 5: rigtigt output, men forkert indhold efter kørslen: celle 18 ventede -3, "
-            "fik 0\n"
-            "  linje 6: input slap op ved IND 17 i celle 4 (efter 1 tal)\n"
-            "  linje 7: for meget input: 1 tal blev ikke læst\n"
-            "  linje 8: division med 0, som ikke var ventet (output før: intet)\n"
-            "  linje 9: stoppet efter 5 skridt, før grænsen på 1000: programmet er i en løkke "
-            "(samme tilstand hvert 1. skridt); output indtil da: intet (ventede 1); 1 tal blev "
-            "ikke læst\n"
-            "  linje 10: rigtigt output (intet), men programmet stoppede ikke: stoppet efter 5 "
-            "skridt, før grænsen på 1000: programmet er i en løkke (samme tilstand hvert 1. "
-            "skridt)\n"
+            "  linje 4 \"forkert output: fik 8\": forkert output: ventede 7, fik 8\n"
+            "  linje 5 \"forkert indhold: s (celle 18) skrives ikke for negative a\": rigtigt "
+            "output, men forkert indhold efter kørslen: celle 18 ventede -3, fik 0\n"
+            "  linje 6 \"input slipper op ved andet IND\": input slap op ved IND 17 i celle 4 "
+            "(efter 1 tal)\n"
+            "  linje 7 \"for meget input: 9 læses ikke\": for meget input: 1 tal blev ikke "
+            "læst\n"
+            "  linje 8 \"division med 0, som ikke var ventet\": division med 0, som ikke var "
+            "ventet (output før: intet)\n"
+            "  linje 9 \"stoppet ved grænsen: løkke\": stoppet efter 5 skridt, før grænsen på "
+            "1000: programmet er i en løkke (samme tilstand hvert 1. skridt); output indtil da: "
+            "intet (ventede 1); 1 tal blev ikke læst\n"
+            "  linje 10 \"rigtigt output (intet), men stopper ikke\": rigtigt output (intet), men "
+            "programmet stoppede ikke: stoppet efter 5 skridt, før grænsen på 1000: programmet "
+            "er i en løkke (samme tilstand hvert 1. skridt)\n"
             "2 bestået, 7 fejlet\n");
 }
 

@@ -241,7 +241,8 @@ TEST(CaseJudging, TheTextsNameWhatWentWrong) {
        "rigtigt output (0), men programmet stoppede ikke: stoppet ved grænsen på 1 skridt; "
        "programmet er i en løkke (samme tilstand hvert 1. skridt)"},
       {"UD 9\nHOP 0\n", "max-steps 3\n-> 1\n",
-       "stoppet ved grænsen på 3 skridt; ingen løkke fundet; output indtil da: 0 0 (ventede 1)"},
+       "stoppet ved grænsen på 3 skridt; ingen løkke påvist inden for grænsen og 1048576 skridt "
+       "efter den; output indtil da: 0 0 (ventede 1)"},
       {"IND 9\nUD 9\nl: HOP l\n", "max-steps 1000\n5 6 -> 5\n",
        "stoppet efter 3 skridt, før grænsen på 1000: programmet er i en løkke (samme tilstand "
        "hvert 1. skridt); output indtil da: 5 (ventede 5); 1 tal blev ikke læst"},

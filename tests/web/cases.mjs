@@ -741,10 +741,11 @@ export const cases = [
         document.getElementById(id).dispatchEvent(event);
         return event.defaultPrevented;
       }, text, id);
-      check(await paste('e12\r\n34\n56\r'), 'a paste on the screen is taken from the browser');
+      check(await paste('e12\r\n3\u00004\n56\r'), 'a paste on the screen is taken from the browser');
       await t.settled();
       await t.waitForText(' EDIT ', 1);
-      // A CR LF pair is one Enter: 34 lands in cell 1, not 2.
+      // A CR LF pair is one Enter: 34 lands in cell 1, not 2; a zero character is a wrong key
+      // (a beep), and the text goes on after it.
       await expectCells(t, { 0: 12, 1: 34, 2: 56, 3: 0 }, 'the pasted numbers');
       check(await paste('\u001b'), 'a pasted ESC is taken');
       await t.settled();
@@ -837,12 +838,15 @@ export const cases = [
         await t.page.waitForFunction(() => document.activeElement && document.activeElement.id === 'screen');
       };
       await goFullscreen();
-      // Held down: the first press, then repeats, and the browser leaves fullscreen.
+      // Held down: the first press, then repeats; the browser leaves fullscreen, and the repeats
+      // go on until the key is released (as Chromium in a real window does).
       await t.page.keyboard.down('Escape');
       await t.page.keyboard.down('Escape');
       await t.page.keyboard.down('Escape');
       await t.page.evaluate(() => document.exitFullscreen());
       await t.page.waitForFunction(() => !document.fullscreenElement);
+      await t.page.keyboard.down('Escape');
+      await t.page.keyboard.down('Escape');
       await t.page.keyboard.up('Escape');
       await t.settled();
       check((await t.row(1)).includes(' EDIT '), `the held ESC that left fullscreen did not reach the workbench (row 1: "${await t.row(1)}")`);
@@ -852,6 +856,13 @@ export const cases = [
       await t.waitForText(' HOVEDMENU ', 1);
       check(await t.page.evaluate(() => !!document.fullscreenElement), 'a tap of ESC leaves fullscreen on');
       await t.page.evaluate(() => document.exitFullscreen());
+      await t.page.waitForFunction(() => !document.fullscreenElement);
+      // Out of fullscreen ESC is a key at once again.
+      await t.type('e');
+      await t.waitForText(' EDIT ', 1);
+      await t.page.keyboard.down('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await t.page.keyboard.up('Escape');
     },
   },
   {

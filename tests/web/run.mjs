@@ -11,8 +11,9 @@ import { Session, Skip } from './lib/session.mjs';
 import { cases as pageCases } from './cases.mjs';
 import { zipCases } from './zip_cases.mjs';
 import { gradeCases } from './grade_cases.mjs';
+import { teachCases, shareCases, checkCases, stepCases } from './teach_cases.mjs';
 
-const cases = [...pageCases, ...zipCases, ...gradeCases];
+const cases = [...pageCases, ...zipCases, ...gradeCases, ...teachCases, ...shareCases, ...checkCases, ...stepCases];
 
 const TEST_LIMIT_MS = 120000; // one test that takes longer than this has hung
 

@@ -1,6 +1,7 @@
 // The page's teaching exports under node, against the command line of the same build: the
 // assembler's errors and warnings as `kviro asm` writes them, a source put into memory only at
-// the main menu, and the listing of memory as `kviro dis` writes it.
+// the main menu, the listing of memory as `kviro dis` writes it, the line of each Steprun step,
+// the trace of the last run as `kviro run --trace` writes it, and the switch of step back.
 //
 //   node --no-experimental-fetch tests/web_golden/teach_exports.mjs WEB_DIR KVIRO_BINARY
 import assert from 'node:assert/strict';
@@ -10,6 +11,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { loadFactory, startModule, SPACE, ENTER, ESC, keys } from './driver.mjs';
+
+const BACKSPACE = 8;
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build', 'web'));
@@ -77,6 +80,14 @@ const tests = {
         assert.equal(p.text, place + p.message, name);
       }
     }
+    // A source larger than kviro asm reads is refused as it refuses it.
+    const large = ' STOP\n'.repeat(200000);
+    writeFileSync(path.join(work, 'large.kvs'), large);
+    const refused = JSON.parse(call(d, 'kviro_assemble', 'large.kvs', large));
+    assert.equal(refused.ok, false);
+    assert.equal(refused.summary, '');
+    assert.deepEqual(refused.errors.map((e) => 'kviro asm: ' + e.text + '\n'),
+      [cli(['asm', 'large.kvs', '-o', '-']).stderr]);
     const errors = JSON.parse(call(d, 'kviro_assemble', 'errors.kvs', sources['errors.kvs'])).errors;
     assert.deepEqual(errors.map((e) => [e.line, e.column]).slice(0, 1), [[2, 9]]);
   },
@@ -143,6 +154,98 @@ const tests = {
     assert.equal(call(d, 'kviro_disassemble', 'P.KVR'), listing);
     // A title with a line end in it stays one comment line.
     assert.match(call(d, 'kviro_disassemble', 'a\nb'), /^; kviro dis a\\x0ab\n/);
+  },
+
+  async 'each Steprun step has its line, and a Run none'() {
+    const d = await atMainMenu();
+    const source = 'start: IND n\n HENT n\n HNUL slut\n UD n\nslut: STOP\nn: 0\n';
+    assert.equal(JSON.parse(call(d, 'kviro_load_source', 's.kvs', source)).loaded, true);
+    assert.equal(call(d, 'kviro_step_line'), '');
+    await d.type(keys('S'));
+    const lines = [];
+    for (const step of [[SPACE, ...keys('5'), ENTER], [SPACE], [SPACE], [SPACE], [SPACE]]) {
+      await d.type(step);
+      await d.waitForKey();
+      lines.push(call(d, 'kviro_step_line'));
+    }
+    assert.deepEqual(lines, [
+      'IND 05: celle 05 = 5 (læst)',
+      'HENT 05: A = celle 05 = 5',
+      'HNUL 04: A er 5, ikke 0, P = 03',
+      'UD 05: celle 05 = 5 (skrevet)',
+      'STOP 00: programmet stopper',
+    ]);
+    await d.type([ESC]);
+    await d.waitForKey();
+    assert.equal(call(d, 'kviro_step_line'), 'STOP 00: programmet stopper');
+    await d.type(keys('R'));
+    await d.waitForKey();
+    assert.equal(call(d, 'kviro_step_line'), '');
+  },
+
+  async 'the trace of the last run is what kviro run --trace writes'() {
+    const source = sources['clean.kvs'];
+    writeFileSync(path.join(work, 'fact.kvs'), source);
+    writeFileSync(path.join(work, 'FACT.KVR'), readFileSync(path.join(here, '..', '..', 'examples', 'fact.KVR')));
+    for (const [what, program] of [['the source, with its labels', 'fact.kvs'], ['a program file', 'FACT.KVR']]) {
+      const d = await startModule(createKviro);
+      d.Module.FS.mkdir('/kviro');
+      d.Module.FS.writeFile('/kviro/FACT.KVR', readFileSync(path.join(work, 'FACT.KVR')));
+      d.start(program === 'FACT.KVR' ? '/kviro/FACT.KVR' : '');
+      await d.type([SPACE]);
+      await d.waitForKey();
+      assert.equal(call(d, 'kviro_trace'), '', what);
+      if (program === 'fact.kvs') {
+        assert.equal(JSON.parse(call(d, 'kviro_load_source', 'fact.kvs', source)).loaded, true);
+      }
+      // Run, 6 at IND, the end.
+      await d.type([...keys('R'), ...keys('6'), ENTER]);
+      await d.waitForKey();
+      assert.match(d.row(3), /afsluttet/);
+      const expected = cli(['run', program, '--input', '6', '--trace', 'T.TXT']);
+      assert.equal(expected.stdout, '720\n');
+      assert.equal(call(d, 'kviro_trace'), readFileSync(path.join(work, 'T.TXT'), 'utf8'), what);
+      // Steprun from the registers reset, stopped with ESC after two steps: traced as far as
+      // it went.
+      await d.type([ESC, ...keys('NR'), ESC, ...keys('S'), SPACE, ...keys('3'), ENTER, SPACE, ESC]);
+      await d.waitForKey();
+      const trace = call(d, 'kviro_trace').split('\n');
+      assert.equal(trace.length, 6, trace.join('\n'));
+      assert.match(trace[1], /start med A = 0 og P = 00/);
+      assert.match(trace[2], /IND  15.*0003$/);
+      assert.match(trace[4], /stoppet med ESC efter 2 skridt/);
+      assert.equal(/etiket/.test(trace[0]), program === 'fact.kvs', what);
+      // Memory cleared by Nulstil Lager holds another program: the source's labels are gone.
+      await d.type([...keys('NLj'), ESC, ...keys('S'), SPACE, ESC]);
+      await d.waitForKey();
+      assert.doesNotMatch(call(d, 'kviro_trace'), /etiket/, what);
+    }
+  },
+
+  async 'step back is off until the page switches it on'() {
+    const d = await atMainMenu();
+    assert.equal(d.Module._kviro_history(), 0);
+    const source = ' HENT x\n ADD x\n STOP\nx: 21\n';
+    assert.equal(JSON.parse(call(d, 'kviro_load_source', 'b.kvs', source)).loaded, true);
+    await d.type([...keys('S'), SPACE, SPACE, BACKSPACE]);
+    await d.waitForKey();
+    assert.match(d.row(10), /│ 02 │/);
+    assert.equal(call(d, 'kviro_step_line'), 'ADD 03: A = A + celle 03 = 21 + 21 = 42');
+    await d.type([ESC]);
+    await d.waitForKey();
+    d.Module._kviro_set_history(1);
+    assert.equal(d.Module._kviro_history(), 1);
+    assert.equal(JSON.parse(call(d, 'kviro_load_source', 'b.kvs', source)).loaded, true);
+    await d.type([...keys('S'), SPACE, SPACE, BACKSPACE]);
+    await d.waitForKey();
+    assert.match(d.row(10), /│ 01 │/);
+    assert.match(d.row(7), /A:│   0021 │/);
+    assert.equal(call(d, 'kviro_step_line'), 'fortrudt: ADD 03: A = A + celle 03 = 21 + 21 = 42');
+    await d.type([BACKSPACE]);
+    await d.waitForKey();
+    assert.match(d.row(24), /start maskinkodeprogram/);
+    await d.type([ESC]);
+    d.Module._kviro_set_history(0);
   },
 };
 

@@ -1,5 +1,6 @@
 #include "workbench/files/current_file.h"
 
+#include "core/recorded_run.h"
 #include "platform/file_system.h"
 #include "workbench/screen/line_input.h"
 #include "workbench/screen/screen_services.h"
@@ -9,7 +10,6 @@ namespace kviro {
 std::string CurrentFileName;
 std::string LoadName;
 std::string CurrentFileSystemName;
-uint32_t ProgramReplacements = 0;
 
 void SetCurrentFile(const std::string& currentName, std::string_view systemPath) {
   CurrentFileName = currentName;

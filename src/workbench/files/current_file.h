@@ -1,7 +1,6 @@
 // The name of the current program file, as the user knows it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,10 +14,6 @@ extern std::string LoadName;
 // the Save prompt holds; empty otherwise.
 // Save's unchanged proposal writes to the file by these bytes.
 extern std::string CurrentFileSystemName;
-
-// Grows whenever memory gets another program: Load, the start-up's program, Nulstil Lager and a
-// program put in from outside, so that what was known of the old one can be dropped.
-extern uint32_t ProgramReplacements;
 
 // Makes a file just read the current one: its name as CurrentFileName keeps it, and the last
 // component of the system path it was read from, remembered where that name stands in for it.

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "core/machine_state.h"
+#include "core/output_log.h"
+#include "core/step_history.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -25,6 +27,27 @@ constexpr uint64_t kFrameUs = 16'000;      // a paced run that is behind shows a
 constexpr uint64_t kLagLimitUs = 250'000;  // a paced run this far behind starts its pace anew
 
 uint32_t Speed = kFastestRun;
+bool HistoryOn = false;  // Backspace in Steprun undoes the last instruction
+SteprunStep LastStep;    // the last step of the last Steprun
+RecordedRun LastRun;     // the last Run or Steprun
+
+// Notes a step of the run that has ended in an outcome.
+void NoteSteps(uint64_t executed, StepOutcome outcome) {
+  LastRun.steps += executed;
+  switch (outcome) {
+    case StepOutcome::Continue:
+      break;
+    case StepOutcome::Stopped:
+      LastRun.end = RecordedEnd::Stopped;
+      break;
+    case StepOutcome::DivisionByZero:
+      LastRun.end = RecordedEnd::DivisionByZero;
+      break;
+    case StepOutcome::Aborted:
+      LastRun.end = RecordedEnd::InputAborted;
+      break;
+  }
+}
 
 const char* const kStatusStepStart =
     "MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu";
@@ -107,7 +130,12 @@ struct RunHooks {
       view.markerMoved = true;
     }
     FlushRunView(view);
-    return ReadInputValue(state, cell);
+    const bool stored = ReadInputValue(state, cell);
+    if (stored) {
+      ++LastRun.reads;
+      if (LastRun.inputs.size() < kMostRecordedSteps) LastRun.inputs.push_back(state.memory[cell]);
+    }
+    return stored;
   }
   void WriteOutput(MachineState&, int16_t value) { WriteOutputValue(value); }
   void DivisionByZero(MachineState&) { WriteOutputValue(kDivisionByZeroValue); }
@@ -166,21 +194,83 @@ bool PauseRun() {
   return true;
 }
 
-// Runs the cycles of Steprun: one instruction per SPACE, until the program ends or ESC.
-void StepCycles(RunView& view, RunHooks& hooks) {
+// Undoes the last step of Steprun and shows the machine and the output lines as they were;
+// false when there is no step to undo.
+bool UndoStep(RunView& view, StepHistory& history) {
+  const MachineState after = Machine;
+  const UndoneStep undone = history.Undo(Machine, ProgramOutput);
+  if (!undone.undone) return false;
+  LastStep = {Machine, after, undone.outcome, true, true};
+  --LastRun.steps;
+  if (undone.read) {
+    --LastRun.reads;
+    if (LastRun.inputs.size() > LastRun.reads) LastRun.inputs.pop_back();
+  }
+  LastRun.end = RecordedEnd::Running;
+  DrawAccumulatorBox();
+  DrawProgramCounterBox();
+  if (undone.cell >= 0) RedrawItem(undone.cell);
+  if (undone.output) DrawOutputPanel();
+  view.markerTarget = Machine.P;
+  view.markerMoved = true;
+  FlushRunView(view);
+  // With every step undone, Steprun waits as it did before the first.
+  ShowStatus(Cp(LastRun.steps == 0 ? kStatusStepStart : kStatusStepNext));
+  return true;
+}
+
+// The end of a Steprun with step history: the end message, then ESC, or Backspace, which
+// takes the message away again; true for Backspace.
+bool ShowEndMessageAndWaitForUndo(bool aborted) {
+  ClearMenuBar();
+  ShowTitle("STEPRUN");
+  ClearStatus();
+  ShowRunMessage(aborted ? "Maskinkodeprogram afbrudt - " : "Maskinkodeprogram afsluttet - ",
+                 "Tryk på ESC");
+  RestoreColours();
   for (;;) {
+    const Key key = ReadRunKey();
+    if (IsPlainKey(key, kKeyEsc)) return false;
+    if (IsPlainKey(key, kKeyBackspace)) break;
+  }
+  ClearMenuBar();
+  ShowTitle("STEPRUN");
+  return true;
+}
+
+// Runs the cycles of Steprun: one instruction per SPACE, until the program ends or ESC; with
+// step history, Backspace undoes the last instruction, the end of the program too.
+void StepCycles(RunView& view, RunHooks& hooks) {
+  const bool historyOn = HistoryOn;  // a change of the option holds from the next Steprun
+  StepHistory history;
+  for (;;) {
+    const MachineState before = Machine;
+    const OutputLog outputBefore = historyOn ? ProgramOutput : OutputLog{};
     const StepOutcome outcome = ExecuteStep(Machine, hooks);
+    NoteSteps(1, outcome);
+    LastStep = {before, Machine, outcome, false, true};
+    if (historyOn) history.Record(before, outputBefore, Machine, ProgramOutput, outcome);
     view.markerTarget = Machine.P;
     view.markerMoved = true;
     FlushRunView(view);
     if (outcome != StepOutcome::Continue) {
-      ShowEndMessageAndWait("STEPRUN", outcome == StepOutcome::Aborted);
-      return;
+      const bool aborted = outcome == StepOutcome::Aborted;
+      if (!historyOn) {
+        ShowEndMessageAndWait("STEPRUN", aborted);
+        return;
+      }
+      if (!ShowEndMessageAndWaitForUndo(aborted)) return;
+      UndoStep(view, history);
     }
     for (;;) {
       const Key key = ReadRunKey();
-      if (IsPlainKey(key, kKeySpace)) break;
+      if (IsPlainKey(key, kKeySpace)) {
+        // The start's prompt, back after every step was undone, gives way as at the start.
+        if (LastRun.steps == 0) ShowStatus(Cp(kStatusStepNext));
+        break;
+      }
       if (IsPlainKey(key, kKeyEsc)) return;
+      if (historyOn && IsPlainKey(key, kKeyBackspace) && !UndoStep(view, history)) Beep();
     }
   }
 }
@@ -207,6 +297,7 @@ void RunCycles(RunView& view, RunHooks& hooks) {
     const uint32_t budget = first ? 1 : TakeQuietPolls(untilTick - 1) + 1;
     first = false;
     const BatchResult batch = ExecuteSteps(Machine, hooks, budget);
+    NoteSteps(batch.executed, batch.outcome);
     view.markerTarget = Machine.P;
     view.markerMoved = true;
     if (batch.outcome != StepOutcome::Continue) {
@@ -234,6 +325,7 @@ void PacedRunCycles(RunView& view, RunHooks& hooks, uint32_t speed) {
   uint64_t lastFrame = start;
   for (;;) {
     const StepOutcome outcome = ExecuteStep(Machine, hooks);
+    NoteSteps(1, outcome);
     ++steps;
     view.markerTarget = Machine.P;
     view.markerMoved = true;
@@ -283,9 +375,31 @@ uint32_t RunSpeed() {
   return Speed;
 }
 
+void SetStepHistory(bool on) {
+  HistoryOn = on;
+}
+
+bool StepHistoryOn() {
+  return HistoryOn;
+}
+
+const SteprunStep& LastSteprunStep() {
+  return LastStep;
+}
+
+const RecordedRun& LastRecordedRun() {
+  return LastRun;
+}
+
 void RunProgram(RunMode mode) {
   const bool steprun = mode == RunMode::Steprun;
   RunView view;
+  LastRun = RecordedRun{};
+  LastRun.start = Machine;
+  LastRun.recorded = true;
+  LastRun.program = ProgramReplacements;
+  LastRun.end = RecordedEnd::Running;
+  LastStep = SteprunStep{};
   ClearMenuBar();
   ShowTitle(steprun ? "STEPRUN" : "RUN");
 
@@ -313,6 +427,7 @@ void RunProgram(RunMode mode) {
     FlushRunView(view);
   }
 
+  if (LastRun.end == RecordedEnd::Running) LastRun.end = RecordedEnd::ByUser;
   ClearStatus();
   WriteCellSeparator(view.markerPosition, kSeparator);
   SetAndRememberColours(CurrentPalette.Normal);

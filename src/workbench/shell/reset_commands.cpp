@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/machine_state.h"
+#include "core/recorded_run.h"
 #include "platform/cp865.h"
-#include "workbench/files/current_file.h"
 #include "workbench/machine/program_io.h"
 #include "workbench/screen/dialog_boxes.h"
 #include "workbench/screen/panels.h"

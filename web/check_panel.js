@@ -1,0 +1,184 @@
+// "Tjek" beside the screen: the program in memory graded against a case file as `kviro test`
+// grades it, shown as a table of cases (hidden cases only passed or failed). The case file
+// comes from the folder, the page's examples, an upload or the link (?cases=examples/sum.cases).
+import { $, app, params } from './state.js';
+import { FOLDER, LARGEST_FILE, isFolder } from './files.js';
+import { hasExport } from './wasm_calls.js';
+import { readCases, checkProgram } from './grading.js';
+import { currentFile } from './file_list.js';
+import { programUrl } from './program_link.js';
+import { showProblem } from './messages.js';
+
+const EXAMPLES = '/examples'; // the page's examples in the module's own file system
+
+// The case files to choose from: value -> {name, label, bytes()}.
+const choices = new Map();
+
+// Whether a name is a case file's.
+function casesName(name) {
+  return /\.cases$/i.test(name) && !name.startsWith('.');
+}
+
+// The case files of a folder of the module's file system, by name.
+function casesIn(folder) {
+  let names = [];
+  try {
+    names = app.Module.FS.readdir(folder);
+  } catch (e) {
+    return [];
+  }
+  return names.filter((n) => casesName(n) && !isFolder(folder + '/' + n)).sort();
+}
+
+// Fills the choice of case files: the link's or an upload first, the folder's, the examples'.
+function listChoices(selected = null) {
+  const keep = selected || $('check-cases').value;
+  for (const [value, choice] of [...choices]) if (choice.kind !== 'given') choices.delete(value);
+  for (const name of casesIn(FOLDER)) {
+    choices.set('folder:' + name, {
+      kind: 'folder', name, label: name,
+      bytes: () => app.Module.FS.readFile(FOLDER + '/' + name),
+    });
+  }
+  for (const name of casesIn(EXAMPLES)) {
+    choices.set('example:' + name, {
+      kind: 'example', name, label: 'eksempel: ' + name,
+      bytes: () => app.Module.FS.readFile(EXAMPLES + '/' + name),
+    });
+  }
+  const options = [...choices].map(([value, choice]) => {
+    const option = document.createElement('option');
+    option.value = value;
+    option.textContent = choice.label;
+    return option;
+  });
+  $('check-cases').replaceChildren(...options);
+  if (choices.has(keep)) $('check-cases').value = keep;
+}
+
+// A case file given by an upload or the link, chosen at once.
+function giveCases(kind, name, bytes) {
+  const value = kind + ':' + name;
+  choices.set(value, { kind: 'given', name, label: (kind === 'link' ? 'link: ' : 'upload: ') + name, bytes: () => bytes });
+  listChoices(value);
+}
+
+// A cell of the table with a text.
+function cell(text, tag = 'td') {
+  const element = document.createElement(tag);
+  element.textContent = text;
+  return element;
+}
+
+// Numbers as the table shows them.
+function numbers(list) {
+  return Array.isArray(list) && list.length ? list.join(' ') : '–';
+}
+
+// Shows a graded program as a table of its cases.
+function showResult(result) {
+  const program = result.programs[0];
+  const rows = [];
+  const head = document.createElement('tr');
+  for (const title of ['Linje', 'Input', 'Ventet', 'Fik', 'Dom']) head.append(cell(title, 'th'));
+  rows.push(head);
+  for (const c of program.cases || []) {
+    const row = document.createElement('tr');
+    row.className = c.passed ? 'passed' : 'failed';
+    if (c.hidden) {
+      row.append(cell(String(c.line)), cell('skjult'), cell(''), cell(''),
+        cell(c.passed ? 'bestået' : 'fejlet'));
+    } else {
+      row.append(cell(String(c.line)), cell(numbers(c.inputs)), cell(numbers(c.expected)),
+        cell(numbers(c.actual)), cell(c.passed ? 'bestået' : c.message));
+    }
+    rows.push(row);
+  }
+  $('check-table').replaceChildren(...rows);
+  $('check-table').hidden = !(program.cases || []).length;
+  const summary = program.error
+    ? program.program + ': ' + program.error
+    : program.program + ': ' + program.passed + ' af ' + program.total + ' bestået';
+  $('check-status').textContent = summary;
+}
+
+// "Tjek": the program in memory against the chosen case file.
+function checkClicked() {
+  const choice = choices.get($('check-cases').value);
+  $('check-problems').replaceChildren();
+  $('check-table').hidden = true;
+  if (!choice) {
+    $('check-status').textContent = 'Vælg en fil med tilfælde først.';
+    return;
+  }
+  let bytes;
+  try {
+    bytes = choice.bytes();
+  } catch (e) {
+    $('check-status').textContent = 'Filen ' + choice.name + ' kan ikke læses.';
+    listChoices();
+    return;
+  }
+  const read = readCases(app.Module, choice.name, bytes);
+  if (!read.ok) {
+    $('check-problems').replaceChildren(...read.problems.map((line) => cell(line, 'li')));
+    $('check-status').textContent = 'Filen med tilfælde kan ikke bruges.';
+    return;
+  }
+  const path = currentFile();
+  const result = checkProgram(app.Module, path ? path.slice(path.lastIndexOf('/') + 1) : '');
+  if (!result) {
+    $('check-status').textContent = 'Programmet kunne ikke tjekkes.';
+    return;
+  }
+  showResult(result);
+}
+
+// The case file a ?cases= link names: checked as ?program= is, fetched, chosen.
+async function linkedCases() {
+  if (!params.has('cases')) return;
+  const value = params.get('cases');
+  const place = programUrl(value);
+  if (place.error) {
+    showProblem('cases', 'Tilfældene ', { quoted: value }, ' hentes ikke (' + place.error + ').');
+    return;
+  }
+  try {
+    const answer = await fetch(place.url.href, { redirect: 'error', credentials: 'same-origin' });
+    if (!answer.ok) throw new Error('fejl ' + answer.status);
+    const bytes = new Uint8Array(await answer.arrayBuffer());
+    if (bytes.length > LARGEST_FILE) throw new Error('for stort');
+    giveCases('link', place.name, bytes);
+  } catch (e) {
+    const why = e && /^(fejl \d+|for stort)$/.test(e.message) ? e.message : 'findes ikke';
+    showProblem('cases', 'Tilfældene ', { quoted: value }, ' kunne ikke hentes (' + why + ').');
+  }
+}
+
+// Wires the panel once the workbench is loaded.
+export async function wireCheckPanel() {
+  if (!hasExport('kviro_check') || !hasExport('kviro_grade_cases')) return;
+  $('check').hidden = false;
+  listChoices();
+  $('check-run').addEventListener('click', checkClicked);
+  $('check-upload').addEventListener('click', () => $('check-upload-input').click());
+  $('check-upload-input').addEventListener('change', async () => {
+    const input = $('check-upload-input');
+    for (const file of Array.from(input.files || [])) {
+      if (file.size > LARGEST_FILE) {
+        $('check-status').textContent = 'Filen ' + file.name + ' er for stor.';
+        continue;
+      }
+      try {
+        giveCases('upload', String(file.name), new Uint8Array(await file.arrayBuffer()));
+        $('check-status').textContent = 'Valgt: ' + file.name + '.';
+      } catch (e) {
+        $('check-status').textContent = 'Filen ' + file.name + ' kunne ikke læses.';
+      }
+    }
+    input.value = '';
+  });
+  // The folder's case files change with it.
+  $('check-cases').addEventListener('focus', () => listChoices());
+  await linkedCases();
+}

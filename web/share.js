@@ -1,0 +1,134 @@
+// Share links: "Del" gives a link to this page with the program of the memory and registers in
+// its fragment (#program=, the program file deflated and in base64url), and a page opened with
+// such a link starts with that program in memory, saves nothing and says where it came from.
+import { $ } from './state.js';
+import { callExport, hasExport } from './wasm_calls.js';
+import { showProblem } from './messages.js';
+
+const FRAGMENT = '#program='; // what a share link's fragment starts with
+const LONGEST_LINK_PROGRAM = 2048; // characters of the fragment's program a link may hold
+const LARGEST_PROGRAM_FILE = 8192; // bytes a shared program may unpack to (one is about 1 KB)
+
+// Bytes as base64url without padding.
+function base64url(bytes) {
+  let binary = '';
+  for (const b of bytes) binary += String.fromCharCode(b);
+  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+// The bytes of a base64url text, or null when it is none.
+function fromBase64url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
+  try {
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  } catch (e) {
+    return null;
+  }
+}
+
+// Bytes through a compression or decompression stream, stopped beyond a size; null when they
+// do not go through (not deflated, cut short) or grow beyond it.
+async function throughStream(stream, bytes, largest) {
+  const writer = stream.writable.getWriter();
+  writer.write(bytes).catch(() => {});
+  writer.close().catch(() => {});
+  const reader = stream.readable.getReader();
+  const parts = [];
+  let size = 0;
+  try {
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > largest) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      parts.push(value);
+    }
+  } catch (e) {
+    return null;
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
+// The share link of the program in memory and registers, or {error}.
+export async function shareLink() {
+  if (!hasExport('kviro_program_file') || typeof CompressionStream !== 'function') {
+    return { error: 'Denne browser kan ikke lave et link med programmet.' };
+  }
+  const file = new TextEncoder().encode(callExport('kviro_program_file', [], { text: true }));
+  const packed = await throughStream(new CompressionStream('deflate-raw'), file, file.length * 2 + 64);
+  if (!packed) return { error: 'Programmet kunne ikke pakkes til et link.' };
+  const program = base64url(packed);
+  if (program.length > LONGEST_LINK_PROGRAM) {
+    return { error: 'Programmet er for stort til et link (' + program.length + ' tegn, højst ' +
+      LONGEST_LINK_PROGRAM + ').' };
+  }
+  return { link: location.origin + location.pathname + FRAGMENT + program };
+}
+
+// The program of a share link's fragment, put where the workbench's start takes it. True when
+// the page was opened with one (loaded or refused with its reason), false without.
+export async function prepareSharedProgram() {
+  if (!location.hash.startsWith(FRAGMENT)) return false;
+  const program = location.hash.slice(FRAGMENT.length);
+  const refuse = (why) => {
+    showProblem('share', 'Programmet i linket kan ikke bruges (' + why + '). KVIRO starter med et tomt lager.');
+    return true;
+  };
+  if (program.length > LONGEST_LINK_PROGRAM) return refuse('for langt');
+  if (typeof DecompressionStream !== 'function') return refuse('browseren kan ikke pakke det ud');
+  const packed = fromBase64url(program);
+  if (!packed || packed.length === 0) return refuse('ugyldige tegn');
+  const file = await throughStream(new DecompressionStream('deflate-raw'), packed, LARGEST_PROGRAM_FILE);
+  if (!file) return refuse('ikke et program');
+  const result = callExport('kviro_start_with_program', [file]);
+  if (result !== 0) return refuse(result < 0 ? 'for stort' : 'ikke et program');
+  $('origin-note').textContent =
+    'Programmet i lageret kommer fra et delt link. Det er ikke gemt i mappen; gem det med File, Save.';
+  $('origin-note').hidden = false;
+  return true;
+}
+
+// Wires "Del": the link is shown to copy, and copied where the browser lets the page.
+export function wireShare() {
+  if (!hasExport('kviro_program_file')) return;
+  $('share').hidden = false;
+  $('share-make').addEventListener('click', async () => {
+    const made = await shareLink();
+    const field = $('share-link');
+    if (made.error) {
+      field.hidden = true;
+      $('share-status').textContent = made.error;
+      return;
+    }
+    field.value = made.link;
+    field.hidden = false;
+    field.focus();
+    field.select();
+    let copied = false;
+    try {
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        await navigator.clipboard.writeText(made.link);
+        copied = true;
+      }
+    } catch (e) {
+      // the link stays in the field to copy by hand
+    }
+    $('share-status').textContent = copied
+      ? 'Linket er kopieret. Den, der åbner det, får programmet i lageret.'
+      : 'Kopiér linket herover. Den, der åbner det, får programmet i lageret.';
+  });
+  // Another share link typed into the address of this tab: the page starts again with it.
+  window.addEventListener('hashchange', () => {
+    if (location.hash.startsWith(FRAGMENT)) location.reload();
+  });
+}
