@@ -840,7 +840,9 @@ std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths
   for (size_t i = 0; i < paths.size(); ++i) {
     if (temporaryOf[i] < 0) continue;
     const std::string& temp = temporaries[static_cast<size_t>(temporaryOf[i])];
-    if (synced && rename(temp.c_str(), targets[i].c_str()) == 0) {
+    const bool kept = synced && (FileCommitHook == nullptr ||
+                                 FileCommitHook(targets[i], temp) == IoResult::Ok);
+    if (kept && rename(temp.c_str(), targets[i].c_str()) == 0) {
       results[i] = IoResult::Ok;
     } else {
       unlink(temp.c_str());
@@ -860,9 +862,6 @@ std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths
     if (fd < 0) continue;
     fsync(fd);
     close(fd);
-  }
-  if (FileCommitHook != nullptr && std::count(results.begin(), results.end(), IoResult::Ok) > 0) {
-    FileCommitHook();
   }
   for (size_t i : alone) {
     auto one = std::make_unique<TextFile>();
