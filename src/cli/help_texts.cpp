@@ -14,7 +14,8 @@ constexpr const char* kOverview =
     "  kviro test CASES PROGRAM...    afprøv programmer mod testtilfælde (til bedømmelse)\n"
     "  kviro asm KILDE [-o PROGRAM]   oversæt assemblerkilde til en programfil\n"
     "  kviro dis PROGRAM              vis en programfil som assemblerkilde\n"
-    "  kviro help UNDERKOMMANDO       hjælp til en underkommando (også: kviro run --help)\n";
+    "  kviro help UNDERKOMMANDO       hjælp til en underkommando (også: kviro run --help)\n"
+    "En kilde (*.kvs) er højst 1 MiB, en CASES-fil højst 4 MiB; en større afvises.\n";
 
 constexpr const char* kRunHelp =
     "Brug: kviro run PROGRAM [--input LISTE] [--max-steps N] [--trace FIL] [--save FIL]\n"

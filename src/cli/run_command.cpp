@@ -18,7 +18,6 @@ namespace kviro::cli {
 
 namespace {
 
-
 // Exit statuses of `kviro run`.
 constexpr int kExitStopped = 0;
 constexpr int kExitFileProblem = 1;

@@ -192,6 +192,7 @@ struct Assembler {
   std::vector<size_t> pendingLabels;  // labels (in out.labels) whose cell no statement placed yet
   std::vector<bool> undefinedLabel;   // for each error: it is a label that is not defined
   std::map<std::string, int> namesOnBrokenLines;  // the names on lines with an error, by key
+  SourceError notUtf8;  // the first byte read that is not UTF-8 (line 0: none)
 
   void Error(int line, int column, std::string message, bool undefined = false) {
     out.errors.push_back({line, column, std::move(message)});
@@ -297,6 +298,19 @@ struct Assembler {
     }
     for (size_t k = i; k < tokens.size(); ++k) {
       const Token& t = tokens[k];
+      if (t.kind == Token::Bad && !DecodeUtf8(t.text, 0).valid) {
+        // Bytes in a comment are never read, and stay as they are.
+        if (notUtf8.line == 0) {
+          char byte[8];
+          std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(t.text[0]));
+          notUtf8 = {number, t.column,
+                     "byten " + std::string(byte) +
+                         " er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem "
+                         "filen som UTF-8"};
+        }
+        Error(number, t.column, "ugyldigt tegn");
+        return;
+      }
       if (t.kind == Token::Bad) {
         Error(number, t.column,
               "ugyldigt tegn \"" + VisibleText(t.text) + "\"" + NotAMinusHint(t.text));
@@ -532,39 +546,13 @@ std::vector<SourceError> CausesFirst(const std::vector<SourceError>& errors,
   return causes;
 }
 
-// The first place where a text is not UTF-8, as an error that asks for the file as UTF-8; an
-// empty message when it is UTF-8. UTF-16 (by its byte order mark or the zero bytes of ASCII
-// text in it) is told for the file as a whole.
-SourceError EncodingError(std::string_view text) {
-  const bool utf16Mark = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+// Whether a text is UTF-16: it starts with that byte order mark, or its start is ASCII with
+// the zero bytes UTF-16 gives it.
+bool IsUtf16(std::string_view text) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
   const std::string_view start = text.substr(0, kEncodingSample);
   const auto zeros = static_cast<size_t>(std::count(start.begin(), start.end(), '\0'));
-  if (utf16Mark || (zeros > 0 && zeros * 4 >= start.size())) {
-    return {0, 0, "filen er gemt som UTF-16; gem filen som UTF-8"};
-  }
-  int line = 1;
-  int column = 1;
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char c = DecodeUtf8(text, i);
-    if (!c.valid) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[i]));
-      return {line, column,
-              "byten " + std::string(byte) +
-                  " er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem filen "
-                  "som UTF-8"};
-    }
-    const bool lineEnd =
-        text[i] == '\n' || (text[i] == '\r' && !text.substr(i).starts_with("\r\n"));
-    if (lineEnd) {
-      ++line;
-      column = 1;
-    } else if (text[i] != '\r') {
-      ++column;
-    }
-    i += c.length;
-  }
-  return {};
+  return zeros > 0 && zeros * 4 >= start.size();
 }
 
 }  // namespace
@@ -581,11 +569,10 @@ std::string MnemonicName(int opcode) {
 
 Assembly Assemble(std::string_view source) {
   Assembler a;
-  // A file in another encoding would give an error for every letter beyond ASCII: one error
-  // says what is wrong instead.
-  const SourceError encoding = EncodingError(source.substr(SkipByteOrderMark(source)));
-  if (!encoding.message.empty()) {
-    a.out.errors.push_back(encoding);
+  // A file in another encoding would give an error for every character: one error says what
+  // is wrong instead.
+  if (IsUtf16(source.substr(SkipByteOrderMark(source)))) {
+    a.out.errors.push_back({0, 0, "filen er gemt som UTF-16; gem filen som UTF-8"});
     return a.out;
   }
   int number = 1;
@@ -597,6 +584,12 @@ Assembly Assemble(std::string_view source) {
     ++number;
     // CR LF ends a line, and so do a lone LF and a lone CR, as in a program file.
     start = end + (source.substr(end).starts_with("\r\n") ? 2 : 1);
+  }
+  // The letters of a file saved as Latin-1 are bytes that are not UTF-8, each an error of its
+  // own and of every label they are in: the first of them says it all.
+  if (a.notUtf8.line != 0) {
+    a.out.errors = {a.notUtf8};
+    return a.out;
   }
   a.Resolve();
   // Resolve adds its errors after those of the lines.

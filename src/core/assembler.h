@@ -50,12 +50,12 @@ inline size_t SkipByteOrderMark(std::string_view text) {
   return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
-// Assembles a whole source (a leading byte order mark is skipped). A source that is not UTF-8
-// (saved as UTF-16 or Latin-1) gets one error asking for it as UTF-8. Errors are in source
-// order, except that where there are others, the labels not defined come after them (they may
-// follow from a line that was to define them). A source without errors is checked for a STOP
-// that P can reach and for data cells that P can reach as instructions; what it finds becomes
-// warnings.
+// Assembles a whole source (a leading byte order mark is skipped). A source saved as UTF-16, or
+// with bytes that are not UTF-8 outside its comments (as Latin-1 gives them), gets one error
+// asking for it as UTF-8. Errors are in source order, except that where there are others, the
+// labels not defined come after them (they may follow from a line that was to define them). A
+// source without errors is checked for a STOP that P can reach and for data cells that P can
+// reach as instructions; what it finds becomes warnings.
 Assembly Assemble(std::string_view source);
 
 // The cells that execution from P can reach, following both ways of every conditional jump

@@ -21,7 +21,7 @@ grep -qE '^kviro [0-9]+\.[0-9]+' "$OUT" || kv_check_failed "--version printed: $
 echo "== --help"
 run_plain --help
 [ "$STATUS" = 0 ] || kv_check_failed "--help: exit code should be 0, is $STATUS"
-for word in --help --version --mono --printer --speed NO_COLOR 80x24; do
+for word in --help --version --mono --history --printer --speed NO_COLOR 80x24; do
   grep -qF -- "$word" "$OUT" || kv_check_failed "--help should mention $word"
 done
 # The default's rule, as the README and the manual page give it, then which applies here.
@@ -72,7 +72,8 @@ done
 run_plain --printer=-x
 [ "$STATUS" = 1 ] || kv_check_failed "--printer=-x: should be taken (exit 1 without a terminal), is $STATUS"
 # An option is given once.
-for args in "--speed 5 --speed 6" "--speed=5 --speed 6" "--printer a --printer=b" "--mono --mono"; do
+for args in "--speed 5 --speed 6" "--speed=5 --speed 6" "--printer a --printer=b" "--mono --mono" \
+  "--history --history"; do
   name=${args%% *}
   name=${name%%=*}
   run_plain $args

@@ -159,6 +159,11 @@ TEST(AssemblerForms, MessagesThatSayWhatIsWrong) {
       {"STOP\r\nx: HENT \xE6\n",
        {"2:9: byten 0xE6 er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem "
         "filen som UTF-8"}},
+      // A byte in a comment is never read: a Latin-1 letter there is left as it is.
+      {"STOP ; l\xF8kke\nHENT \xE6\n",
+       {"2:6: byten 0xE6 er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem "
+        "filen som UTF-8"}},
+      {"STOP ; l\xF8kke\n", {}},
       {utf16le, {" filen er gemt som UTF-16; gem filen som UTF-8"}},
       {utf16be, {" filen er gemt som UTF-16; gem filen som UTF-8"}},
       // A combining mark with nothing before it to sit on is named by its code.

@@ -316,6 +316,7 @@ TEST_F(CliFaults, ALimitIsNamedWhereItRefusesAndInTheHelp) {
     std::string subcommand;
     std::vector<std::string> holds;
   } helps[] = {
+      {"", {"1 MiB", "4 MiB"}},
       {"test", {"(1..1024;", "4 MiB (4194304 byte)", "1 MiB (1048576 byte)"}},
       {"asm", {"1 MiB (1048576 byte)"}},
       {"run", {"1 MiB (1048576 byte)"}},

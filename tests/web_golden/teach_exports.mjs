@@ -149,8 +149,11 @@ const tests = {
     const listing = call(d, 'kviro_disassemble', 'P.KVR');
     assert.equal(listing, cli(['dis', path.join(here, '..', '..', 'examples', 'primes.KVR')]).stdout
       .replace(/^; kviro dis .*\n/, '; kviro dis P.KVR\n'));
+    assert.equal(d.Module.UTF8ToString(d.Module._kviro_current_file()), '/kviro/P.KVR');
     const got = JSON.parse(call(d, 'kviro_load_source', 'P.kvs', listing));
     assert.equal(got.loaded, true);
+    // The program in memory is no longer the file's: Save asks for a name.
+    assert.equal(d.Module.UTF8ToString(d.Module._kviro_current_file()), '');
     assert.equal(call(d, 'kviro_disassemble', 'P.KVR'), listing);
     // A title with a line end in it stays one comment line.
     assert.match(call(d, 'kviro_disassemble', 'a\nb'), /^; kviro dis a\\x0ab\n/);

@@ -163,16 +163,23 @@ void ShowRunMessage(const char* message, const char* prompt) {
   WriteText(Cp(prompt));
 }
 
-// The end of a program that stopped by itself or was aborted in IND: message, then ESC.
-void ShowEndMessageAndWait(const char* title, bool aborted) {
+// The end of a program that stopped by itself or was aborted in IND: message, then ESC. With
+// `undoable` Backspace takes the message away again instead; true for that.
+bool ShowEndMessageAndWait(const char* title, bool aborted, bool undoable = false) {
   ClearMenuBar();
   ShowTitle(title);
   ClearStatus();
   ShowRunMessage(aborted ? "Maskinkodeprogram afbrudt - " : "Maskinkodeprogram afsluttet - ",
                  "Tryk på ESC");
   RestoreColours();
-  while (!IsPlainKey(ReadRunKey(), kKeyEsc)) {
+  for (;;) {
+    const Key key = ReadRunKey();
+    if (IsPlainKey(key, kKeyEsc)) return false;
+    if (undoable && IsPlainKey(key, kKeyBackspace)) break;
   }
+  ClearMenuBar();
+  ShowTitle(title);
+  return true;
 }
 
 // The message after ESC during Run; any key ends the wait.
@@ -219,25 +226,6 @@ bool UndoStep(RunView& view, StepHistory& history) {
   return true;
 }
 
-// The end of a Steprun with step history: the end message, then ESC, or Backspace, which
-// takes the message away again; true for Backspace.
-bool ShowEndMessageAndWaitForUndo(bool aborted) {
-  ClearMenuBar();
-  ShowTitle("STEPRUN");
-  ClearStatus();
-  ShowRunMessage(aborted ? "Maskinkodeprogram afbrudt - " : "Maskinkodeprogram afsluttet - ",
-                 "Tryk på ESC");
-  RestoreColours();
-  for (;;) {
-    const Key key = ReadRunKey();
-    if (IsPlainKey(key, kKeyEsc)) return false;
-    if (IsPlainKey(key, kKeyBackspace)) break;
-  }
-  ClearMenuBar();
-  ShowTitle("STEPRUN");
-  return true;
-}
-
 // Runs the cycles of Steprun: one instruction per SPACE, until the program ends or ESC; with
 // step history, Backspace undoes the last instruction, the end of the program too.
 void StepCycles(RunView& view, RunHooks& hooks) {
@@ -254,12 +242,7 @@ void StepCycles(RunView& view, RunHooks& hooks) {
     view.markerMoved = true;
     FlushRunView(view);
     if (outcome != StepOutcome::Continue) {
-      const bool aborted = outcome == StepOutcome::Aborted;
-      if (!historyOn) {
-        ShowEndMessageAndWait("STEPRUN", aborted);
-        return;
-      }
-      if (!ShowEndMessageAndWaitForUndo(aborted)) return;
+      if (!ShowEndMessageAndWait("STEPRUN", outcome == StepOutcome::Aborted, historyOn)) return;
       UndoStep(view, history);
     }
     for (;;) {
