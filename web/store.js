@@ -13,11 +13,9 @@ const DB_VERSION = 1;
 const FILES = 'files'; // key: the path below the folder ("SUB/X.KVR"); value: {bytes, time}
 const META = 'meta'; // the keys below
 const OWNER = 'owner'; // the tab that uses the folder now
-const EXAMPLES = 'examples'; // true once the examples were copied in
 const MIGRATED = 'migrated'; // true once the folder of the page before was taken in
 const OLD_DB = '/kviro'; // the folder as the page before kept it (emscripten's IDBFS)
 const OLD_STORE = 'FILE_DATA'; // its records: key "/kviro/NAME", value {timestamp, mode, contents}
-const OLD_MARKER = '.kviro-init'; // its file that said the examples were copied in
 const OPEN_PATIENCE_MS = 5000; // a database not open by then counts as one that cannot be opened
 const WRITE_PATIENCE_MS = 20000; // a write not ended by then counts as failed
 const RETRY_MS = 4000; // changes that could not be written are tried again this often
@@ -29,7 +27,6 @@ export const tabId = typeof crypto !== 'undefined' && crypto.randomUUID
 
 let db = null; // the open database while the folder is kept in it
 let kept = new Map(); // path below the folder -> the bytes the database holds, as this tab knows
-let examplesCopied = false;
 let taken = () => {}; // called when a write finds that another tab uses the folder now
 
 // Sets what happens when a write finds the folder taken by another tab.
@@ -160,16 +157,12 @@ function recordBytes(value) {
 }
 
 // Makes this tab the folder's user and reads every record: {files: [[path, bytes]], unreadable:
-// [names], examples, migrated}, or null when the read failed. Temporary files left by an
+// [names], migrated}, or null when the read failed. Temporary files left by an
 // interrupted write are removed.
 async function claimAndRead() {
-  const read = { files: [], unreadable: [], examples: false, migrated: false };
+  const read = { files: [], unreadable: [], migrated: false };
   const result = await transaction('readwrite', (files, meta) => {
     meta.put(tabId, OWNER);
-    const examples = meta.get(EXAMPLES);
-    examples.onsuccess = () => {
-      read.examples = examples.result === true;
-    };
     const migrated = meta.get(MIGRATED);
     migrated.onsuccess = () => {
       read.migrated = migrated.result === true;
@@ -193,7 +186,7 @@ async function claimAndRead() {
   return result === 'ok' ? read : null;
 }
 
-// The folder as the page before kept it: {files, unreadable, examples}, null when there is none,
+// The folder as the page before kept it: {files, unreadable}, null when there is none,
 // or 'failed' when it is there but cannot be read.
 function readOldFolder() {
   return new Promise((resolve) => {
@@ -232,7 +225,7 @@ function readOldFolder() {
         finish(null);
         return;
       }
-      const read = { files: [], unreadable: [], examples: false };
+      const read = { files: [], unreadable: [] };
       let tx;
       try {
         tx = old.transaction([OLD_STORE], 'readonly');
@@ -260,8 +253,6 @@ function readOldFolder() {
         const folder = value && typeof value.mode === 'number' && (value.mode & 0o170000) === 0o040000;
         if (path === null || folder || temporaryName(name)) {
           // the folder itself, a folder in it (made again for its files), an interrupted write
-        } else if (path === OLD_MARKER) {
-          read.examples = true;
         } else if (usablePath(path) && value && value.contents instanceof Uint8Array) {
           read.files.push([path, value.contents]);
         } else {
@@ -385,7 +376,6 @@ export async function loadFolder(reading) {
     inMemory('Mappen i browseren kunne ikke læses; intet i den er ændret.');
     return;
   }
-  examplesCopied = read.examples;
   const unreadable = read.unreadable;
   for (const [path, bytes] of read.files) {
     if (placeFile(path, bytes)) kept.set(path, bytes);
@@ -413,11 +403,9 @@ async function takeInOldFolder(unreadable) {
   const result = await writeRecords((store, meta) => {
     for (const [path, bytes] of placed) store.put({ bytes, time: Date.now() }, path);
     meta.put(true, MIGRATED);
-    if (old && old.examples) meta.put(true, EXAMPLES);
   });
   if (result === 'ok') {
     for (const [path, bytes] of placed) kept.set(path, bytes);
-    if (old && old.examples) examplesCopied = true;
   } else {
     writeFailed(result, 'Mappen fra den tidligere udgave af siden kunne ikke gemmes i browseren; ' +
       'den prøves igen næste gang.');
@@ -510,18 +498,16 @@ async function storeCommitted(target, bytesPath) {
 
 // Stores files and removes others in one write (an upload replacing names of another letter
 // case): 'ok', 'memory' (the folder is not kept: nothing to store), 'taken' or 'failed'.
-export async function storeFiles(files, removed = [], { examples = false } = {}) {
+export async function storeFiles(files, removed = []) {
   if (db === null) return app.folderMoved ? 'taken' : 'memory';
   if (!writable()) return 'taken';
-  const result = await enqueue(() => writeRecords((store, meta) => {
+  const result = await enqueue(() => writeRecords((store) => {
     for (const [path, bytes] of files) store.put({ bytes, time: Date.now() }, path);
     for (const path of removed) store.delete(path);
-    if (examples) meta.put(true, EXAMPLES);
   }));
   if (result === 'ok') {
     for (const [path, bytes] of files) kept.set(path, bytes);
     for (const path of removed) kept.delete(path);
-    if (examples) examplesCopied = true;
     writeStored();
   } else {
     for (const [path] of files) kept.delete(path);
@@ -592,59 +578,4 @@ function askToKeepFolder() {
       if (granted) clearProblem('persist');
       else refused();
     }, refused);
-}
-
-// ---- The examples ----
-
-// Whether a name is one the examples may have.
-function exampleName(name) {
-  return typeof name === 'string' && /^[A-Za-z0-9_-]{1,8}\.KVR$/.test(name);
-}
-
-// Copies the example programs into the folder on its first start (a file of the same name
-// stays as it is), and stores them.
-export async function copyExamples() {
-  const FS = app.Module.FS;
-  if (examplesCopied) return;
-  let complete = true;
-  const added = [];
-  const put = (name, bytes) => {
-    if (exists(FOLDER + '/' + name)) return;
-    FS.writeFile(FOLDER + '/' + name, bytes);
-    added.push([name, bytes]);
-  };
-  if (isFolder('/examples')) {
-    for (const name of FS.readdir('/examples')) {
-      if (exampleName(name)) put(name, FS.readFile('/examples/' + name));
-    }
-  } else {
-    try {
-      const answer = await fetch('examples/index.json', { cache: 'no-cache', redirect: 'error' });
-      if (!answer.ok) throw new Error(String(answer.status));
-      const names = await answer.json();
-      if (!Array.isArray(names)) throw new Error('index');
-      for (const name of names) {
-        if (!exampleName(name)) continue;
-        const file = await fetch('examples/' + name, { redirect: 'error' });
-        if (!file.ok) {
-          complete = false;
-          continue;
-        }
-        put(name, new Uint8Array(await file.arrayBuffer()));
-      }
-    } catch (e) {
-      complete = false;
-    }
-  }
-  if (!complete) showProblem('examples', 'Eksempelprogrammerne kunne ikke hentes; mappen starter uden dem.');
-  if (db === null) {
-    examplesCopied = complete;
-  } else {
-    const result = await storeFiles(added, [], { examples: complete });
-    if (result === 'failed') {
-      writeFailed(result, 'Eksempelprogrammerne kunne ikke gemmes i browseren (er lageret ' +
-        'fuldt?); de er her, til siden lukkes.');
-    }
-  }
-  refreshFileList();
 }
