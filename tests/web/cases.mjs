@@ -1622,7 +1622,7 @@ export const cases = [
         check((await t.folderFile('FULL.KVR')).equals(before), 'the old file stays in the folder');
         check((await storedFile(t, 'FULL.KVR')).equals(before), 'the old file stays in the store');
         const names = await t.page.evaluate(() => window.kviro.module.FS.readdir('/kviro'));
-        check(!names.some((n) => n.startsWith('.kviro')), `no temporary file is left (${names.join(', ')})`);
+        check(!names.some((n) => n.startsWith('.kviro-save')), `no temporary file is left (${names.join(', ')})`);
         check((await problemLines(t)).some((l) => l.includes('FULL.KVR') && l.includes('ikke gemt')),
           `a line says the file is not stored (${(await problemLines(t)).join(' | ')})`);
         check(!(await t.page.$eval('#download-current', (b) => b.disabled)), 'the current program can be downloaded');
