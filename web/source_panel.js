@@ -101,6 +101,16 @@ function markLine(line, labels) {
   return nodes;
 }
 
+// Numbers the lines in the gutter, drawn anew only when their count changed.
+let numbered = -1;
+function numberLines(count) {
+  if (count === numbered) return;
+  numbered = count;
+  let numbers = '';
+  for (let i = 1; i <= count; ++i) numbers += i + '\n';
+  gutter.textContent = numbers;
+}
+
 // Draws the overlay and the line numbers for the editor's text.
 function markSource() {
   const text = editor.value;
@@ -112,7 +122,7 @@ function markSource() {
   editor.classList.toggle('plain', plain);
   if (plain) {
     overlay.replaceChildren();
-    gutter.textContent = lines.map((_, i) => String(i + 1)).join('\n') + '\n';
+    numberLines(lines.length);
     followScroll();
     return;
   }
@@ -125,7 +135,7 @@ function markSource() {
   // A last empty line still takes its room.
   nodes.push(document.createTextNode('\n'));
   overlay.replaceChildren(...nodes);
-  gutter.textContent = lines.map((_, i) => String(i + 1)).join('\n') + '\n';
+  numberLines(lines.length);
   followScroll();
 }
 
@@ -425,6 +435,11 @@ async function uploadSources(files) {
       continue;
     }
     if (!storeSource(name, bytes)) continue;
+    if (editor.value.trim() !== '' && editor.value !== savedText &&
+        !window.confirm('Teksten i kildefeltet erstattes af ' + name + '. Fortsæt?')) {
+      sourceStatus('Lagt i mappen: ' + name + '; kildefeltet er, som det var.');
+      continue;
+    }
     if (openBytes(name, bytes)) sourceStatus('Lagt i mappen og åbnet: ' + name + '.');
   }
 }
@@ -469,6 +484,20 @@ export function wireSourcePanel() {
     const input = $('source-upload-input');
     await uploadSources(Array.from(input.files || []));
     input.value = '';
+  });
+  // Files dropped on the editor are uploaded sources (the browser would open them instead).
+  const editorBox = editor.closest('.source-editor');
+  const carriesFiles = (event) =>
+    event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
+  editorBox.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  editorBox.addEventListener('drop', async (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    await uploadSources(Array.from(event.dataTransfer.files || []));
   });
   // A source in the folder opens in the editor from its line in the list.
   fileActions.push((name) => {
