@@ -2,6 +2,7 @@
 // spreadsheets.
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "cli/grading.h"
 #include "cli/program_load.h"
@@ -346,11 +347,17 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
                                       "first_failed_message"};
   const size_t fixed = columns.size();
   for (const TestCase& c : cases) columns.push_back(Shown(VisibleText(CaseName(c, options))));
-  // A case's column is named for it; names that two columns would share get the case's line.
-  const std::vector<std::string> names = columns;
-  for (size_t i = fixed; i < columns.size(); ++i) {
-    if (std::count(names.begin(), names.end(), names[i]) > 1) {
-      columns[i] += " (linje " + std::to_string(cases[i - fixed].line) + ")";
+  // A case's column is named for it; names that two columns would share get the case's line,
+  // again until no two are alike ("x" twice beside a case named "x (linje 2)").
+  for (bool shared = true; shared;) {
+    shared = false;
+    std::unordered_map<std::string, int> uses;
+    for (const std::string& name : columns) ++uses[name];
+    for (size_t i = fixed; i < columns.size(); ++i) {
+      if (uses[columns[i]] > 1) {
+        columns[i] += " (linje " + std::to_string(cases[i - fixed].line) + ")";
+        shared = true;
+      }
     }
   }
   for (size_t i = 0; i < columns.size(); ++i) out += (i > 0 ? "," : "") + CsvField(columns[i]);

@@ -113,6 +113,23 @@ TEST_F(CliReports, TheCsvTableHasAColumnPerCaseNamedForIt) {
                               "\"sum (linje 1)\",\"sum (linje 2)\",\"linje 4\"\r\n"
                               "\"bo\",\"bo.KVR\",1,5,1,2,3,1,\"wrong-output\",\"forkert output: "
                               "ventede 7, fik 12\",\"wrong-output\",\"passed\",\"failed\"\r\n");
+  // A name that a line added to another name would give: no two columns are ever alike.
+  struct Names {
+    const char* cases;
+    const char* columns;
+  };
+  const std::vector<Names> names = {
+      {"3 4 -> 7 # sum\n1 1 -> 2 # sum\n2 2 -> 4 # sum (linje 1)\n",
+       "\"sum (linje 1) (linje 1)\",\"sum (linje 2)\",\"sum (linje 1) (linje 3)\""},
+      {"3 4 -> 7 # linje 2\n1 1 -> 2\n", "\"linje 2 (linje 1)\",\"linje 2 (linje 2)\""},
+      {"3 4 -> 7 # student (linje 2)\n1 1 -> 2 # student\n",
+       "\"student (linje 2) (linje 1)\",\"student (linje 2) (linje 2)\""},
+  };
+  for (const Names& n : names) {
+    Write("n.cases", n.cases);
+    const std::string out = Kviro("test --csv - n.cases anna.KVR").out;
+    EXPECT_EQ(out.substr(0, out.find("\r\n")), header + n.columns) << n.cases;
+  }
 }
 
 TEST_F(CliReports, NamesThatHideOrTurnTextAreShownAsCodePoints) {
