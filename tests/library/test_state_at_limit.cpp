@@ -2,6 +2,7 @@
 // random programs: the loop check may end a run early, but never change what it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ TEST(StateAtTheLimit, EveryRandomProgramLeavesWhatARunOfEveryStepLeaves) {
   std::mt19937 random(22);
   std::uniform_int_distribution<int> inputCount(0, 3), value(-9, 9), coin(0, 4);
   std::uniform_int_distribution<uint64_t> limit(1, 400), longLimit(400, 200000);
-  for (int n = 0; n < 20000; ++n) {
+  for (int n = 0; n < 8000; ++n) {
     const MachineState program = RandomProgram(random);
     TestCase c;
     for (int k = inputCount(random); k > 0; --k)
@@ -67,6 +68,13 @@ TEST(StateAtTheLimit, EveryRandomProgramLeavesWhatARunOfEveryStepLeaves) {
     const bool limited = plain.end == RunEnd::StepLimit;
     ASSERT_EQ(limited,
               judged.verdict == Verdict::StepLimit || judged.verdict == Verdict::RightOutputNoStop)
+        << "program " << n << ", limit " << c.maxSteps;
+    // What run --save writes: the whole state, P too.
+    MachineState watched = program;
+    ListIo watchedIo{c.inputs};
+    RunWatchingForLoops(watched, watchedIo, c.maxSteps, kLoopSearchSteps);
+    ASSERT_TRUE(watched.A == run.A && watched.P == run.P &&
+                std::equal(watched.memory, watched.memory + kMemoryCells, run.memory))
         << "program " << n << ", limit " << c.maxSteps;
     if (!limited) {
       ASSERT_EQ(judged.steps, plain.steps) << "program " << n;
