@@ -207,6 +207,24 @@ int RefuseClash(const std::string& option, const std::string& path, const Output
   return 0;
 }
 
+// A name in lower case as a file system that ignores letter case compares it: the letters A-Z
+// and those of Latin-1 (Æ, Ø, Å, É, ...), written in UTF-8.
+std::string FoldedName(std::string_view name) {
+  std::string out(name);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (byte >= 'A' && byte <= 'Z') {
+      out[i] = static_cast<char>(byte - 'A' + 'a');
+    } else if (byte == 0xC3 && i + 1 < out.size()) {
+      // U+00C0..U+00DE but U+00D7 (the multiplication sign) is C3 80..C3 9E: lower by 0x20.
+      const auto next = static_cast<unsigned char>(out[i + 1]);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+      ++i;
+    }
+  }
+  return out;
+}
+
 // The feedback file of each report in the folder: STUDENT.txt, and STUDENT-2.txt, ... for a
 // student whose name an earlier hand-in has (letter case aside) in the order given.
 std::vector<std::string> FeedbackFiles(const std::string& folder,
@@ -217,10 +235,7 @@ std::vector<std::string> FeedbackFiles(const std::string& folder,
     const std::string student = StudentName(r.name);
     std::string name = student;
     for (int n = 2;; ++n) {
-      std::string lower = name;
-      for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      }
+      const std::string lower = FoldedName(name);
       if (std::find(taken.begin(), taken.end(), lower) == taken.end()) {
         taken.push_back(lower);
         break;
@@ -353,7 +368,8 @@ int Grade(const TestArguments& a) {
     const std::string& path = OutputOf(a, option);
     if (!path.empty() && path != "-") outputs.push_back({option, path, PlaceOf(path)});
   }
-  const size_t single = outputs.size();  // the feedback files come after, apart by their names
+  // The feedback files come after: their names differ, but a link in the folder can still make
+  // two of them one file, which would give one student's report to another.
   for (const std::string& path : feedbackFiles) {
     outputs.push_back({"--feedback", path, PlaceOf(path)});
   }
@@ -362,11 +378,14 @@ int Grade(const TestArguments& a) {
     if (const int refused = RefuseClash(o.option, o.path, o.target, inputs); refused != 0) {
       return refused;
     }
-    for (size_t k = 0; k < std::min(i, single); ++k) {
-      if (SamePlace(o.target, outputs[k].target)) {
-        return UsageError("test", outputs[k].option + " og " + o.option +
-                                      " kan ikke skrive samme fil: " + o.path);
+    for (size_t k = 0; k < i; ++k) {
+      if (!SamePlace(o.target, outputs[k].target)) continue;
+      if (outputs[k].option == o.option) {
+        return UsageError("test", o.option + ": " + outputs[k].path + " og " + o.path +
+                                      " er samme fil (et link)");
       }
+      return UsageError(
+          "test", outputs[k].option + " og " + o.option + " kan ikke skrive samme fil: " + o.path);
     }
   }
 

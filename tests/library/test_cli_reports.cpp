@@ -1,6 +1,7 @@
 // The reports of `kviro test` beyond the verdicts: points and scores, case names, forbidden
 // instructions, the assembler's warnings, the files skipped, the CSV columns, feedback files,
 // Gradescope's results.json and JUnit XML, and names that would hide or turn a report's text.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,59 @@ TEST_F(CliReports, FeedbackIsNeverWrittenOverAGradedFileOrWhereNoFolderIs) {
   EXPECT_EQ(file.out, "anna.KVR: 1 af 1 bestået\n1 bestået, 0 fejlet\n");
   const Ran dash = Kviro("test c.cases anna.KVR --feedback -");
   EXPECT_EQ(dash.status, 2);
+}
+
+TEST_F(CliReports, NoTwoStudentsShareAFeedbackFile) {
+  std::filesystem::create_directory(dir_ / "class");
+  Program("class/anna.KVR", kSum);
+  Program("class/bo.KVR", kTimes);
+  Write("c.cases", "3 4 -> 7\n");
+  const std::string old = "Tilbagemelding fra kviro test\nold\n";
+  // bo's file made one with anna's: by a link to it, or as a second name of it.
+  struct Link {
+    const char* how;
+    void (*make)(const std::filesystem::path& to, const std::filesystem::path& from);
+  };
+  const std::vector<Link> links = {
+      {"symbolic",
+       [](const std::filesystem::path&, const std::filesystem::path& from) {
+         std::filesystem::create_symlink("anna.txt", from);
+       }},
+      {"hard",
+       [](const std::filesystem::path& to, const std::filesystem::path& from) {
+         std::filesystem::create_hard_link(to, from);
+       }},
+  };
+  for (const Link& link : links) {
+    std::filesystem::remove_all(dir_ / "fb");
+    std::filesystem::create_directory(dir_ / "fb");
+    Write("fb/anna.txt", old);
+    link.make(dir_ / "fb/anna.txt", dir_ / "fb/bo.txt");
+    const Ran ran = Kviro("test c.cases class --feedback fb");
+    EXPECT_EQ(ran.status, 2) << link.how;
+    EXPECT_EQ(ran.err,
+              "kviro test: --feedback: fb/anna.txt og fb/bo.txt er samme fil (et link)\n"
+              "Se: kviro help test\n")
+        << link.how;
+    EXPECT_EQ(ReadAll(dir_ / "fb/anna.txt"), old) << link.how;
+  }
+  // Names alike but for the letter case of Danish letters are one file where the file system
+  // ignores it (a USB stick, a Mac).
+  std::filesystem::remove_all(dir_ / "fb");
+  Program("class/\xC3\x86rlig.KVR", kSum);
+  Program("class/\xC3\xA6rlig.KVR", kTimes);
+  Program("class/\xC3\x97x.KVR", kSum);
+  Program("class/\xC3\xB7x.KVR", kSum);
+  EXPECT_EQ(Kviro("test c.cases class --feedback fb").status, 1);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "fb")) {
+    files.push_back(e.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  // The multiplication and division signs are no letters: apart as they are.
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"anna.txt", "bo.txt", "\xC3\x86rlig-2.txt", "\xC3\x97x.txt",
+                                      "\xC3\xA6rlig.txt", "\xC3\xB7x.txt"}));
 }
 
 TEST_F(CliReports, ASignalWhileTheFeedbackIsWrittenLeavesNoTemporaryFile) {
