@@ -1,10 +1,16 @@
-// Benchmarks of the web page in headless Chromium: `node bench/web_page.mjs BUILD/web [RUNS]`
+// Benchmarks of the web page in headless Chromium:
+//   node bench/web_page.mjs BUILD/web [RUNS] [NATIVE_BUILD]
 // (after `make web` and tests/web/install.sh). Measures, on the page served from 127.0.0.1:
-//   - Run of bench/count.kvr: from the key that starts Run to the end message, in instr/s;
+//   - Run of bench/count.kvr: from the key that starts Run to the end message, in instr/s; with
+//     NATIVE_BUILD (a folder with kviro and kviro_bench: make bench, and
+//     `cmake --build --preset bench --target kviro`), the terminal's Run in tmux too
+//     (bench/tmux_run.sh), between the page's two sets of runs, and the page's share of it;
 //   - a key press to its painted frame: kviro_key to the paint that shows it, and to the
 //     animation frame after it;
 //   - the first screen: from the start of the navigation to the painted title page;
-//   - the page's transfer: every file the first load fetched, gzipped (and kviro.html).
+//   - the pages' transfer: every file the first load of index.html and of grade.html fetched,
+//     gzipped, each file once (and the single-file pages kviro.html and kviro-grade.html).
+import { execFileSync } from 'node:child_process';
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,6 +24,8 @@ const KEY_SAMPLES = 40;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(process.argv[2] || path.join(here, '..', 'build', 'web'));
 const runs = Number(process.argv[3] || 5);
+const nativeBuild = process.argv[4] ? path.resolve(process.argv[4]) : null;
+const TRANSFER_GOAL_KB = 300; // both pages and all they load, gzipped
 
 // The middle value of a list of numbers.
 function median(values) {
@@ -175,20 +183,39 @@ async function firstScreen(browser, base) {
   return times;
 }
 
-// The gzipped size of every file the first load of the page fetched.
+// The terminal's Run of count.kvr in tmux, by bench/tmux_run.sh: microseconds (the median).
+function tmuxRun() {
+  const out = execFileSync(path.join(here, 'tmux_run.sh'), [nativeBuild, String(runs)], { encoding: 'utf8' });
+  const median = /median: (\d+) us/.exec(out);
+  if (!median) throw new Error(`tmux_run.sh said:\n${out}`);
+  return Number(median[1]);
+}
+
+// A file's size and its size gzipped.
+async function sizes(file) {
+  const bytes = await fs.readFile(path.join(webDir, file));
+  return { file, bytes: bytes.length, gzipped: gzipSync(bytes, { level: 9 }).length };
+}
+
+// The gzipped size of every file the first loads of the two pages fetched, each file once.
 async function transfer(server, browser, base) {
   const before = server.requests.length;
   const { context } = await open(browser, base + 'index.html');
   await context.close();
-  const files = [];
+  const gradeContext = await browser.createBrowserContext();
+  const gradePage = await gradeContext.newPage();
+  await gradePage.goto(base + 'grade.html', { waitUntil: 'load' });
+  await gradePage.waitForFunction(() => window.kviroGrade && window.kviroGrade.ready, { timeout: 60000 });
+  await gradeContext.close();
+  const fetched = new Set();
   for (const request of server.requests.slice(before)) {
     if (request.status !== 200) continue;
-    const relative = decodeURIComponent(new URL(request.path, base).pathname).replace(/^\//, '');
-    const bytes = await fs.readFile(path.join(webDir, relative));
-    files.push({ file: relative, bytes: bytes.length, gzipped: gzipSync(bytes, { level: 9 }).length });
+    fetched.add(decodeURIComponent(new URL(request.path, base).pathname).replace(/^\//, ''));
   }
-  const single = await fs.readFile(path.join(webDir, 'kviro.html'));
-  return { files, single: { bytes: single.length, gzipped: gzipSync(single, { level: 9 }).length } };
+  const files = [];
+  for (const file of fetched) files.push(await sizes(file));
+  const singles = [await sizes('kviro.html'), await sizes('kviro-grade.html')];
+  return { files, singles };
 }
 
 async function main() {
@@ -199,11 +226,22 @@ async function main() {
   try {
     console.log(`web page benchmarks: ${webDir}, ${version}, ${runs} runs`);
 
+    // The terminal's runs lie between two sets of the page's, so that both see the same machine.
     const run = await countRun(browser, server.url);
+    const terminalUs = nativeBuild ? tmuxRun() : 0;
+    const later = nativeBuild ? await countRun(browser, server.url) : { first: [], second: [] };
+    run.first.push(...later.first);
+    run.second.push(...later.second);
     for (const [what, times] of [['first Run after loading', run.first], ['second Run', run.second]]) {
       const seconds = median(times);
       console.log(`Run of count.kvr, ${what}: ${times.map((s) => s.toFixed(2)).join(' ')} s; ` +
         `median ${seconds.toFixed(2)} s, ${(INSTRUCTIONS / seconds / 1e6).toFixed(1)} M instr/s`);
+    }
+    if (nativeBuild) {
+      const page = median([...run.first, ...run.second]);
+      console.log(`Run of count.kvr in the terminal (tmux): median ${(terminalUs / 1e6).toFixed(2)} s, ` +
+        `${(INSTRUCTIONS / terminalUs).toFixed(1)} M instr/s; the page's Run (all its runs' median) at ` +
+        `${(terminalUs / 1e6 / page).toFixed(2)} of the terminal's (goal: 0.7)`);
     }
 
     const keys = await keyToFrame(browser, server.url);
@@ -215,16 +253,19 @@ async function main() {
     const first = await firstScreen(browser, server.url);
     console.log(`first screen: ${first.map((t) => t.toFixed(0)).join(' ')} ms; median ${median(first).toFixed(0)} ms`);
 
-    const sizes = await transfer(server, browser, server.url);
+    const transferred = await transfer(server, browser, server.url);
     let total = 0;
     let gzipped = 0;
-    for (const f of sizes.files) {
+    for (const f of transferred.files) {
       total += f.bytes;
       gzipped += f.gzipped;
       console.log(`  ${f.file}: ${(f.bytes / 1024).toFixed(1)} KB, gzipped ${(f.gzipped / 1024).toFixed(1)} KB`);
     }
-    console.log(`page transfer: ${(total / 1024).toFixed(1)} KB, gzipped ${(gzipped / 1024).toFixed(1)} KB ` +
-      `(kviro.html alone: ${(sizes.single.bytes / 1024).toFixed(1)} KB, gzipped ${(sizes.single.gzipped / 1024).toFixed(1)} KB)`);
+    console.log(`the pages' transfer (index.html, grade.html and all they load): ${(total / 1024).toFixed(1)} KB, ` +
+      `gzipped ${(gzipped / 1024).toFixed(1)} KB (goal: at most ${TRANSFER_GOAL_KB} KB)`);
+    for (const single of transferred.singles) {
+      console.log(`  ${single.file} alone: ${(single.bytes / 1024).toFixed(1)} KB, gzipped ${(single.gzipped / 1024).toFixed(1)} KB`);
+    }
   } finally {
     await close();
     await server.close();

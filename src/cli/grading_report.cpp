@@ -345,7 +345,7 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
                                       "first_failed_verdict",
                                       "first_failed_message"};
   const size_t fixed = columns.size();
-  for (const TestCase& c : cases) columns.push_back(VisibleText(CaseName(c, options)));
+  for (const TestCase& c : cases) columns.push_back(Shown(VisibleText(CaseName(c, options))));
   // A case's column is named for it; names that two columns would share get the case's line.
   const std::vector<std::string> names = columns;
   for (size_t i = fixed; i < columns.size(); ++i) {

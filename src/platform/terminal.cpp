@@ -43,6 +43,10 @@ void TerminalTick() {
   Terminal->Tick();
 }
 
+bool TerminalTickMayShow() {
+  return Terminal->TickMayShow();
+}
+
 uint64_t TerminalMicroseconds() {
   return Terminal->Microseconds();
 }

@@ -19,8 +19,12 @@ struct TerminalDevice {
     return 0;
   }
   // Called now and then by long loops (a run): renders a frame when one is due and polls the
-  // terminal for keys. The caller has the virtual console up to date when it calls this.
+  // terminal for keys. The caller has the virtual console up to date when it calls this, or
+  // at least whenever TickMayShow said so.
   virtual void Tick() {}
+  // Whether the next Tick may show the virtual console (render a frame, or hand the thread to
+  // a page that paints); when it is sure not to, a run may leave its changes unwritten.
+  virtual bool TickMayShow() { return true; }
   // A steady clock in microseconds, for a run that keeps a pace.
   virtual uint64_t Microseconds();
   // Waits, with the terminal up to date, until a key byte is waiting or the time is up; whether
@@ -42,6 +46,9 @@ uint32_t TakeQuietPolls(uint32_t most);
 
 // Lets the terminal render a due frame and poll its input.
 void TerminalTick();
+
+// Whether the next TerminalTick may show the virtual console.
+bool TerminalTickMayShow();
 
 // The terminal's steady clock in microseconds.
 uint64_t TerminalMicroseconds();

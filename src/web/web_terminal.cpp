@@ -181,6 +181,9 @@ struct WebTerminal final : TerminalDevice {
   // With the queue empty, every poll until the next yield finds no key.
   uint32_t TakeQuietPolls(uint32_t most) override { return QueueEmpty() ? most : 0; }
 
+  // A tick that does not read the clock neither paints nor yields.
+  bool TickMayShow() override { return State.ticksToClock == 0; }
+
   // Paints when a frame is due, and gives the page its turn when the run has had the thread
   // for long enough.
   void Tick() override {

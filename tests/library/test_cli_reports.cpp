@@ -92,6 +92,10 @@ TEST_F(CliReports, TheCsvTableHasAColumnPerCaseNamedForIt) {
   Write("bad.kvs", "HENTT\n");
   // Two cases named alike, and one named as a fixed column, get their lines.
   Write("c.cases", "3 4 -> 7 # sum\n2 2 -> 4 # sum\npoints 3\nhidden 1 1 -> 2 # score\n");
+  // A name with a control character in it is shown as the rest of the report shows one.
+  Write("esc.cases", "3 4 -> 7 # a\x1b[2Jb\n");
+  EXPECT_NE(Kviro("test --csv - esc.cases anna.KVR").out.find(",\"a\\x1b[2Jb\"\r\n"),
+            std::string::npos);
   const std::string header =
       "\xEF\xBB\xBF\"student\",\"program\",\"score\",\"max_score\",\"passed\",\"failed\","
       "\"total\",\"first_failed_line\",\"first_failed_verdict\",\"first_failed_message\",";
@@ -237,6 +241,25 @@ TEST_F(CliReports, FeedbackIsNeverWrittenOverAGradedFileOrWhereNoFolderIs) {
   EXPECT_EQ(file.out, "anna.KVR: 1 af 1 bestået\n1 bestået, 0 fejlet\n");
   const Ran dash = Kviro("test c.cases anna.KVR --feedback -");
   EXPECT_EQ(dash.status, 2);
+}
+
+TEST_F(CliReports, ASignalWhileTheFeedbackIsWrittenLeavesNoTemporaryFile) {
+  std::filesystem::create_directory(dir_ / "class");
+  std::filesystem::create_directory(dir_ / "fb");
+  Program("class/s0.KVR", kSum);
+  for (int i = 1; i < 3000; ++i) {
+    std::filesystem::copy_file(dir_ / "class/s0.KVR",
+                               dir_ / ("class/s" + std::to_string(i) + ".KVR"));
+  }
+  Write("c.cases", "3 4 -> 7\n");
+  // The signal comes once the batch's temporary files are there (or, on a fast machine, after
+  // the batch is done: then there is nothing to leave either).
+  const std::string shell = Shell(
+      "'" KVIRO_BINARY
+      "' test c.cases class --feedback fb >/dev/null & p=$!; "
+      "for i in $(seq 1 2000); do ls -a fb | grep -q kviro-save && break; sleep 0.001; done; "
+      "kill -TERM $p; { wait $p; } 2>/dev/null; echo \"ended $?\"; ls -a fb | grep -c kviro-save");
+  EXPECT_TRUE(shell == "ended 143\n0\nstatus 1\n" || shell == "ended 0\n0\nstatus 1\n") << shell;
 }
 
 TEST_F(CliReports, GradescopeResultsForOneHandIn) {

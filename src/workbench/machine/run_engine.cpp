@@ -271,6 +271,46 @@ bool TakeRunKey(RunView& view) {
   return true;
 }
 
+// Passes the hooks of a run on, for a batch that holds no IND: it never asks for input. A copy
+// of the run's hooks, so that the compiler keeps them in registers.
+struct NoInputHooks {
+  RunHooks hooks;
+
+  void ProgramCounterChanged(MachineState& s) { hooks.ProgramCounterChanged(s); }
+  void AccumulatorChanged(MachineState& s) { hooks.AccumulatorChanged(s); }
+  void CellChanged(MachineState& s, int cell) { hooks.CellChanged(s, cell); }
+  bool ReadInput(MachineState&, int) { return false; }  // never called: the batch stops at IND
+  void WriteOutput(MachineState& s, int16_t value) { hooks.WriteOutput(s, value); }
+  void DivisionByZero(MachineState& s) { hooks.DivisionByZero(s); }
+};
+
+// Executes up to budget instructions of Run, stopping before an IND; none waits for a key, so
+// the web build leaves this loop out of the machinery that lets a key wait hand the thread to
+// the page (its name is in src/web/CMakeLists.txt) and it runs at full speed there. Out of
+// line and called from both kinds of Run, so that no optimizer folds it into a caller.
+[[gnu::noinline]] BatchResult ExecuteStepsBeforeInput(RunHooks& hooks, uint32_t budget) {
+  NoInputHooks noInput{hooks};
+  // A copy whose A and P the compiler keeps in registers: nothing the hooks do reads Machine.
+  MachineState state = Machine;
+  uint32_t executed = 0;
+  StepOutcome outcome = StepOutcome::Continue;
+  while (executed < budget &&
+         DecodeInstruction(state.memory[state.P]).opcode != static_cast<int>(Opcode::Ind)) {
+    ++executed;
+    outcome = ExecuteStep(state, noInput);
+    if (outcome != StepOutcome::Continue) break;
+  }
+  Machine = state;
+  return BatchResult{outcome, executed};
+}
+
+// Executes a batch of Run (at least one instruction): those up to the next IND, or that IND
+// alone, which may wait for its number.
+[[gnu::always_inline]] inline BatchResult ExecuteRunBatch(RunHooks& hooks, uint32_t budget) {
+  const BatchResult batch = ExecuteStepsBeforeInput(hooks, budget);
+  return batch.executed > 0 ? batch : ExecuteSteps(Machine, hooks, 1);
+}
+
 // Runs the cycles of Run: back to back, the keyboard tested after every instruction. The
 // instructions whose test the keyboard answers in advance run as one batch.
 void RunCycles(RunView& view, RunHooks& hooks) {
@@ -279,7 +319,7 @@ void RunCycles(RunView& view, RunHooks& hooks) {
   for (;;) {
     const uint32_t budget = first ? 1 : TakeQuietPolls(untilTick - 1) + 1;
     first = false;
-    const BatchResult batch = ExecuteSteps(Machine, hooks, budget);
+    const BatchResult batch = ExecuteRunBatch(hooks, budget);
     NoteSteps(batch.executed, batch.outcome);
     view.markerTarget = Machine.P;
     view.markerMoved = true;
@@ -291,7 +331,7 @@ void RunCycles(RunView& view, RunHooks& hooks) {
     untilTick -= batch.executed;
     if (untilTick == 0) {
       untilTick = kInstructionsPerTick;
-      FlushRunView(view);
+      if (TerminalTickMayShow()) FlushRunView(view);
       TerminalTick();
     }
     if (!KeyPressed()) continue;
@@ -307,7 +347,7 @@ void PacedRunCycles(RunView& view, RunHooks& hooks, uint32_t speed) {
   uint64_t steps = 0;  // since start
   uint64_t lastFrame = start;
   for (;;) {
-    const StepOutcome outcome = ExecuteStep(Machine, hooks);
+    const StepOutcome outcome = ExecuteRunBatch(hooks, 1).outcome;
     NoteSteps(1, outcome);
     ++steps;
     view.markerTarget = Machine.P;
