@@ -186,11 +186,33 @@ function showProblems(result) {
   $('source-problems').replaceChildren(...items);
 }
 
+// The place of the first NUL character of a text, which a text handed to the wasm cannot hold
+// (it would end there): {line, column} or null.
+function nulPlace(text) {
+  const at = text.indexOf('\0');
+  if (at < 0) return null;
+  const lines = text.slice(0, at).split('\n');
+  return { line: lines.length, column: [...lines[lines.length - 1]].length + 1 };
+}
+
 // "Oversæt": assembles the source and, while the workbench waits in its main menu, puts the
 // program into memory and registers.
 function assembleClicked() {
   if (!hasExport('kviro_load_source')) return;
   keepText();
+  if (app.folderMoved) {
+    sourceStatus('KVIRO bruges nu i en anden fane; programmet er ikke lagt i lageret her.');
+    return;
+  }
+  // Never a shorter source than the editor shows: a NUL is refused where it stands.
+  const nul = nulPlace(editor.value);
+  if (nul) {
+    const text = sourceName() + ':' + nul.line + ':' + nul.column + ': tegnet NUL (kode 0) kan ikke oversættes her';
+    showProblems({ errors: [{ line: nul.line, column: nul.column, text }], warnings: [], summary: '' });
+    sourceStatus('Fjern tegnet NUL fra kilden; intet er lagt i lageret.');
+    moveCursor(nul.line, nul.column);
+    return;
+  }
   let result;
   try {
     result = callJson('kviro_load_source', [sourceName(), editor.value]);

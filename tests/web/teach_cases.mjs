@@ -112,6 +112,14 @@ export const teachCases = [
           `${name}: the panel lists\n${got.join('\n')}\nkviro asm says\n${wanted.join('\n')}`);
         check((await memoryFile(t)) === before, `${name}: a source with errors leaves memory as it was`);
       }
+      // A NUL would end the text handed over: the source is refused where it stands, never
+      // assembled shorter than it is.
+      await t.page.$eval('#source-name', (e) => { e.value = 'nul.kvs'; });
+      await setSource(t, 'HENT 5 ; a\0b\nSTOP\n');
+      await press(t, '#source-assemble');
+      const nul = await listedProblems(t);
+      check(nul.length === 1 && nul[0].startsWith('nul.kvs:1:11: '), `a NUL is named at its place: ${nul}`);
+      check((await memoryFile(t)) === before, 'a source with a NUL leaves memory as it was');
       // Choosing an error puts the cursor at its line and column (counted in characters).
       await t.page.$eval('#source-name', (e) => { e.value = 'æble.kvs'; });
       await setSource(t, table[1][1]);
