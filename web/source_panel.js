@@ -340,7 +340,12 @@ function storeSource(name, bytes, { ask = true } = {}) {
 // "Gem i mappen": the editor's text as a .KVS file in the folder.
 let storedAs = ''; // the name the panel last stored or opened, which it replaces unasked
 function storeClicked() {
-  const name = sourceName();
+  // A name without an extension gets .KVS, as Save gives a program's name .KVR.
+  let name = sourceName();
+  if (!/\.[^.\s]*$/.test(name)) {
+    name += '.KVS';
+    nameField.value = name;
+  }
   const own = storedAs !== '' && sameName(storedAs, name);
   if (storeSource(name, new TextEncoder().encode(editor.value), { ask: !own })) {
     storedAs = name;
@@ -428,7 +433,8 @@ async function uploadSources(files) {
 function followMenu() {
   if (!hasExport('kviro_at_main_menu')) return;
   const waits = app.running && app.Module._kviro_at_main_menu() === 1;
-  $('source-menu-note').hidden = waits;
+  // The note keeps its room when hidden, so that nothing under it moves as it comes and goes.
+  $('source-menu-note').classList.toggle('shown', !waits);
 }
 
 // Wires the panel once the workbench is loaded.

@@ -152,13 +152,13 @@ export const teachCases = [
       await t.open();
       // Away from the main menu the program is not put in, and the panel says why.
       await setSource(t, exampleText(env, 'sum.kvs'));
-      check(!(await t.page.$eval('#source-menu-note', (e) => e.hidden)), 'the title page: the note says why not');
+      check(await t.page.$eval('#source-menu-note', (e) => e.classList.contains('shown')), 'the title page: the note says why not');
       await press(t, '#source-assemble');
       const why = await t.page.$eval('#source-status', (e) => e.textContent);
       check(why.includes('hovedmenuen'), `outside the main menu the panel says "${why}"`);
       await t.page.focus('#screen');
       await toMainMenu(t);
-      await t.page.waitForFunction(() => document.getElementById('source-menu-note').hidden, { timeout: 3000 });
+      await t.page.waitForFunction(() => !document.getElementById('source-menu-note').classList.contains('shown'), { timeout: 3000 });
       const table = [
         ['sum.kvs', exampleText(env, 'sum.kvs')],
         ['registers.kvs', 'A=-12\nP=start\n@ 3\nstart: UD x\n  STOP\nx: 7\n'],
@@ -237,7 +237,7 @@ export const teachCases = [
       const listed = await t.page.$$eval('#file-list .file-name', (n) => n.map((e) => e.textContent));
       check(listed.includes('GCD.KVS'), 'the folder list shows the source');
       // Names a source cannot have are refused with their reason.
-      for (const [name, reason] of [['GCD.KVR', '.KVS'], ['a/b.KVS', '"/"'], ['.x.KVS', 'punktum'], ['', '.KVS']]) {
+      for (const [name, reason] of [['GCD.KVR', '.KVS'], ['gcd.txt', '.KVS'], ['a/b.KVS', '"/"'], ['.x.KVS', 'punktum'], ['', '.KVS']]) {
         await t.page.$eval('#source-name', (e, n) => { e.value = n; }, name);
         await press(t, '#source-store');
         const said = await t.page.$eval('#source-status', (e) => e.textContent);
@@ -247,6 +247,11 @@ export const teachCases = [
           check(said.includes(reason), `the name "${name}" is refused saying "${reason}": "${said}"`);
         }
       }
+      // A name without an extension is given .KVS.
+      await t.page.$eval('#source-name', (e) => { e.value = 'mine'; });
+      await press(t, '#source-store');
+      await t.stored();
+      check((await t.folderFile('mine.KVS')) !== null, 'a name without an extension is stored as .KVS');
       // Its download, its own button and a reload.
       await t.page.$eval('#file-list button[aria-label="Download GCD.KVS"]', (b) => b.click());
       check((await t.download('GCD.KVS')).toString('utf8') === source, 'the source downloads as it is');
