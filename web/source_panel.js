@@ -469,6 +469,13 @@ export function wireSourcePanel() {
     keepSoon();
   });
   editor.addEventListener('scroll', followScroll);
+  // Ctrl+Enter in the editor is "Oversæt".
+  editor.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey) {
+      event.preventDefault();
+      assembleClicked();
+    }
+  });
   nameField.addEventListener('input', keepSoon);
   window.addEventListener('pagehide', () => {
     if (keepTimer !== null) keepText();
