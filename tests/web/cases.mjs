@@ -1786,6 +1786,34 @@ export const cases = [
     },
   },
   {
+    name: 'a-database-closed-by-another-page-fails-saves-plainly',
+    async run(t) {
+      const context = await t.newContext();
+      await t.open('', context);
+      await toMainMenu(t);
+      await typeProgram(t, [321]);
+      await saveAs(t, 'first');
+      const page = t.page;
+      // Another page of the origin upgrades the database: the page lets it go.
+      const { result } = await inOrigin(t, context, () => new Promise((resolve) => {
+        const open = indexedDB.open('kviro-folder', 2);
+        open.onsuccess = () => {
+          open.result.close();
+          resolve('upgraded');
+        };
+        open.onblocked = () => resolve('blocked');
+        open.onerror = () => resolve('error');
+      }));
+      t.page = page;
+      check(result === 'upgraded', `the other page's upgrade goes through (${result})`);
+      const shown = (await problemLines(t)).join(' | ');
+      check(shown.includes('lukket mappen'), `a line says the folder was closed (${shown})`);
+      await typeProgram(t, [654]);
+      const screen = await saveOver(t, 'first');
+      check(screen.includes(' FEJL '), `a Save then is a write error\n${await t.dump()}`);
+    },
+  },
+  {
     name: 'the-first-save-asks-to-keep-the-folder',
     async run(t) {
       for (const granted of [false, true]) {
@@ -1844,7 +1872,19 @@ export const cases = [
           await clickTakeOver(page);
           await new Promise((resolve) => setTimeout(resolve, 300));
         }
-        await new Promise((resolve) => setTimeout(resolve, 4000));
+        // Past every tab's time for an answer, the first tab alone uses the folder, and stays so.
+        await new Promise((resolve) => setTimeout(resolve, 3500));
+        const settledStates = async () => {
+          const until = Date.now() + 15000;
+          for (;;) {
+            const states = await users(pages);
+            const using = states.filter((s) => s.state === 'running');
+            if ((using.length === 1 && states[0].state === 'running') || Date.now() > until) return states;
+            await new Promise((resolve) => setTimeout(resolve, 200));
+          }
+        };
+        await settledStates();
+        await new Promise((resolve) => setTimeout(resolve, 1000));
         const states = await users(pages);
         const using = states.filter((s) => s.state === 'running');
         check(using.length === 1 && states[0].state === 'running',
