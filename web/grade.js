@@ -228,12 +228,19 @@ function showReport() {
     return;
   }
   const programs = report.programs;
-  const lines = programs.length ? programs[0].cases.map((c) => c.line) : [];
+  // The cases as the first graded hand-in names them (every hand-in has the same cases).
+  const graded = programs.find((p) => p.status === 'graded');
+  const names = graded ? graded.cases.map((c) => c.name || `linje ${c.line}`) : [];
   const caseCount = programs.length ? programs[0].total : 0;
   $('report-status').textContent =
     `${programs.length} aflevering(er) bedømt mod ${caseCount} testtilfælde: ${report.passed} bestået, ${report.failed} fejlet.`;
-  const head = [cell('th', 'Aflevering'), cell('th', 'Bestået')];
-  for (const line of lines) head.push(cell('th', `linje ${line}`));
+  const skipped = report.skipped || [];
+  $('skipped').hidden = skipped.length === 0;
+  $('skipped').textContent = skipped.length
+    ? `Ikke bedømt (hverken programfil eller kilde): ${skipped.join(', ')}`
+    : '';
+  const head = [cell('th', 'Aflevering'), cell('th', 'Bestået'), cell('th', 'Point')];
+  for (const name of names) head.push(cell('th', name));
   head.push(cell('th', 'Hvad gik galt'));
   for (const th of head) th.scope = 'col';
   $('report-head').replaceChildren(...head);
@@ -243,10 +250,11 @@ function showReport() {
     const name = cell('th', p.program);
     name.scope = 'row';
     tr.append(name, cell('td', `${p.passed} af ${p.total}`, p.failed ? 'failed' : 'passed'));
+    tr.append(cell('td', p.max_score === undefined ? '' : `${p.score} af ${p.max_score}`));
     const messages = [];
     if (p.status !== 'graded') {
       const td = cell('td', p.error, 'failed');
-      td.colSpan = Math.max(lines.length, 1);
+      td.colSpan = Math.max(names.length, 1);
       tr.append(td);
       messages.push(...p.assembler_errors);
     } else {
@@ -257,8 +265,9 @@ function showReport() {
         tr.append(td);
         if (!c.passed) messages.push(`linje ${c.line}${c.hidden ? ' (skjult)' : ''}: ${c.message}`);
       }
-      if (lines.length === 0) tr.append(cell('td', ''));
+      if (names.length === 0) tr.append(cell('td', ''));
     }
+    messages.push(...(p.warnings || []));
     const what = document.createElement('td');
     what.className = 'messages';
     for (const m of messages) what.append(cell('div', m));

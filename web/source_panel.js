@@ -186,11 +186,33 @@ function showProblems(result) {
   $('source-problems').replaceChildren(...items);
 }
 
+// The place of the first NUL character of a text, which a text handed to the wasm cannot hold
+// (it would end there): {line, column} or null.
+function nulPlace(text) {
+  const at = text.indexOf('\0');
+  if (at < 0) return null;
+  const lines = text.slice(0, at).split('\n');
+  return { line: lines.length, column: [...lines[lines.length - 1]].length + 1 };
+}
+
 // "Oversæt": assembles the source and, while the workbench waits in its main menu, puts the
 // program into memory and registers.
 function assembleClicked() {
   if (!hasExport('kviro_load_source')) return;
   keepText();
+  if (app.folderMoved) {
+    sourceStatus('KVIRO bruges nu i en anden fane; programmet er ikke lagt i lageret her.');
+    return;
+  }
+  // Never a shorter source than the editor shows: a NUL is refused where it stands.
+  const nul = nulPlace(editor.value);
+  if (nul) {
+    const text = sourceName() + ':' + nul.line + ':' + nul.column + ': tegnet NUL (kode 0) kan ikke oversættes her';
+    showProblems({ errors: [{ line: nul.line, column: nul.column, text }], warnings: [], summary: '' });
+    sourceStatus('Fjern tegnet NUL fra kilden; intet er lagt i lageret.');
+    moveCursor(nul.line, nul.column);
+    return;
+  }
   let result;
   try {
     result = callJson('kviro_load_source', [sourceName(), editor.value]);
@@ -318,7 +340,12 @@ function storeSource(name, bytes, { ask = true } = {}) {
 // "Gem i mappen": the editor's text as a .KVS file in the folder.
 let storedAs = ''; // the name the panel last stored or opened, which it replaces unasked
 function storeClicked() {
-  const name = sourceName();
+  // A name without an extension gets .KVS, as Save gives a program's name .KVR.
+  let name = sourceName();
+  if (!/\.[^.\s]*$/.test(name)) {
+    name += '.KVS';
+    nameField.value = name;
+  }
   const own = storedAs !== '' && sameName(storedAs, name);
   if (storeSource(name, new TextEncoder().encode(editor.value), { ask: !own })) {
     storedAs = name;
@@ -406,7 +433,8 @@ async function uploadSources(files) {
 function followMenu() {
   if (!hasExport('kviro_at_main_menu')) return;
   const waits = app.running && app.Module._kviro_at_main_menu() === 1;
-  $('source-menu-note').hidden = waits;
+  // The note keeps its room when hidden, so that nothing under it moves as it comes and goes.
+  $('source-menu-note').classList.toggle('shown', !waits);
 }
 
 // Wires the panel once the workbench is loaded.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -33,6 +34,7 @@ namespace {
 constexpr char kSourceMask[] = "*.KVS";   // the mask that lists assembler sources
 constexpr size_t kWorkerStack = 1 << 20;  // a worker's stack: a program file's buffer and calls
 constexpr size_t kGuardBytes = 1 << 16;   // below the stack, unmapped, so an overflow faults
+constexpr std::chrono::microseconds kAlone{1000};  // the calling thread grades alone at first
 
 // Grades a program that was read into a state.
 void JudgeAll(const MachineState& state, const std::vector<TestCase>& cases,
@@ -246,7 +248,8 @@ std::vector<ProgramReport> GradeAll(const std::vector<ProgramToGrade>& programs,
   std::atomic<size_t> next{0};
   // A thread that fails once (no memory for it, as a process limit can leave) stops taking
   // programs; the calling thread goes on to the end.
-  auto work = [&](bool calling) {
+  // `until`: the calling thread's first turn ends there, with the program it is grading.
+  auto work = [&](bool calling, std::chrono::steady_clock::time_point until) {
     for (size_t i = next++; i < programs.size(); i = next++) {
       try {
         reports[i] = grade(programs[i], cases);
@@ -254,15 +257,22 @@ std::vector<ProgramReport> GradeAll(const std::vector<ProgramToGrade>& programs,
         failed[i] = 1;
         if (!calling) return;
       }
+      if (std::chrono::steady_clock::now() >= until) return;
     }
   };
+  // A class that takes the calling thread no time is graded by it alone: starting a thread
+  // costs as much as grading a small program or two.
+  const auto started = std::chrono::steady_clock::now();
+  work(true, started + kAlone);
   unsigned threads = std::max(1u, static_cast<unsigned>(std::min<size_t>(jobs, programs.size())));
   WorkerPool pool;
   // A system that refuses another thread (a process limit, no memory for its stack) leaves the
   // work to the threads there are: the calling one always takes part.
-  for (unsigned t = 1; t < threads && pool.Start([&] { work(false); }); ++t) {
+  const auto never = std::chrono::steady_clock::time_point::max();
+  for (unsigned t = 1;
+       next < programs.size() && t < threads && pool.Start([&] { work(false, never); }); ++t) {
   }
-  work(true);
+  work(true, never);
   // The workers' stacks are given back before the report needs memory of its own.
   pool.JoinAll();
   for (size_t i = 0; i < programs.size(); ++i) {

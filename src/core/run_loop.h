@@ -13,7 +13,6 @@ namespace kviro {
 
 constexpr uint64_t kMostSteps = 1'000'000'000;  // the largest step limit of a run or a case
 constexpr uint64_t kLoopSearchSteps = 1 << 20;  // steps the loop check may take after the limit
-constexpr uint64_t kLongestLoopAfterLimit = kLoopSearchSteps / 2;  // always found after the limit
 
 // How a run without the screen ended.
 enum class RunEnd {

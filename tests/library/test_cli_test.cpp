@@ -466,10 +466,12 @@ TEST_F(CliTestCommand, TheWorkersMemoryIsFreeForTheReportUnderAnyLimit) {
   // Threads that ended leave their stacks behind unless they are given back: under some limits
   // every program is graded and then the report finds no memory.
   std::filesystem::create_directory(dir_ / "sums");
-  for (int i = 0; i < 41; ++i) Write("sums/s" + std::to_string(i) + ".kvs", kSum);
+  // Counts down from the number read: grading long enough that the threads are started.
+  const char* const kCountsDown =
+      "IND n\nl: HENT n\nSUB one\nGEM n\nHNUL d\nHOP l\nd: UD n\nSTOP\none: 1\nn: 0\n";
+  for (int i = 0; i < 41; ++i) Write("sums/s" + std::to_string(i) + ".kvs", kCountsDown);
   std::string cases;
-  for (int i = 0; i < 10; ++i)
-    cases += std::to_string(i) + " " + std::to_string(i) + " -> " + std::to_string(2 * i) + "\n";
+  for (int i = 0; i < 10; ++i) cases += std::to_string(1000 + i) + " -> 0\n";
   Write("sum.cases", cases);
   const std::string shell = Shell(
       "for v in $(seq 30000 500 70000); do (ulimit -v $v; exec '" KVIRO_BINARY

@@ -2,6 +2,7 @@
 // the loop check's restart, the numbers of --input, and a grading that fails on a thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
 #include <string>
 #include <thread>
@@ -345,8 +346,10 @@ TEST(InputList, NumbersSeparatedByCommasOrBlanksEachStrict) {
   }
 }
 
-// A grader that reads nothing: each program passes one case.
+// A grader that reads nothing: each program passes one case, after a while (long enough for
+// the calling thread to start the others, as it does for a class that takes it some time).
 cli::ProgramReport Passes(const cli::ProgramToGrade& program, const std::vector<TestCase>&) {
+  std::this_thread::sleep_for(std::chrono::microseconds(50));
   cli::ProgramReport report;
   report.name = program.name;
   report.passed = 1;

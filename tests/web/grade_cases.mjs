@@ -103,6 +103,35 @@ async function expectDownloadsLikeCommandLine(t, cwd, args, what) {
 
 export const gradeCases = [
   {
+    name: 'check-the-program-in-memory-like-the-command-line',
+    async run(t) {
+      // Each example in the workbench's memory checked against its case file, as
+      // `kviro test --json --for-students` grades the program file.
+      const where = path.join(t.env.outDir, 'check');
+      await fs.mkdir(where, { recursive: true });
+      for (const example of ['down', 'fact', 'gcd', 'larger', 'multiply', 'primes', 'sum', 'wrong']) {
+        await t.open(`?program=examples/${example}.KVR`);
+        await t.press('Enter');
+        await t.waitForText(' HOVEDMENU ', 1);
+        const cases = await fs.readFile(path.join(t.env.sourceDir, 'examples', `${example}.cases`));
+        const name = `${example.toUpperCase()}.KVR`;
+        await fs.copyFile(path.join(t.env.sourceDir, 'examples', `${example}.KVR`), path.join(where, name));
+        await fs.writeFile(path.join(where, `${example}.cases`), cases);
+        const got = await t.page.evaluate(async (casesName, bytes, program) => {
+          const { readCases, checkProgram } = await import(new URL('grading.js', location.href).href);
+          const M = window.kviro.module;
+          const read = readCases(M, casesName, Uint8Array.from(bytes));
+          return read.ok ? checkProgram(M, program) : read.problems;
+        }, `${example}.cases`, [...cases], name);
+        const want = JSON.parse(kviroTest(t.env, where, ['--json', '--for-students', `${example}.cases`, name]).stdout.toString());
+        check(JSON.stringify(got) === JSON.stringify(want),
+          `${example}: the check gives\n${JSON.stringify(got)}\nkviro test gives\n${JSON.stringify(want)}`);
+        const hidden = want.programs[0].cases.filter((c) => c.hidden);
+        check(hidden.every((c) => c.message === undefined), `${example}: a hidden case shows more than passed or failed`);
+      }
+    },
+  },
+  {
     name: 'grade-page-folder-like-the-command-line',
     async run(t) {
       const where = path.join(t.env.outDir, 'grade-class');
@@ -130,9 +159,11 @@ export const gradeCases = [
         const row = byName[name];
         check(row, `the table has no row for ${name}: ${JSON.stringify(rows)}`);
         check(row[1] === passed, `${name}: the table says ${row[1]}, expected ${passed}`);
-        check(wrong.test(row.slice(2).join(' ').trim()), `${name}: the row reads ${JSON.stringify(row)}, expected ${wrong}`);
+        check(wrong.test(row.slice(3).join(' ').trim()), `${name}: the row reads ${JSON.stringify(row)}, expected ${wrong}`);
       }
       check(!rows.some((r) => /noter|gammel/.test(r[0])), 'files the command line does not grade are in the table');
+      const skipped = await t.page.$eval('#skipped', (e) => (e.hidden ? '' : e.textContent));
+      check(skipped.includes('klasse/noter.txt'), `the page does not name the file it left out ("${skipped}")`);
     },
   },
   {

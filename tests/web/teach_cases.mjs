@@ -45,6 +45,12 @@ async function toMainMenu(t) {
   await t.settled();
 }
 
+// Clicks a control beside the screen as an element, not at a place: what is around it may move
+// (the folder list drawn anew, a line shown) between finding it and a click at its coordinates.
+async function press(t, selector) {
+  await t.page.$eval(selector, (e) => e.click());
+}
+
 // The program file of the workbench's memory and registers, as Save would write it.
 async function memoryFile(t) {
   return t.page.evaluate(() =>
@@ -65,7 +71,7 @@ async function listedProblems(t) {
 async function assemble(t) {
   await t.page.waitForFunction(() => window.kviro.idle() && window.kviro.module._kviro_at_main_menu() === 1,
     { timeout: 15000 });
-  await t.page.click('#source-assemble');
+  await press(t, '#source-assemble');
   await t.settled();
 }
 
@@ -106,6 +112,14 @@ export const teachCases = [
           `${name}: the panel lists\n${got.join('\n')}\nkviro asm says\n${wanted.join('\n')}`);
         check((await memoryFile(t)) === before, `${name}: a source with errors leaves memory as it was`);
       }
+      // A NUL would end the text handed over: the source is refused where it stands, never
+      // assembled shorter than it is.
+      await t.page.$eval('#source-name', (e) => { e.value = 'nul.kvs'; });
+      await setSource(t, 'HENT 5 ; a\0b\nSTOP\n');
+      await press(t, '#source-assemble');
+      const nul = await listedProblems(t);
+      check(nul.length === 1 && nul[0].startsWith('nul.kvs:1:11: '), `a NUL is named at its place: ${nul}`);
+      check((await memoryFile(t)) === before, 'a source with a NUL leaves memory as it was');
       // Choosing an error puts the cursor at its line and column (counted in characters).
       await t.page.$eval('#source-name', (e) => { e.value = 'æble.kvs'; });
       await setSource(t, table[1][1]);
@@ -138,13 +152,13 @@ export const teachCases = [
       await t.open();
       // Away from the main menu the program is not put in, and the panel says why.
       await setSource(t, exampleText(env, 'sum.kvs'));
-      check(!(await t.page.$eval('#source-menu-note', (e) => e.hidden)), 'the title page: the note says why not');
-      await t.page.click('#source-assemble');
+      check(await t.page.$eval('#source-menu-note', (e) => e.classList.contains('shown')), 'the title page: the note says why not');
+      await press(t, '#source-assemble');
       const why = await t.page.$eval('#source-status', (e) => e.textContent);
       check(why.includes('hovedmenuen'), `outside the main menu the panel says "${why}"`);
       await t.page.focus('#screen');
       await toMainMenu(t);
-      await t.page.waitForFunction(() => document.getElementById('source-menu-note').hidden, { timeout: 3000 });
+      await t.page.waitForFunction(() => !document.getElementById('source-menu-note').classList.contains('shown'), { timeout: 3000 });
       const table = [
         ['sum.kvs', exampleText(env, 'sum.kvs')],
         ['registers.kvs', 'A=-12\nP=start\n@ 3\nstart: UD x\n  STOP\nx: 7\n'],
@@ -194,7 +208,7 @@ export const teachCases = [
       for (const name of ['fact.KVR', 'primes.KVR', 'wrong.KVR']) {
         await loadProgram(t, name.replace('.KVR', ''));
         const loaded = await memoryFile(t);
-        await t.page.click('#source-from-memory');
+        await press(t, '#source-from-memory');
         const text = await t.page.$eval('#source-text', (e) => e.value);
         const want = cli(env, ['dis', name], { [name]: exampleText(env, name) });
         check(text === want.stdout, `"Fra lageret" of ${name} is not kviro dis:\n${text}\n---\n${want.stdout}`);
@@ -217,15 +231,15 @@ export const teachCases = [
       const source = exampleText(env, 'gcd.kvs');
       await t.page.$eval('#source-name', (e) => { e.value = 'GCD.KVS'; });
       await setSource(t, source);
-      await t.page.click('#source-store');
+      await press(t, '#source-store');
       await t.stored();
       check((await t.folderFile('GCD.KVS')).toString('utf8') === source, 'the source is in the folder as GCD.KVS');
       const listed = await t.page.$$eval('#file-list .file-name', (n) => n.map((e) => e.textContent));
       check(listed.includes('GCD.KVS'), 'the folder list shows the source');
       // Names a source cannot have are refused with their reason.
-      for (const [name, reason] of [['GCD.KVR', '.KVS'], ['a/b.KVS', '"/"'], ['.x.KVS', 'punktum'], ['', '.KVS']]) {
+      for (const [name, reason] of [['GCD.KVR', '.KVS'], ['gcd.txt', '.KVS'], ['a/b.KVS', '"/"'], ['.x.KVS', 'punktum'], ['', '.KVS']]) {
         await t.page.$eval('#source-name', (e, n) => { e.value = n; }, name);
-        await t.page.click('#source-store');
+        await press(t, '#source-store');
         const said = await t.page.$eval('#source-status', (e) => e.textContent);
         if (name === '') {
           check(said.includes('PROGRAM.KVS'), `an empty name stores PROGRAM.KVS ("${said}")`);
@@ -233,6 +247,11 @@ export const teachCases = [
           check(said.includes(reason), `the name "${name}" is refused saying "${reason}": "${said}"`);
         }
       }
+      // A name without an extension is given .KVS.
+      await t.page.$eval('#source-name', (e) => { e.value = 'mine'; });
+      await press(t, '#source-store');
+      await t.stored();
+      check((await t.folderFile('mine.KVS')) !== null, 'a name without an extension is stored as .KVS');
       // Its download, its own button and a reload.
       await t.page.$eval('#file-list button[aria-label="Download GCD.KVS"]', (b) => b.click());
       check((await t.download('GCD.KVS')).toString('utf8') === source, 'the source downloads as it is');
@@ -283,7 +302,7 @@ export const shareCases = [
       await assemble(t);
       await t.settled();
       const program = await memoryFile(t);
-      await t.page.click('#share-make');
+      await press(t, '#share-make');
       await t.page.waitForFunction(() => !document.getElementById('share-link').hidden, { timeout: 5000 });
       const link = await t.page.$eval('#share-link', (e) => e.value);
       const page = new URL(t.page.url());
@@ -360,7 +379,7 @@ export const checkCases = [
         const program = cases.replace('.cases', '.KVR');
         await loadProgram(t, program.replace('.KVR', ''));
         await t.page.select('#check-cases', 'example:' + cases);
-        await t.page.click('#check-run');
+        await press(t, '#check-run');
         const want = JSON.parse(cli(env, ['test', '--json', '--for-students', cases, program],
           { [cases]: exampleText(env, cases), [program]: exampleText(env, program) }).stdout).programs[0];
         const rows = await checkRows(t);
@@ -382,7 +401,7 @@ export const checkCases = [
       await assemble(t);
       await t.settled();
       await t.page.select('#check-cases', 'example:sum.cases');
-      await t.page.click('#check-run');
+      await press(t, '#check-run');
       const want = JSON.parse(cli(env, ['test', '--json', '--for-students', 'sum.cases', 'PROGRAM.KVR'],
         { 'sum.cases': exampleText(env, 'sum.cases'), 'PROGRAM.KVR': cli(env, ['asm', 'w.kvs', '-o', '-'], { 'w.kvs': exampleText(env, 'wrong.kvs') }).stdout }).stdout).programs[0];
       const verdicts = (await checkRows(t)).map((r) => r[4]);
@@ -400,7 +419,7 @@ export const checkCases = [
       await fs.writeFile(path.join(folder, 'bad.cases'), bad);
       await (await t.page.$('#check-upload-input')).uploadFile(path.join(folder, 'bad.cases'));
       await t.page.waitForFunction(() => document.getElementById('check-cases').value === 'upload:bad.cases');
-      await t.page.click('#check-run');
+      await press(t, '#check-run');
       const got = await t.page.$$eval('#check-problems li', (l) => l.map((e) => e.textContent));
       const want = cli(env, ['test', 'bad.cases', 'sum.KVR'], { 'bad.cases': bad, 'sum.KVR': exampleText(env, 'sum.KVR') });
       check(want.status === 2 && JSON.stringify(got) === JSON.stringify(want.stderr.trimEnd().split('\n')),
@@ -422,7 +441,7 @@ export const checkCases = [
       await t.open('?cases=examples/sum.cases');
       check(await t.page.$eval('#problem', (e) => e.hidden), 'a good ?cases= link shows no problem');
       check((await t.page.$eval('#check-cases', (e) => e.value)) === 'link:sum.cases', 'the linked case file is chosen');
-      await t.page.click('#check-run');
+      await press(t, '#check-run');
       check((await checkRows(t)).length === 7, 'the linked case file grades');
       const host = new URL(env.url).host;
       const table = [
@@ -526,7 +545,7 @@ export const stepCases = [
     async run(t, env) {
       await t.open();
       await toMainMenu(t);
-      await t.page.click('#trace-download');
+      await press(t, '#trace-download');
       check((await t.page.$eval('#step-status', (e) => e.textContent)).includes('ingen kørsel'),
         'before any run the page says there is no trace');
       await t.page.focus('#screen');
@@ -536,7 +555,7 @@ export const stepCases = [
       await t.waitForText('MELLEMRUM: start maskinkodeprogram', 24);
       const inputs = [3, 4];
       for (let i = 0; i < 7; ++i) if (await step(t, inputs[0])) inputs.shift();
-      await t.page.click('#trace-download');
+      await press(t, '#trace-download');
       let want = cli(env, ['run', 'sum.kvs', '--input', '3,4', '--trace', '-'], { 'sum.kvs': exampleText(env, 'sum.kvs') });
       let got = (await t.download('kviro.trace')).toString('utf8');
       check(got === want.stderr, `the Steprun's trace is not kviro run --trace's:\n${got}\n---\n${want.stderr}`);
@@ -549,7 +568,7 @@ export const stepCases = [
       await t.type('5');
       await t.press('Enter');
       await t.waitForText('Tryk på ESC', 3);
-      await t.page.click('#trace-download');
+      await press(t, '#trace-download');
       want = cli(env, ['run', 'fact.KVR', '--input', '5', '--trace', '-'], { 'fact.KVR': exampleText(env, 'fact.KVR') });
       got = (await t.download('fact.trace')).toString('utf8');
       check(got === want.stderr, `the Run's trace is not kviro run --trace's:\n${got}\n---\n${want.stderr}`);
@@ -560,7 +579,7 @@ export const stepCases = [
     async run(t, env) {
       await t.open();
       check(!(await t.page.$eval('#history', (e) => e.checked)), 'step back is off by default');
-      await t.page.click('#history');
+      await press(t, '#history');
       check(await t.page.evaluate(() => window.kviro.module._kviro_history() === 1), 'the checkbox turns step back on');
       await t.page.focus('#screen');
       await toMainMenu(t);
