@@ -38,9 +38,9 @@ web:
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
+# The page on this machine alone, with the headers a host should send (README, Web page).
 serve: web
-	@echo "KVIRO: http://127.0.0.1:8000/ (Ctrl+C ends)"
-	python3 -m http.server 8000 --bind 127.0.0.1 --directory build/web
+	scripts/serve-web --port 8000 build/web
 
 sanitize:
 	$(deps) sanitize

@@ -10,7 +10,7 @@ import { currentFile } from './file_list.js';
 import { fileStatus, showProblem, clearProblem } from './messages.js';
 import { downloadListing } from './print.js';
 import { takeOverClicked } from './tabs.js';
-import { start } from './workbench.js';
+import { start, workUnsaved } from './workbench.js';
 import { storePending } from './store.js';
 
 // Reads the speed field: 0 for as fast as it goes, or instructions per second.
@@ -135,12 +135,12 @@ export function wireControls() {
     backToScreen();
   });
   window.addEventListener('beforeunload', (event) => {
-    if (storePending()) {
+    if (storePending() || workUnsaved()) {
       event.preventDefault();
       event.returnValue = '';
     }
   });
+  // The screen's size follows the window alone, never the controls beside it.
   window.addEventListener('resize', layout);
-  if (window.ResizeObserver) new ResizeObserver(layout).observe(screenBox.parentElement);
   watchPixelRatio();
 }

@@ -26,6 +26,7 @@ export function refreshFileList(force = false) {
     const name = document.createElement('span');
     name.className = 'file-name';
     name.textContent = file.name;
+    name.title = file.name;
     const size = document.createElement('span');
     size.className = 'file-size';
     size.textContent = file.size + ' byte';

@@ -3,6 +3,7 @@ import { app } from './state.js';
 
 export const FOLDER = '/kviro'; // the start directory, kept in IndexedDB
 export const MARKER = FOLDER + '/.kviro-init'; // written once the examples were copied in
+export const EXAMPLES_RECORD = FOLDER + '/.kviro-examples'; // the examples as delivered
 export const UPLOAD_TEMP = FOLDER + '/.kviro-upload'; // an upload is written here, then renamed
 
 export const LARGEST_FILE = 1024 * 1024; // uploads and ?program= files beyond this are refused
@@ -37,7 +38,8 @@ export function folderFiles() {
     return files;
   }
   for (const name of names) {
-    if (name === '.' || name === '..' || name === '.kviro-init' || name === '.kviro-upload') {
+    if (name === '.' || name === '..' || name === '.kviro-init' || name === '.kviro-upload' ||
+        name === '.kviro-examples' || name === '.kviro-example') {
       continue;
     }
     try {

@@ -6,7 +6,10 @@ import { paint, blinkTick, layout, screen, paintCount } from './screen.js';
 import { keyBytes } from './keys.js';
 import { showProblem } from './messages.js';
 import { acquireFolder } from './tabs.js';
-import { mountFolder, copyExamples, scheduleSync, storePending } from './store.js';
+import { mountFolder, scheduleSync, storePending } from './store.js';
+import { updateExamples } from './examples.js';
+import { keepOffline } from './offline.js';
+import { wireFolderDownload } from './folder_zip.js';
 import { refreshFileList } from './file_list.js';
 import { prepareProgram, programProblem, programUrl } from './program_link.js';
 import { cleanName } from './downloads.js';
@@ -29,6 +32,8 @@ function animationFrame() {
 async function boot() {
   wireControls();
   layout();
+  keepOffline();
+  wireFolderDownload();
   if (typeof window.createKviro !== 'function') {
     showProblem('load', 'KVIRO kunne ikke indlæses (kviro.js mangler).');
     return;
@@ -61,7 +66,7 @@ async function boot() {
   await acquireFolder();
   if (app.folderMoved) return;
   await mountFolder();
-  await copyExamples();
+  await updateExamples();
   app.folderReady = true;
   refreshFileList();
   wireSourcePanel();

@@ -1,5 +1,5 @@
-// Printed listings: the last listing appended to the printer file goes out as a download and
-// to the print area.
+// Printed listings: the last listing appended to the printer file goes to the browser's print
+// dialog at once, and is offered as a download of its own.
 import { $, app } from './state.js';
 import { cp865Text } from './code_page.js';
 import { download } from './downloads.js';
@@ -10,8 +10,8 @@ const LISTING_HEADER = '\r\n      KVIRO  DECIMAL '; // how every printed listing
 let listingBytes = null;
 let listingName = 'KVIRO.PRN';
 
-// A listing was printed to a file: the last listing goes out as a download and to the
-// print area.
+// A listing was printed to a file: the last listing goes to the print area and the print
+// dialog opens with it, once the workbench waits again (the dialog holds the page while open).
 export function printed(path) {
   const name = typeof path === 'number' ? app.Module.UTF8ToString(path) : String(path);
   let bytes;
@@ -37,12 +37,12 @@ export function printed(path) {
   $('print-area').textContent = cp865Text(listingBytes).replace(/\r\n/g, '\n');
   $('listing').hidden = false;
   $('listing-status').textContent =
-    'Lageret er udskrevet til ' + listingName + ' i mappen; udskriften hentes som fil.';
-  download(listingBytes, listingName);
+    'Lageret er udskrevet til ' + listingName + ' i mappen og sendt til browserens udskrift.';
   scheduleSync();
+  setTimeout(() => window.print(), 0);
 }
 
-// Offers the last listing as a download again.
+// Offers the last listing, and it alone, as a download.
 export function downloadListing() {
   if (listingBytes) download(listingBytes, listingName);
 }

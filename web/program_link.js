@@ -7,17 +7,43 @@ import { showProblem } from './messages.js';
 
 const PROGRAM_DIR = '/tmp/program'; // where a ?program= file is put for the start
 
-// Why a ?program= value is refused, or '' for a same-origin path inside the page's folder.
+const MOST_DECODINGS = 8; // a value still escaped after this many decodings is refused
+
+// A ?program= value with every %-escape decoded, however often it was encoded, so that what
+// is checked is what a server that decodes again would open; null when it cannot be decoded.
+function fullyDecoded(value) {
+  let text = value;
+  for (let round = 0; /%[0-9A-Fa-f]{2}/.test(text); ++round) {
+    if (round === MOST_DECODINGS) return null;
+    try {
+      text = decodeURIComponent(text);
+    } catch (e) {
+      return null;
+    }
+  }
+  return text;
+}
+
+// Why a ?program= value is refused, or where it leads: a same-origin path inside the page's
+// folder, fetched as the decoded path (each part encoded once), and the file's name.
 export function programUrl(value) {
   if (value.length === 0 || value.length > 512) return { error: 'tom eller for lang' };
-  if (/[\u0000-\u001f\u007f\\]/.test(value)) return { error: 'ugyldige tegn' };
-  if (/^[A-Za-z][A-Za-z0-9+.-]*:/.test(value) || value.startsWith('/')) {
+  const path = fullyDecoded(value);
+  if (path === null) return { error: 'ugyldig sti' };
+  if (/[\u0000-\u001f\u007f-\u009f\\]/.test(path)) return { error: 'ugyldige tegn' };
+  if (/^[A-Za-z][A-Za-z0-9+.-]*:/.test(path) || path.startsWith('/')) {
     return { error: 'kun stier i sidens egen mappe' };
   }
-  if (/[?#]/.test(value)) return { error: 'ugyldige tegn' };
+  if (/[?#]/.test(path)) return { error: 'ugyldige tegn' };
+  const parts = path.split('/');
+  // A folder is no program; nor does a path lead up or stay where it is.
+  if (parts.some((part) => part === '.' || part === '..') || parts[parts.length - 1] === '') {
+    return { error: 'kun stier i sidens egen mappe' };
+  }
+  if (parts.some((part) => part === '')) return { error: 'ugyldig sti' };
   let url;
   try {
-    url = new URL(value, location.href);
+    url = new URL(parts.map(encodeURIComponent).join('/'), location.href);
   } catch (e) {
     return { error: 'ugyldig sti' };
   }
@@ -26,12 +52,7 @@ export function programUrl(value) {
       !url.pathname.startsWith(folder) || url.pathname.endsWith('/')) {
     return { error: 'kun stier i sidens egen mappe' };
   }
-  let name;
-  try {
-    name = cleanName(decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1)));
-  } catch (e) {
-    return { error: 'ugyldig sti' };
-  }
+  const name = cleanName(parts[parts.length - 1]);
   if (name === '') return { error: 'ugyldig sti' };
   return { url, name };
 }

@@ -13,6 +13,10 @@ const BLINK_MS = 266; // half a cursor blink period, as VGA text mode (16 frames
 const TEXT_EVERY_MS = 250; // the screen text is rewritten at most this often
 
 const UNDER_SCREEN = 76; // CSS pixels kept below the screen for the lines under it
+// CSS pixels of the window's width that are not the screen's: the controls' column (300), the
+// gap before it (16), the page's padding (24) and the room of a scrollbar (16).
+const BESIDE_SCREEN = 356;
+const SMALLEST_CELL = 8; // device pixels of a cell at least: each glyph pixel on a pixel of its own
 const LARGEST_CELL = 48; // device pixels of a cell at most: a 4K screen's width, 37 MB of image
 
 export const canvas = $('screen');
@@ -202,19 +206,39 @@ export function blinkTick() {
   if ((window.devicePixelRatio || 1) !== laidOutRatio) layout();
 }
 
+// The cell that fits a room of device pixels, within the smallest and largest cell.
+function fittingCell(width, height) {
+  const cell = Math.min(Math.floor(width / COLUMNS), Math.floor(height / (ROWS * 2)));
+  return Math.max(SMALLEST_CELL, Math.min(LARGEST_CELL, cell));
+}
+
+// The last layout beside the controls: the window's device pixels, the pixel ratio and the cell.
+let lastLayout = null;
+
 // Sizes the canvas: its backing store in device pixels, each cell a whole number of them,
-// as large as the room allows with the screen's proportions kept.
+// as large as the window allows with the screen's proportions kept, and never below 8x16 (the
+// page scrolls instead). The room is the window's less a fixed allowance for the controls, so
+// that nothing the controls show changes the screen; and a screen does not shrink when the
+// window grows or the page is zoomed in (the controls then wrap under it, or the page scrolls).
 export function layout() {
   const ratio = window.devicePixelRatio || 1;
   laidOutRatio = ratio;
-  const full = document.fullscreenElement === screenBox;
-  const roomWidth = full ? window.innerWidth : screenBox.parentElement.clientWidth;
-  // Room under the screen is kept for a line or two (a problem, "Start KVIRO igen").
-  const top = screenBox.getBoundingClientRect().top + window.scrollY;
-  const roomHeight = full ? window.innerHeight : Math.max(200, window.innerHeight - top - UNDER_SCREEN);
-  const width = Math.max(3, Math.floor((roomWidth * ratio) / COLUMNS));
-  const height = Math.max(6, Math.floor((roomHeight * ratio) / ROWS));
-  const cell = Math.max(3, Math.min(LARGEST_CELL, width, Math.floor(height / 2)));
+  let cell;
+  if (document.fullscreenElement === screenBox) {
+    cell = fittingCell(window.innerWidth * ratio, window.innerHeight * ratio);
+  } else {
+    const windowWidth = window.innerWidth * ratio;
+    const windowHeight = window.innerHeight * ratio;
+    // Room under the screen is kept for a line or two (a problem, "Start KVIRO igen").
+    const top = screenBox.getBoundingClientRect().top + window.scrollY;
+    cell = fittingCell(windowWidth - BESIDE_SCREEN * ratio, windowHeight - (top + UNDER_SCREEN) * ratio);
+    const last = lastLayout;
+    // A window as large or larger at a ratio as large or larger (a zoom in) keeps the cell.
+    if (last && windowWidth >= last.width - 2 && windowHeight >= last.height - 2 && ratio >= last.ratio) {
+      cell = Math.max(cell, last.cell);
+    }
+    lastLayout = { width: windowWidth, height: windowHeight, ratio, cell };
+  }
   if (cell !== cellWidth || canvas.width !== COLUMNS * cell) {
     cellWidth = cell;
     cellHeight = cell * 2;

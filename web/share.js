@@ -75,6 +75,16 @@ export async function shareLink() {
   return { link: location.origin + location.pathname + FRAGMENT + program };
 }
 
+let sharedFile = null; // the program file of the share link the page was opened with
+let given = false; // the next start has it already
+
+// Gives the next start the share link's program again (after Afslut, "Start KVIRO igen").
+export function giveSharedProgram() {
+  if (sharedFile === null) return;
+  if (!given) callExport('kviro_start_with_program', [sharedFile]);
+  given = false;
+}
+
 // The program of a share link's fragment, put where the workbench's start takes it. True when
 // the page was opened with one (loaded or refused with its reason), false without.
 export async function prepareSharedProgram() {
@@ -92,6 +102,8 @@ export async function prepareSharedProgram() {
   if (!file) return refuse('ikke et program');
   const result = callExport('kviro_start_with_program', [file]);
   if (result !== 0) return refuse(result < 0 ? 'for stort' : 'ikke et program');
+  sharedFile = file;
+  given = true;
   $('origin-note').textContent =
     'Programmet i lageret kommer fra et delt link. Det er ikke gemt i mappen; gem det med File, Save.';
   $('origin-note').hidden = false;

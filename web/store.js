@@ -1,7 +1,6 @@
-// The folder kept in the browser: read at the start, written through after every change, and
-// the examples copied in on the first start.
+// The folder kept in the browser: read at the start and written through after every change.
 import { app } from './state.js';
-import { FOLDER, MARKER, exists, isFolder } from './files.js';
+import { FOLDER, exists } from './files.js';
 import { refreshFileList } from './file_list.js';
 import { showProblem, clearProblem } from './messages.js';
 
@@ -89,48 +88,4 @@ export async function mountFolder() {
     showProblem('folder', 'Browseren gemmer ikke mappen her (IndexedDB kan ikke bruges); ' +
       'filerne forsvinder, når siden lukkes.');
   }
-}
-
-// Whether a name is one the examples may have.
-function exampleName(name) {
-  return typeof name === 'string' && /^[A-Za-z0-9_-]{1,8}\.KVR$/.test(name);
-}
-
-// Copies the example programs into the folder on its first start.
-export async function copyExamples() {
-  const FS = app.Module.FS;
-  if (exists(MARKER)) return;
-  let complete = true;
-  const put = (name, bytes) => {
-    if (!exists(FOLDER + '/' + name)) FS.writeFile(FOLDER + '/' + name, bytes);
-  };
-  if (isFolder('/examples')) {
-    for (const name of FS.readdir('/examples')) {
-      if (exampleName(name)) put(name, FS.readFile('/examples/' + name));
-    }
-  } else {
-    try {
-      const answer = await fetch('examples/index.json', { cache: 'no-cache', redirect: 'error' });
-      if (!answer.ok) throw new Error(String(answer.status));
-      const names = await answer.json();
-      if (!Array.isArray(names)) throw new Error('index');
-      for (const name of names) {
-        if (!exampleName(name)) continue;
-        const file = await fetch('examples/' + name, { redirect: 'error' });
-        if (!file.ok) {
-          complete = false;
-          continue;
-        }
-        put(name, new Uint8Array(await file.arrayBuffer()));
-      }
-    } catch (e) {
-      complete = false;
-    }
-  }
-  if (complete) {
-    FS.writeFile(MARKER, 'KVIRO\n');
-  } else {
-    showProblem('examples', 'Eksempelprogrammerne kunne ikke hentes; mappen starter uden dem.');
-  }
-  scheduleSync();
 }

@@ -101,7 +101,8 @@ export function acquireFolder() {
       if (!waitGivenUp) lost(error);
     });
     setTimeout(() => {
-      if (app.ownsFolder || asked) return;
+      // (A tab in the background may run this late: after it had the folder and gave it away.)
+      if (app.ownsFolder || asked || app.folderMoved) return;
       window.kviro.state = 'waiting-for-folder';
       folderNote('KVIRO er allerede åbent i en anden fane, og mappen i browseren kan kun bruges ' +
         'i én fane ad gangen. Luk den anden fane, eller brug KVIRO her: så holder den anden ' +

@@ -4,6 +4,7 @@ import { paint, present, repaintAll } from './screen.js';
 import { backToScreen, updateFocusHint } from './keys.js';
 import { refreshFileList } from './file_list.js';
 import { showProblem, clearProblem } from './messages.js';
+import { giveSharedProgram } from './share.js';
 
 const MONO_OFF = ['0', 'false', 'no', 'nej', 'off']; // ?mono= values that keep the colours
 
@@ -17,6 +18,7 @@ export function start() {
   window.kviro.state = 'running';
   repaintAll();
   const generation = ++starts;
+  giveSharedProgram(); // a share link's program, at every start as a ?program= file is
   let result;
   try {
     result = app.Module.ccall('kviro_start', 'number', ['string', 'number'], [app.startPath, mono ? 1 : 0],
@@ -37,6 +39,13 @@ export function start() {
     });
   backToScreen();
   updateFocusHint();
+}
+
+// Whether memory or registers hold work that leaving the page would lose: the workbench
+// knows what it last loaded, saved or started with.
+export function workUnsaved() {
+  return !!app.Module && typeof app.Module._kviro_work_unsaved === 'function' &&
+    app.Module._kviro_work_unsaved() === 1;
 }
 
 // The workbench ended (Afslut): the closing screen stays, with a way to start again.

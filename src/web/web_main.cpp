@@ -20,6 +20,7 @@
 #include "web/cp865_font.h"
 #include "web/web_terminal.h"
 #include "workbench/files/current_file.h"
+#include "workbench/files/kept_program.h"
 #include "workbench/files/outside_names.h"
 #include "workbench/host/host_services.h"
 #include "workbench/machine/run_engine.h"
@@ -251,6 +252,12 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_current_file() {
     path = std::string(directory) + (directory[1] == '\0' ? "" : "/") + path;
   }
   return path.c_str();
+}
+
+// 1 while a workbench runs with memory or registers other than it last loaded, saved or
+// started with: leaving the page then loses work.
+EMSCRIPTEN_KEEPALIVE int kviro_work_unsaved() {
+  return kviro::Running && kviro::MachineDiffersFromKept() ? 1 : 0;
 }
 
 // Sets the pace of Run: 0 as fast as it goes, else instructions a second.

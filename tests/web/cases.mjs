@@ -419,8 +419,18 @@ export const cases = [
       await t.open();
       await toMainMenu(t);
       await typeProgram(t, [850, -7]);
+      // Print opens the browser's print dialog at once, with the listing on the paper.
+      await t.page.evaluate(() => {
+        window.__printed = [];
+        window.print = () => window.__printed.push(document.getElementById('print-area').textContent);
+      });
       await t.type('p');
+      await t.page.waitForFunction(() => window.__printed.length > 0, { timeout: 15000 });
+      check((await t.downloads()).length === 0, 'Print downloads nothing by itself');
+      await t.page.click('#listing-download');
       const listing = (await t.download('KVIRO.PRN')).toString('latin1');
+      check((await t.page.evaluate(() => window.__printed))[0] === listing.replace(/\r\n/g, '\n'),
+        'the print dialog opens with the listing');
       check(listing.startsWith('\r\n      KVIRO  DECIMAL '), 'the download is the listing from its header');
       check(listing.split('\r\n').length === 60, `the listing has 59 lines (has ${listing.split('\r\n').length - 1})`);
       const line0 = `${' '.repeat(9)} 0:   0850${' '.repeat(13)}50:   0000`;
@@ -434,20 +444,19 @@ export const cases = [
       await fs.rename(path.join(t.downloadDir, 'KVIRO.PRN'), path.join(t.downloadDir, 'first.PRN'));
       await t.settled();
       await t.type('p');
+      await t.page.waitForFunction(() => window.__printed.length === 2, { timeout: 15000 });
+      await t.page.click('#listing-download');
       const second = (await t.download('KVIRO.PRN')).toString('latin1');
+      check((await t.page.evaluate(() => window.__printed))[1] === second.replace(/\r\n/g, '\n'),
+        'the print dialog opens with the second listing alone');
       check(second.split('\r\n').length === 60, `the second download holds one listing (${second.split('\r\n').length - 1} lines)`);
       const file = (await t.folderFile('KVIRO.PRN')).toString('latin1');
       check(file.split('\r\n').length === 119, 'the folder file holds both listings');
 
-      // The print button prints the listing alone.
-      await t.page.evaluate(() => {
-        window.__printed = null;
-        window.print = () => {
-          window.__printed = document.getElementById('print-area').textContent;
-        };
-      });
+      // The print button prints the last listing alone again.
       await t.page.click('#listing-print');
-      check((await t.page.evaluate(() => window.__printed)) === shown, 'the print dialog gets the listing');
+      check((await t.page.evaluate(() => window.__printed))[2] === second.replace(/\r\n/g, '\n'),
+        'the print button opens the dialog with the last listing again');
       check(await screenHasFocus(t), 'the screen has the keyboard again after the print button');
       if (t.env.browserName === 'chrome') {
         // (Firefox driven through WebDriver BiDi cannot be given the print media type.)
@@ -826,6 +835,11 @@ export const cases = [
       await expectCells(t, { 0: cells[0], 1: cells[1], 5: cells[5], 17: cells[17] }, 'the linked program');
       await runWithInput(t, [5]);
       check((await t.screen()).rows.some((r) => r.includes(' 120 ') || r.includes('120 ')), 'fact of 5 is 120');
+      // An escaped "/" inside the folder is the same path.
+      await t.open('?program=examples%252ffact.KVR');
+      check(await t.page.$eval('#problem', (e) => e.hidden), 'no problem is shown for an escaped "/"');
+      await toMainMenu(t);
+      await expectCells(t, { 0: cells[0], 1: cells[1] }, 'the program linked with an escaped "/"');
     },
   },
   {
@@ -840,6 +854,19 @@ export const cases = [
         ['../secret.KVR', 'kun stier i sidens egen mappe'],
         ['examples/../../secret.KVR', 'kun stier i sidens egen mappe'],
         ['%2e%2e/secret.KVR', 'kun stier i sidens egen mappe'],
+        // Still escaped after the link's decoding: a server that decodes again would leave the
+        // folder.
+        ['%2e%2e%2fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['examples%2f..%2f..%2fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['%252e%252e%252fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['%2Fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['..%5csecret.KVR', 'ugyldige tegn'],
+        ['examples%5c..%5c..%5csecret.KVR', 'ugyldige tegn'],
+        ['examples/fact.KVR%00.txt', 'ugyldige tegn'],
+        ['examples%2f%2e%2fsecret.KVR', 'kun stier i sidens egen mappe'],
+        ['examples/fact.KVR%3F', 'ugyldige tegn'],
+        ['examples%2f%2ffact.KVR', 'ugyldig sti'],
+        ['fact%E0.KVR', 'ugyldig sti'],
         ['examples\\fact.KVR', 'ugyldige tegn'],
         ['examples/', 'kun stier i sidens egen mappe'],
         ['', 'tom eller for lang'],
@@ -1513,3 +1540,6 @@ export const cases = [
     },
   },
 ];
+
+// The helpers that the tests of other files use too.
+export { toMainMenu, typeProgram, saveAs, dropFiles, expectCells, programCells, listedFiles, screenHasFocus, example, EXAMPLES };

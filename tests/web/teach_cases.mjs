@@ -329,6 +329,20 @@ export const shareCases = [
         check(JSON.stringify(names.sort()) === JSON.stringify(examples.sort()), `the link saved nothing (the folder holds ${names})`);
         const current = await other.evaluate(() => window.kviro.module.UTF8ToString(window.kviro.module._kviro_current_file()));
         check(current === '', `the shared program has no file name (${current})`);
+        // Afslut and a new start: the link's program again, as a ?program= file is.
+        await other.keyboard.press('Escape');
+        await other.waitForFunction(() => window.kviro.idle() && window.kviro.screen().rows.some((r) => r.includes('Ønsker du at afslutte')),
+          { timeout: 15000 });
+        await other.keyboard.press('j');
+        await other.waitForFunction(() => window.kviro.state === 'ended', { timeout: 15000 });
+        await other.$eval('#restart', (b) => b.click());
+        await other.waitForFunction(() => window.kviro.idle(), { timeout: 15000 });
+        await other.focus('#screen');
+        await other.keyboard.press('Enter');
+        await other.waitForFunction(() => window.kviro.idle() && window.kviro.screen().rows[0].includes('HOVEDMENU'),
+          { timeout: 15000 });
+        const again = await other.evaluate(() => window.kviro.module.UTF8ToString(window.kviro.module._kviro_program_file()));
+        check(again === program, 'a new start has the link\'s program again');
       } finally {
         await fresh.close();
       }

@@ -13,6 +13,7 @@
 #include "workbench/files/current_file.h"
 #include "workbench/files/file_commands.h"
 #include "workbench/files/file_list.h"
+#include "workbench/files/kept_program.h"
 #include "workbench/screen/dialog_boxes.h"
 #include "workbench/screen/line_input.h"
 #include "workbench/screen/panels.h"
@@ -129,6 +130,7 @@ bool ReadOpenedFile(TextFile& file, const std::string& name, const std::string& 
   WriteText("Loading");
   if (ReadProgramFile(file, Machine).result == ProgramFileResult::Ok) {
     SetCurrentFile(CurrentNameOf(name), systemPath);
+    KeepMachineAsIs();
     DrawAccumulatorBox();
     DrawProgramCounterBox();
     for (int cell = 0; cell < kMemoryCells; ++cell) RedrawItem(cell);

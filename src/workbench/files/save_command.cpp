@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "workbench/files/current_file.h"
 #include "workbench/files/file_commands.h"
+#include "workbench/files/kept_program.h"
 #include "workbench/screen/dialog_boxes.h"
 #include "workbench/screen/line_input.h"
 #include "workbench/screen/screen_services.h"
@@ -83,6 +84,7 @@ void SaveProgram() {
     // The old file stays as it was unless the whole new one reached the disk.
     const bool writeError = FinishProgramFile(file, Machine) != SaveResult::Ok;
     ShowInfoLine(FileMenuInfoText());
+    if (!writeError) KeepMachineAsIs();
     if (writeError) ShowSaveError(Cp("Fejl under skrivning på fil "), "", Cp(" Tryk på ESC "));
     break;
   }

@@ -4,6 +4,7 @@
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 #include "workbench/files/current_file.h"
+#include "workbench/files/kept_program.h"
 #include "workbench/host/host_services.h"
 #include "workbench/printing/listing.h"
 #include "workbench/screen/dialog_boxes.h"
@@ -74,6 +75,7 @@ int RunKviro() {
     SetCurrentFile(Starting.currentFileName, Starting.systemPath);
     Starting = {};
   }
+  KeepMachineAsIs();
 
   DrawWorkbench();
   // The cells as Load draws them (the start-up drawing shows every cell as 0).

@@ -47,7 +47,8 @@ export class Session {
       else await dialog.dismiss();
     });
     page.on('pageerror', (error) => this.problems.push(`page error: ${error && error.message}`));
-    const own = new URL(url).protocol === 'file:' ? 'file://' : this.env.server.url;
+    // The page's own place: its server (a test may serve a page of its own on another port).
+    const own = new URL(url).protocol === 'file:' ? 'file://' : new URL(url).origin + '/';
     page.on('request', (request) => {
       const asked = request.url();
       if (!asked.startsWith(own) && !asked.startsWith('blob:') && !asked.startsWith('data:')) {
