@@ -425,6 +425,11 @@ async function uploadSources(files) {
       continue;
     }
     if (!storeSource(name, bytes)) continue;
+    if (editor.value.trim() !== '' && editor.value !== savedText &&
+        !window.confirm('Teksten i kildefeltet erstattes af ' + name + '. Fortsæt?')) {
+      sourceStatus('Lagt i mappen: ' + name + '; kildefeltet er, som det var.');
+      continue;
+    }
     if (openBytes(name, bytes)) sourceStatus('Lagt i mappen og åbnet: ' + name + '.');
   }
 }
@@ -469,6 +474,20 @@ export function wireSourcePanel() {
     const input = $('source-upload-input');
     await uploadSources(Array.from(input.files || []));
     input.value = '';
+  });
+  // Files dropped on the editor are uploaded sources (the browser would open them instead).
+  const editorBox = editor.closest('.source-editor');
+  const carriesFiles = (event) =>
+    event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
+  editorBox.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  editorBox.addEventListener('drop', async (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    await uploadSources(Array.from(event.dataTransfer.files || []));
   });
   // A source in the folder opens in the editor from its line in the list.
   fileActions.push((name) => {

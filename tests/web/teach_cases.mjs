@@ -274,6 +274,18 @@ export const teachCases = [
       check((await t.page.$eval('#source-text', (e) => e.value)) === exampleText(env, 'fact.kvs'),
         'the uploaded source is in the editor');
       await t.stored();
+      // A source dropped on the editor goes the same way.
+      await t.page.evaluate((text) => {
+        const files = new DataTransfer();
+        files.items.add(new File([text], 'dropped.kvs'));
+        const box = document.querySelector('.source-editor');
+        box.dispatchEvent(new DragEvent('dragover', { dataTransfer: files, bubbles: true, cancelable: true }));
+        box.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+      }, exampleText(env, 'down.kvs'));
+      await t.page.waitForFunction(() => window.kviro.module.FS.analyzePath('/kviro/dropped.KVS').exists);
+      check((await t.page.$eval('#source-text', (e) => e.value)) === exampleText(env, 'down.kvs'),
+        'the dropped source is in the editor');
+      await t.stored();
       await t.page.focus('#screen');
       await toMainMenu(t);
       await t.type('f');
