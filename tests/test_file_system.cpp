@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -464,30 +466,46 @@ TEST(SplitPath, DirectoryBaseAndExtension) {
   }
 }
 
-// How often the commit hook was called.
+// How often the commit hook was called, what it saw and what it answers.
 int CommitsReported = 0;
+std::string ReportedTarget, ReportedBytes;
+IoResult CommitAnswer = IoResult::Ok;
 
-TEST_F(FileTree, EveryCommittedWriteIsReportedOnceAndNoOtherWrite) {
+// The commit hook of the tests: notes the call and the new bytes, then answers CommitAnswer.
+IoResult NoteCommit(const std::string& targetPath, const std::string& newBytesPath) {
+  ++CommitsReported;
+  ReportedTarget = targetPath;
+  std::ifstream in(newBytesPath, std::ios::binary);
+  ReportedBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return CommitAnswer;
+}
+
+TEST_F(FileTree, EveryCommitAsksTheHookOnceWithTheNewBytesAndNoOtherWrite) {
   ASSERT_EQ(link("test.kvr", "second-name.kvr"), 0);  // written in place
   struct Case {
     const char* what;
     std::string name;
-    bool fails;  // a write error before the commit
+    std::string target;  // what the hook is told
+    bool fails;          // a write error before the commit
     bool commit;
     int reported;
   };
   const std::vector<Case> cases = {
-      {"a file replaced", "TEST.KVR", false, true, 1},
-      {"a new file", "NEW.KVR", false, true, 1},
-      {"a file of two names, written in place", "SECOND-NAME.KVR", false, true, 1},
-      {"a write given up", "MIXED.KVR", false, false, 0},
-      {"a failed write", "README.TXT", true, true, 0},
-      {"a failed write in place", "SECOND-NAME.KVR", true, true, 0},
+      {"a file replaced", "TEST.KVR", "test.kvr", false, true, 1},
+      {"a new file", "NEW.KVR", "NEW.KVR", false, true, 1},
+      {"a file of two names, written in place", "SECOND-NAME.KVR", "second-name.kvr", false, true,
+       1},
+      {"a write given up", "MIXED.KVR", "", false, false, 0},
+      {"a failed write", "README.TXT", "", true, true, 0},
+      {"a failed write in place", "SECOND-NAME.KVR", "", true, true, 0},
   };
-  FileCommitHook = [] { ++CommitsReported; };
+  FileCommitHook = NoteCommit;
+  CommitAnswer = IoResult::Ok;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CommitsReported = 0;
+    ReportedTarget.clear();
+    ReportedBytes.clear();
     TextFile file;
     ASSERT_EQ(CreateTextForWriting(c.name, file), IoResult::Ok);
     WriteTextLine(file, "new");
@@ -499,7 +517,45 @@ TEST_F(FileTree, EveryCommittedWriteIsReportedOnceAndNoOtherWrite) {
       DiscardTextFile(file);
     }
     EXPECT_EQ(CommitsReported, c.reported);
+    if (c.reported) {
+      EXPECT_EQ(ReportedTarget, c.target);
+      EXPECT_EQ(ReportedBytes, "new\r\n");
+    }
   }
+  FileCommitHook = nullptr;
+}
+
+TEST_F(FileTree, ACommitTheHookRefusesIsAWriteErrorAndKeepsTheOldFile) {
+  ASSERT_EQ(link("test.kvr", "second-name.kvr"), 0);  // written in place
+  struct Case {
+    const char* what;
+    std::string name, path;  // as written, and the file looked at
+    std::string before;      // its bytes before; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"a file replaced", "MIXED.KVR", "Mixed.Kvr", "mixed"},
+      {"a new file", "NEW.KVR", "NEW.KVR", ""},
+      {"a file of two names, written in place", "SECOND-NAME.KVR", "second-name.kvr", "lower"},
+  };
+  FileCommitHook = NoteCommit;
+  CommitAnswer = IoResult::WriteFault;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommitsReported = 0;
+    TextFile file;
+    ASSERT_EQ(CreateTextForWriting(c.name, file), IoResult::Ok);
+    WriteTextLine(file, "new");
+    EXPECT_EQ(CommitTextFile(file), IoResult::WriteFault);
+    EXPECT_EQ(CommitsReported, 1);
+    std::ifstream in(c.path, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(now, c.before);
+    EXPECT_EQ(in.is_open(), !c.before.empty()) << "a new file is not made";
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+      EXPECT_FALSE(e.path().filename().string().starts_with(".kviro-save-")) << e.path();
+    }
+  }
+  CommitAnswer = IoResult::Ok;
   FileCommitHook = nullptr;
 }
 

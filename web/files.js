@@ -4,7 +4,14 @@ import { app } from './state.js';
 export const FOLDER = '/kviro'; // the start directory, kept in IndexedDB
 export const MARKER = FOLDER + '/.kviro-init'; // written once the examples were copied in
 export const EXAMPLES_RECORD = FOLDER + '/.kviro-examples'; // the examples as delivered
-export const UPLOAD_TEMP = FOLDER + '/.kviro-upload'; // an upload is written here, then renamed
+export const UPLOAD_TEMP = '/tmp/kviro-upload'; // an upload is written here, then renamed
+// The names of files a write has not finished: a Save's, an upload's, an example's.
+const TEMPORARY = /^\.kviro-(save-|upload$|example$)/;
+
+// Whether a name is one of a temporary file: never listed, never stored.
+export function temporaryName(name) {
+  return TEMPORARY.test(name);
+}
 
 export const LARGEST_FILE = 1024 * 1024; // uploads and ?program= files beyond this are refused
 
@@ -38,8 +45,8 @@ export function folderFiles() {
     return files;
   }
   for (const name of names) {
-    if (name === '.' || name === '..' || name === '.kviro-init' || name === '.kviro-upload' ||
-        name === '.kviro-examples' || name === '.kviro-example') {
+    if (name === '.' || name === '..' || name === '.kviro-init' || name === '.kviro-examples' ||
+        temporaryName(name)) {
       continue;
     }
     try {

@@ -6,7 +6,7 @@ import { paint, blinkTick, layout, screen, paintCount } from './screen.js';
 import { keyBytes } from './keys.js';
 import { showProblem } from './messages.js';
 import { acquireFolder } from './tabs.js';
-import { mountFolder, scheduleSync, storePending } from './store.js';
+import { openStore, loadFolder, scheduleSync, storeCommit, storePending } from './store.js';
 import { updateExamples } from './examples.js';
 import { keepOffline } from './offline.js';
 import { wireFolderDownload } from './folder_zip.js';
@@ -45,6 +45,7 @@ async function boot() {
       kviroProblem: (text) =>
         programProblem(typeof text === 'number' ? app.Module.UTF8ToString(text) : String(text)),
       kviroFilesChanged: () => scheduleSync(),
+      kviroStoreCommit: (target, bytesPath) => storeCommit(target, bytesPath),
       kviroPrinted: (path) => printed(path),
       onAbort: () => setTimeout(stopped, 0),
       print: () => {},
@@ -63,9 +64,10 @@ async function boot() {
   }
   document.title = 'KVIRO ' + $('version').textContent + ' – decimal maskine';
   setInterval(blinkTick, 50);
-  await acquireFolder();
+  await openStore();
+  const reading = await acquireFolder();
   if (app.folderMoved) return;
-  await mountFolder();
+  await loadFolder(reading);
   await updateExamples();
   app.folderReady = true;
   refreshFileList();

@@ -2,29 +2,13 @@
 // cannot be a program's name, which characters a name may hold, and which names the workbench
 // takes for one.
 import { app } from './state.js';
-
-const encoder = new TextEncoder();
-
-// Puts texts into the wasm's text buffer, each in its share and ended by a zero byte (a text
-// too long for its share is cut at a character); their addresses.
-function texts(...values) {
-  const Module = app.Module;
-  const start = Module._kviro_text_buffer();
-  const share = Math.floor(Module._kviro_text_buffer_size() / values.length);
-  return values.map((value, i) => {
-    const at = start + i * share;
-    const room = Module.HEAPU8.subarray(at, at + share - 1);
-    const { written } = encoder.encodeInto(String(value), room);
-    Module.HEAPU8[at + written] = 0;
-    return at;
-  });
-}
+import { wasmTexts } from './wasm_text.js';
 
 // The workbench's number for what keeps a name from being an uploaded program's name: 0 for
 // none, then empty, control characters, "/" or "\", a leading dot, blanks at its ends, no .KVR,
 // characters the code page lacks, too long.
 export function nameProblem(name) {
-  return app.Module._kviro_name_problem(...texts(name));
+  return app.Module._kviro_name_problem(...wasmTexts(app.Module, name));
 }
 
 // The characters of a name that no program's name may hold, each once.
@@ -40,5 +24,5 @@ export function longestName() {
 
 // Whether the workbench takes two names of the folder for one (letter case aside).
 export function sameName(a, b) {
-  return app.Module._kviro_same_name(...texts(a, b)) === 1;
+  return app.Module._kviro_same_name(...wasmTexts(app.Module, a, b)) === 1;
 }

@@ -101,6 +101,16 @@ function markLine(line, labels) {
   return nodes;
 }
 
+// Numbers the lines in the gutter, drawn anew only when their count changed.
+let numbered = -1;
+function numberLines(count) {
+  if (count === numbered) return;
+  numbered = count;
+  let numbers = '';
+  for (let i = 1; i <= count; ++i) numbers += i + '\n';
+  gutter.textContent = numbers;
+}
+
 // Draws the overlay and the line numbers for the editor's text.
 function markSource() {
   const text = editor.value;
@@ -112,7 +122,7 @@ function markSource() {
   editor.classList.toggle('plain', plain);
   if (plain) {
     overlay.replaceChildren();
-    gutter.textContent = lines.map((_, i) => String(i + 1)).join('\n') + '\n';
+    numberLines(lines.length);
     followScroll();
     return;
   }
@@ -125,7 +135,7 @@ function markSource() {
   // A last empty line still takes its room.
   nodes.push(document.createTextNode('\n'));
   overlay.replaceChildren(...nodes);
-  gutter.textContent = lines.map((_, i) => String(i + 1)).join('\n') + '\n';
+  numberLines(lines.length);
   followScroll();
 }
 
@@ -459,6 +469,13 @@ export function wireSourcePanel() {
     keepSoon();
   });
   editor.addEventListener('scroll', followScroll);
+  // Ctrl+Enter in the editor is "Oversæt".
+  editor.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey) {
+      event.preventDefault();
+      assembleClicked();
+    }
+  });
   nameField.addEventListener('input', keepSoon);
   window.addEventListener('pagehide', () => {
     if (keepTimer !== null) keepText();

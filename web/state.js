@@ -13,9 +13,10 @@ export const app = {
   folderReady: false, // the folder is mounted and read: uploads may go in
   ownsFolder: false, // this tab writes the folder to IndexedDB (no other tab does)
   folderMoved: false, // another tab took the folder: this one neither stores nor takes keys
+  handingOver: false, // another tab asked for the folder: no keys, the last writes end first
 };
 
 // Whether the workbench reads the keys typed on the screen now.
 export function takingKeys() {
-  return app.running && !app.folderMoved;
+  return app.running && !app.folderMoved && !app.handingOver;
 }

@@ -1,7 +1,7 @@
 // One tab at a time uses the folder: a Web Lock held for the tab's life, a hand-over when
 // another tab asks, and a note over the screen in the tab that waits or gave the folder away.
 import { $, app } from './state.js';
-import { whenStored, storageUsable } from './store.js';
+import { whenStored, folderKept, claimFolder, tabId, whenFolderTaken } from './store.js';
 import { present, screenBox } from './screen.js';
 import { updateFocusHint } from './keys.js';
 import { showProblem } from './messages.js';
@@ -12,14 +12,17 @@ const TAKE_OVER_KEY = 'kviro-take-over'; // in sessionStorage: take the folder a
 const HAND_OVER_MS = 3000; // a tab that has not handed the folder over by then has it taken
 const NOTE_DELAY_MS = 400; // a tab closing meanwhile (a reload) hands over before this shows
 
-// Each tab holds its own copy of the folder, and a sync writes that copy over the stored one:
-// two tabs writing would remove each other's files. So one tab owns the folder (it holds a
-// Web Lock for its life); another tab waits until that one closes or hands the folder over,
-// then reads the folder afresh. Where there are no Web Locks, the tabs warn of each other.
+// One tab uses the folder: it holds a Web Lock for its life, and the database names it as the
+// folder's user (written as it gets the lock, in the order the lock is given), so that a write
+// of a tab that lost the folder is refused by the database itself. Another tab waits until that
+// one closes or hands the folder over, then reads the folder afresh. A tab that asks for the
+// folder takes the lock once the other one handed over (or did not answer in time), whatever
+// other tabs wait for it. Where there are no Web Locks, the tabs warn of each other.
 
 let tabs = null; // the channel to the page's other tabs
 let releaseFolder = null; // lets go of the lock this tab holds
 let takeOver = null; // asks the tab that owns the folder to hand it over, while this one waits
+let handedOver = null; // called with the asker's name when a tab says it handed the folder over
 
 // Sends a message to the page's other tabs.
 function tellTabs(message) {
@@ -34,8 +37,10 @@ function tellTabs(message) {
 // A message from another tab of the page.
 function tabMessage(message) {
   if (!message || typeof message !== 'object') return;
-  if (message.kind === 'hand-over' && app.ownsFolder && !app.folderMoved) {
-    handOver();
+  if (message.kind === 'ask' && app.ownsFolder && !app.folderMoved) {
+    handOver(message.from);
+  } else if (message.kind === 'handed-over' && message.to === tabId) {
+    if (handedOver) handedOver();
   } else if (message.kind === 'hello' || message.kind === 'here') {
     if (message.kind === 'hello') tellTabs({ kind: 'here' });
     showProblem('tabs', 'KVIRO er også åbent i en anden fane, og denne browser kan ikke sikre, ' +
@@ -52,8 +57,10 @@ function folderNote(text, button) {
   if (button) $('take-over').textContent = button;
 }
 
-// Waits until this tab may use the folder; resolves at once where it cannot tell.
+// Waits until this tab may use the folder; resolves to the read of the folder it claimed then
+// (at once where it cannot tell, or where the folder is not kept in the browser).
 export function acquireFolder() {
+  whenFolderTaken(folderTaken);
   if (typeof BroadcastChannel === 'function') {
     try {
       tabs = new BroadcastChannel(TABS_CHANNEL);
@@ -66,43 +73,53 @@ export function acquireFolder() {
   const lockless = () => {
     app.ownsFolder = true;
     tellTabs({ kind: 'hello' });
+    return claimFolder();
   };
-  if (!storageUsable() || !locks || typeof locks.request !== 'function') {
-    lockless();
-    return Promise.resolve();
+  if (!folderKept()) {
+    app.ownsFolder = true;
+    return Promise.resolve(claimFolder());
   }
+  if (!locks || typeof locks.request !== 'function') return Promise.resolve(lockless());
   return new Promise((resolve) => {
-    let waitGivenUp = false; // the waiting request was replaced by a steal
+    let holding = false; // this tab got the lock (and may have lost it since)
+    let stealing = false; // the waiting request was replaced by a steal
     let asked = false; // this tab asked the other one for the folder
     const waiting = new AbortController();
-    // Holds the lock until this tab hands the folder over or closes.
+    // Holds the lock until this tab hands the folder over or closes; the database learns at
+    // once that this tab uses the folder now.
     const hold = (lock) => {
-      if (!lock) return undefined;
-      if (!app.ownsFolder) {
-        app.ownsFolder = true;
-        folderNote('');
-        window.kviro.state = 'loading';
-        resolve();
-      }
+      if (!lock || holding) return undefined;
+      holding = true;
+      app.ownsFolder = true;
+      const reading = claimFolder();
+      folderNote('');
+      window.kviro.state = 'loading';
+      resolve(reading);
       return new Promise((release) => {
         releaseFolder = release;
       });
     };
     // The lock was taken from this tab, or no lock can be had here.
     const lost = (error) => {
-      if (app.ownsFolder) {
+      if (holding) {
         folderTaken();
       } else if (!error || error.name !== 'AbortError') {
-        lockless();
-        resolve();
+        resolve(lockless());
       }
     };
     locks.request(FOLDER_LOCK, { signal: waiting.signal }, hold).catch((error) => {
-      if (!waitGivenUp) lost(error);
+      if (!stealing) lost(error);
     });
+    // Takes the lock, whichever tab holds it; once only, and never after this tab had it.
+    const steal = () => {
+      if (holding || stealing || app.folderMoved) return;
+      stealing = true;
+      waiting.abort();
+      locks.request(FOLDER_LOCK, { steal: true }, hold).catch(lost);
+    };
     setTimeout(() => {
       // (A tab in the background may run this late: after it had the folder and gave it away.)
-      if (app.ownsFolder || asked || app.folderMoved) return;
+      if (holding || asked || app.folderMoved) return;
       window.kviro.state = 'waiting-for-folder';
       folderNote('KVIRO er allerede åbent i en anden fane, og mappen i browseren kan kun bruges ' +
         'i én fane ad gangen. Luk den anden fane, eller brug KVIRO her: så holder den anden ' +
@@ -110,18 +127,14 @@ export function acquireFolder() {
       'Brug KVIRO i denne fane');
     }, NOTE_DELAY_MS);
     takeOver = () => {
-      if (app.ownsFolder || asked) return;
+      if (holding || asked) return;
       asked = true;
       window.kviro.state = 'waiting-for-folder';
       folderNote('Henter mappen fra den anden fane …');
-      tellTabs({ kind: 'hand-over' });
+      handedOver = steal;
+      tellTabs({ kind: 'ask', from: tabId });
       // A tab that does not answer (frozen, hung) has the lock taken.
-      setTimeout(() => {
-        if (app.ownsFolder) return;
-        waitGivenUp = true;
-        waiting.abort();
-        locks.request(FOLDER_LOCK, { steal: true }, hold).catch(lost);
-      }, tabs ? HAND_OVER_MS : 0);
+      setTimeout(steal, tabs ? HAND_OVER_MS : 0);
     };
     let askedBeforeReload = false;
     try {
@@ -135,16 +148,21 @@ export function acquireFolder() {
 }
 
 // Another tab asked for the folder: keys stop, the workbench finishes what it does (a Save
-// stores the folder as it commits), the changes so far are stored, then the lock goes.
-async function handOver() {
-  stopUsingFolder();
+// stores its file as it commits), the changes so far are stored, then the lock goes and the
+// asking tab hears it.
+async function handOver(asker) {
+  if (app.handingOver) return;
+  app.handingOver = true;
+  updateFocusHint();
   const until = performance.now() + HAND_OVER_MS / 3;
   while (app.running && app.Module._kviro_waiting() !== 1 && performance.now() < until) {
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
   await whenStored();
+  stopUsingFolder();
   app.ownsFolder = false;
   if (releaseFolder) releaseFolder();
+  tellTabs({ kind: 'handed-over', to: asker });
 }
 
 // The lock was taken without a hand-over (this tab did not answer in time).

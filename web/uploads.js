@@ -3,7 +3,7 @@
 import { $, app } from './state.js';
 import { FOLDER, UPLOAD_TEMP, LARGEST_FILE, isFolder } from './files.js';
 import { addFileStatus } from './messages.js';
-import { scheduleSync } from './store.js';
+import { scheduleSync, storeFiles } from './store.js';
 import { nameProblem, foreignCharacters, longestName, sameName } from './names.js';
 
 // Why an uploaded file's name cannot be a program's name in the folder, or '' when it can:
@@ -53,7 +53,7 @@ export async function upload(files) {
   if (!app.Module) return;
   const FS = app.Module.FS;
   $('file-status').replaceChildren();
-  if (!app.ownsFolder || !app.folderReady || app.folderMoved) {
+  if (!app.ownsFolder || !app.folderReady || app.folderMoved || app.handingOver) {
     addFileStatus(app.folderMoved
       ? 'Mappen bruges nu i en anden fane; filerne er ikke lagt i mappen her.'
       : 'Mappen er ikke klar endnu; filerne er ikke lagt i mappen.');
@@ -102,8 +102,19 @@ export async function upload(files) {
       continue;
     }
     // The folder may have changed while the file was read.
-    if (!app.ownsFolder || app.folderMoved) {
+    if (!app.ownsFolder || app.folderMoved || app.handingOver) {
       addFileStatus('Filen ', { quoted: name }, ' er ikke lagt i mappen: mappen bruges nu i en anden fane.');
+      continue;
+    }
+    // Stored first: the file is in the folder only once the browser keeps it.
+    const stored = await storeFiles([[name, bytes]], variants);
+    if (stored === 'taken') {
+      addFileStatus('Filen ', { quoted: name }, ' er ikke lagt i mappen: mappen bruges nu i en anden fane.');
+      continue;
+    }
+    if (stored === 'failed') {
+      addFileStatus('Filen ', { quoted: name }, ' er ikke lagt i mappen: browseren kunne ikke ' +
+        'gemme den (er lageret fuldt?).');
       continue;
     }
     try {
@@ -129,6 +140,7 @@ export async function upload(files) {
       } catch (ignored) {
         // nothing was left
       }
+      changed = true; // the stored folder follows the module's again
       addFileStatus('Filen ', { quoted: name }, ' kunne ikke lægges i mappen.');
     }
   }

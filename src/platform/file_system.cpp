@@ -357,6 +357,7 @@ IoResult CommitInPlace(TextFile& file) {
   bool ok = !file.failed && FlushBuffer(file);
   ok = ok && WriteAllAt(file.fd, file.newBytes, 0) &&
        ftruncate(file.fd, static_cast<off_t>(file.newBytes.size())) == 0 && fsync(file.fd) == 0;
+  ok = ok && (FileCommitHook == nullptr || FileCommitHook(file.path, file.path) == IoResult::Ok);
   if (!ok) {
     WriteAllAt(file.fd, file.oldBytes, 0);
     if (ftruncate(file.fd, static_cast<off_t>(file.oldBytes.size())) == 0) fsync(file.fd);
@@ -579,20 +580,19 @@ bool WriteFileBytes(TextFile& file, std::string_view line) {
   return true;
 }
 
-void (*FileCommitHook)() = nullptr;
+CommitHook FileCommitHook = nullptr;
 
 IoResult CommitTextFile(TextFile& file) {
   if (file.fd < 0 || !file.forWriting) return IoResult::WriteFault;
-  if (file.inPlace) {
-    const IoResult result = CommitInPlace(file);
-    if (result == IoResult::Ok && FileCommitHook != nullptr) FileCommitHook();
-    return result;
-  }
+  if (file.inPlace) return CommitInPlace(file);
   file.removedOnSignal = false;
   bool ok = !file.failed && FlushBuffer(file);
   if (ok && fsync(file.fd) != 0) ok = false;
   if (close(file.fd) != 0) ok = false;
   file.fd = -1;
+  if (ok && FileCommitHook != nullptr && FileCommitHook(file.path, file.tempPath) != IoResult::Ok) {
+    ok = false;
+  }
   if (ok && rename(file.tempPath.c_str(), file.path.c_str()) != 0) ok = false;
   if (!ok) {
     unlink(file.tempPath.c_str());
@@ -607,7 +607,6 @@ IoResult CommitTextFile(TextFile& file) {
     fsync(dirFd);
     close(dirFd);
   }
-  if (FileCommitHook != nullptr) FileCommitHook();
   return IoResult::Ok;
 }
 
@@ -841,7 +840,9 @@ std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths
   for (size_t i = 0; i < paths.size(); ++i) {
     if (temporaryOf[i] < 0) continue;
     const std::string& temp = temporaries[static_cast<size_t>(temporaryOf[i])];
-    if (synced && rename(temp.c_str(), targets[i].c_str()) == 0) {
+    const bool kept = synced && (FileCommitHook == nullptr ||
+                                 FileCommitHook(targets[i], temp) == IoResult::Ok);
+    if (kept && rename(temp.c_str(), targets[i].c_str()) == 0) {
       results[i] = IoResult::Ok;
     } else {
       unlink(temp.c_str());
@@ -861,9 +862,6 @@ std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths
     if (fd < 0) continue;
     fsync(fd);
     close(fd);
-  }
-  if (FileCommitHook != nullptr && std::count(results.begin(), results.end(), IoResult::Ok) > 0) {
-    FileCommitHook();
   }
   for (size_t i : alone) {
     auto one = std::make_unique<TextFile>();

@@ -103,10 +103,14 @@ bool WriteFileBytes(TextFile& file, std::string_view bytes);
 // written back) and the temporary file is removed.
 IoResult CommitTextFile(TextFile& file);
 
-// Called after every write that CommitTextFile committed (the file renamed into place, or
-// written in place and closed); nullptr for none. For a front end that keeps the files
-// elsewhere as well.
-extern void (*FileCommitHook)();
+// Called by CommitTextFile once the new bytes are whole on the disk, before they count as
+// committed: with the target's system path and the file that holds the new bytes (the
+// temporary file before it is renamed over the target, or the target itself when written in
+// place). A result other than Ok fails the commit as a write error: the temporary file goes, or
+// the old bytes are written back in place. nullptr for none. For a front end that keeps the
+// files elsewhere as well: a write is committed only once it is kept there too.
+using CommitHook = IoResult (*)(const std::string& targetPath, const std::string& newBytesPath);
+extern CommitHook FileCommitHook;
 
 // Gives up a write: removes the temporary file; the target is untouched.
 void DiscardTextFile(TextFile& file);

@@ -127,7 +127,7 @@ class InFolder {
  private:
   std::string previous_;
   bool entered_ = false;
-  void (*hook_)() = nullptr;
+  CommitHook hook_ = nullptr;
   mode_t mask_ = 0;
 };
 

@@ -40,7 +40,19 @@ EM_JS(void, kviro_tell_problem, (const char* text), {
   if (Module["kviroProblem"]) Module["kviroProblem"](UTF8ToString(text));
 });
 
-// Tells the page that a write to a file was committed, so that it stores the folder.
+// Asks the page to keep the new bytes of a file (UTF-8 system paths: the target and the file
+// holding them) in the browser's store; waits for the store's answer: 1 when they are kept (or
+// the file is none of the folder's), 0 when the store failed.
+EM_ASYNC_JS(int, kviro_store_commit, (const char* target, const char* newBytes), {
+  if (!Module["kviroStoreCommit"]) return 1;
+  try {
+    return (await Module["kviroStoreCommit"](UTF8ToString(target), UTF8ToString(newBytes))) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// Tells the page that a file of the folder changed outside a commit (a listing appended).
 EM_JS(void, kviro_tell_files_changed, (), {
   if (Module["kviroFilesChanged"]) Module["kviroFilesChanged"]();
 });
@@ -70,6 +82,12 @@ bool Running = false;  // a workbench started by kviro_start has not ended yet
   ConsoleReset();
   return true;
 }();
+
+// A commit counts once the page has kept the new bytes.
+IoResult StoreCommit(const std::string& targetPath, const std::string& newBytesPath) {
+  return kviro_store_commit(targetPath.c_str(), newBytesPath.c_str()) != 0 ? IoResult::Ok
+                                                                           : IoResult::WriteFault;
+}
 
 // After a listing: the folder has a longer file; a finished listing is offered to the user.
 void ListingWritten(const std::string& systemPath, bool finished) {
@@ -281,7 +299,7 @@ EMSCRIPTEN_KEEPALIVE int kviro_start(const char* programPath, int mono) {
   // The file system starts with every permission masked, which would make saved files unreadable.
   umask(022);
   kviro::EnterStartDirectory();
-  kviro::FileCommitHook = kviro_tell_files_changed;
+  kviro::FileCommitHook = kviro::StoreCommit;
   kviro::ListingWrittenHook = kviro::ListingWritten;
   kviro::HostDisplayKind = mono != 0 ? 1 : 0;
   kviro::WebResetTerminal();

@@ -1,8 +1,8 @@
 // The browser tests of the web page, one entry per behaviour; run.mjs runs them in order.
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
-import { startBrowser } from './lib/browser.mjs';
-import { check } from './lib/session.mjs';
+import { startBrowser, startSmallStorageBrowser } from './lib/browser.mjs';
+import { check, Skip } from './lib/session.mjs';
 
 // The memory panel as shown: cell number -> value (a signed number).
 function memoryPanel(screen) {
@@ -108,7 +108,12 @@ async function dropFiles(t, files) {
     document.getElementById('file-status').replaceChildren();
     const transfer = new DataTransfer();
     for (const file of list) {
-      const body = file.size === undefined ? file.text : new Uint8Array(file.size).fill(0x30);
+      let body = file.text;
+      if (file.size !== undefined) body = new Uint8Array(file.size).fill(0x30);
+      if (file.random !== undefined) {
+        body = new Uint8Array(file.random);
+        for (let i = 0; i < body.length; i += 65536) crypto.getRandomValues(body.subarray(i, i + 65536));
+      }
       transfer.items.add(new File([body], file.name));
     }
     const box = document.getElementById('screen-box');
@@ -126,6 +131,101 @@ async function dropFiles(t, files) {
     const lines = [...status.querySelectorAll('p')].map((l) => l.textContent);
     return lines.length ? lines : [status.textContent];
   });
+}
+
+// Saves the program from the main menu over a file that exists (FILE, Save, yes) and waits
+// for the end of the Save: its write-error box, or the file menu.
+async function saveOver(t, name) {
+  await t.type('f');
+  await t.waitForText(' FILE ', 1);
+  await t.type('s');
+  await t.waitForText('Save filnavn:');
+  await t.type(name);
+  await t.press('Enter');
+  await t.waitForText('Filen eksisterer allerede');
+  await t.type('j');
+  await t.page.waitForFunction(() => {
+    const rows = window.kviro.screen().rows.join('\n');
+    return window.kviro.idle() && (rows.includes(' FEJL ') || rows.includes('ESC: retur til hovedmenu'));
+  }, { timeout: 15000, polling: 20 });
+  return (await t.screen()).rows.join('\n');
+}
+
+// The bytes of a file as the page's database keeps it (a record per file), or null.
+async function storedFile(t, name) {
+  const bytes = await t.page.evaluate((key) => new Promise((resolve) => {
+    const open = indexedDB.open('kviro-folder');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      try {
+        const get = db.transaction('files').objectStore('files').get(key);
+        get.onsuccess = () => {
+          db.close();
+          resolve(get.result && get.result.bytes ? Array.from(get.result.bytes) : null);
+        };
+        get.onerror = () => resolve(null);
+      } catch (error) {
+        db.close();
+        resolve(null);
+      }
+    };
+  }), name);
+  return bytes && Buffer.from(bytes);
+}
+
+// Fills the origin's storage from the page: random bytes (which nothing compresses) in a
+// database of their own, 1 MB records until one fails, then ever smaller ones down to 64
+// bytes; resolves to the bytes written.
+async function fillStorage(t) {
+  return t.page.evaluate(async () => {
+    const db = await new Promise((resolve, reject) => {
+      const open = indexedDB.open('filler', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore('junk');
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    let key = 0;
+    const put = (size) => new Promise((resolve) => {
+      const bytes = new Uint8Array(size);
+      for (let i = 0; i < size; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
+      const tx = db.transaction('junk', 'readwrite');
+      tx.objectStore('junk').put(bytes, key++);
+      tx.oncomplete = () => resolve(true);
+      tx.onabort = () => resolve(false);
+    });
+    let total = 0;
+    for (let size = 1 << 20; size >= 64;) {
+      if (await put(size)) total += size;
+      else size >>= 1;
+    }
+    db.close();
+    return total;
+  });
+}
+
+// Gives the filled storage back.
+async function freeStorage(t) {
+  await t.page.evaluate(() => new Promise((resolve) => {
+    const deleting = indexedDB.deleteDatabase('filler');
+    deleting.onsuccess = resolve;
+    deleting.onerror = resolve;
+    deleting.onblocked = resolve;
+  }));
+}
+
+// Runs a function in a page of the server's origin that is not the KVIRO page (to set up the
+// browser's storage before the page opens), in a context; resolves to its result.
+async function inOrigin(t, context, fn, ...args) {
+  const page = await context.newPage();
+  await page.goto(t.env.url + 'examples/index.json', { waitUntil: 'load' });
+  const result = await page.evaluate(fn, ...args);
+  return { page, result };
+}
+
+// The lines beside the screen.
+async function problemLines(t) {
+  return t.page.$$eval('#problem p', (ps) => ps.map((p) => p.textContent));
 }
 
 // The names of the files in the page's folder (/kviro) as the module has them.
@@ -1282,27 +1382,30 @@ export const cases = [
       await t.open('?program=examples/nope.KVR');
       // The next two writes to IndexedDB fail, the one after succeeds.
       await t.page.evaluate(() => {
-        const FS = window.kviro.module.FS;
-        const sync = FS.syncfs.bind(FS);
+        const put = IDBObjectStore.prototype.put;
         let failures = 2;
-        FS.syncfs = (populate, done) => {
-          if (!populate && failures > 0) {
+        IDBObjectStore.prototype.put = function (...args) {
+          if (this.name === 'files' && failures > 0) {
             --failures;
-            setTimeout(() => done(new Error('quota')), 0);
-            return;
+            throw new DOMException('full', 'QuotaExceededError');
           }
-          sync(populate, done);
+          return put.apply(this, args);
         };
       });
       const lines = () => t.page.$$eval('#problem p', (ps) => ps.map((p) => p.textContent));
+      // A change of the folder outside a commit (as a listing appended), written through.
+      const change = (n) => t.page.evaluate((text) => {
+        window.kviro.module.FS.writeFile('/kviro/CHANGED.KVR', text);
+        window.kviro.module.kviroFilesChanged();
+      }, 'KVIRO DECIMAL\r\n' + n);
       for (let i = 0; i < 2; ++i) {
-        await t.page.evaluate(() => window.kviro.module.kviroFilesChanged());
+        await change(i);
         await t.stored();
       }
       let shown = await lines();
       check(shown.length === 2 && shown[0].includes('nope.KVR') && shown[1].includes('kunne ikke gemmes'),
         `a line for the link and one for the failed writes (${shown.join(' | ')})`);
-      await t.page.evaluate(() => window.kviro.module.kviroFilesChanged());
+      await change(2);
       await t.stored();
       shown = await lines();
       check(shown.length === 1 && shown[0].includes('nope.KVR'), `a write that succeeds takes its line away (${shown.join(' | ')})`);
@@ -1424,13 +1527,20 @@ export const cases = [
       await typeProgram(t, [111]);
       await saveAs(t, 'taba');
       await a.evaluate(() => {
-        const FS = window.kviro.module.FS;
-        const sync = FS.syncfs.bind(FS);
+        // A write of a file is held, its transaction kept open by reads, until let go.
+        const put = IDBObjectStore.prototype.put;
         window.__heldWrites = [];
-        window.__realSync = FS.syncfs;
-        FS.syncfs = (populate, done) => {
-          if (populate) sync(populate, done);
-          else window.__heldWrites.push(() => sync(populate, done));
+        window.__holding = true;
+        IDBObjectStore.prototype.put = function (value, key) {
+          if (!window.__holding || this.name !== 'files') return put.call(this, value, key);
+          window.__heldWrites.push(key);
+          const store = this;
+          const spin = () => {
+            if (window.__holding) store.get('').onsuccess = spin;
+            else put.call(store, value, key);
+          };
+          spin();
+          return null;
         };
         const transfer = new DataTransfer();
         transfer.items.add(new File(['KVIRO DECIMAL\r\n'], 'TABU.KVR'));
@@ -1445,8 +1555,7 @@ export const cases = [
       await b.click('#take-over');
       await new Promise((resolve) => setTimeout(resolve, 500));
       await a.evaluate(() => {
-        window.kviro.module.FS.syncfs = window.__realSync;
-        for (const write of window.__heldWrites) write();
+        window.__holding = false;
       });
       await t.settled();
       check((await folderNames(t)).includes('TABA.KVR'), 'the tab that took the folder over has TABA.KVR');
@@ -1490,6 +1599,392 @@ export const cases = [
       check((await folderNames(t)).includes('TABB.KVR'), 'taken back, the first tab has TABB.KVR');
       t.page = c;
       await t.waitForState('moved');
+    },
+  },
+  {
+    name: 'full-storage-fails-a-save-and-an-upload-until-there-is-room',
+    async run(t) {
+      const small = await startSmallStorageBrowser();
+      if (small.skip) throw new Skip(small.skip);
+      try {
+        await t.open('', small.browser.defaultBrowserContext());
+        await toMainMenu(t);
+        await typeProgram(t, [111]);
+        await saveAs(t, 'full');
+        const before = await t.folderFile('FULL.KVR');
+        check(before && (await storedFile(t, 'FULL.KVR')).equals(before), 'the first Save is stored');
+        check((await fillStorage(t)) > 0, 'the storage was filled');
+
+        // A Save over the file: the workbench's write-error box, the old file as it was.
+        await typeProgram(t, [222]);
+        let shown = await saveOver(t, 'full');
+        check(shown.includes(' FEJL ') && shown.includes('Fejl under skrivning'), `a write error\n${await t.dump()}`);
+        check((await t.folderFile('FULL.KVR')).equals(before), 'the old file stays in the folder');
+        check((await storedFile(t, 'FULL.KVR')).equals(before), 'the old file stays in the store');
+        const names = await t.page.evaluate(() => window.kviro.module.FS.readdir('/kviro'));
+        check(!names.some((n) => n.startsWith('.kviro-save')), `no temporary file is left (${names.join(', ')})`);
+        check((await problemLines(t)).some((l) => l.includes('FULL.KVR') && l.includes('ikke gemt')),
+          `a line says the file is not stored (${(await problemLines(t)).join(' | ')})`);
+        check(!(await t.page.$eval('#download-current', (b) => b.disabled)), 'the current program can be downloaded');
+        await t.press('Escape');
+        await t.waitForText('ESC: retur til hovedmenu', 24);
+        await t.press('Escape');
+        await t.waitForText(' HOVEDMENU ', 1);
+
+        // An upload is not placed, and says so.
+        let lines = await dropFiles(t, [{ name: 'RANDOM.KVR', random: 256 * 1024 }]);
+        check(lines.length === 1 && lines[0].includes('ikke lagt i mappen') && lines[0].includes('gemme'),
+          `the upload says it was not stored (${lines.join(' | ')})`);
+        check(!(await folderNames(t)).includes('RANDOM.KVR'), 'the upload is not in the folder');
+
+        // Once there is room again, both work.
+        await freeStorage(t);
+        shown = await saveOver(t, 'full');
+        check(!shown.includes(' FEJL '), `a Save with room again is stored\n${await t.dump()}`);
+        await t.press('Escape');
+        await t.waitForText(' HOVEDMENU ', 1);
+        const after = await t.folderFile('FULL.KVR');
+        check(after.toString('latin1').includes('\r\n0 222\r\n') && (await storedFile(t, 'FULL.KVR')).equals(after),
+          'the new program is in the folder and the store');
+        check(!(await problemLines(t)).some((l) => l.includes('ikke gemt')), 'the line about the failed Save goes');
+        lines = await dropFiles(t, [{ name: 'RANDOM.KVR', random: 256 * 1024 }]);
+        check(lines.length === 1 && lines[0].includes('Lagt i mappen'), `the upload is placed (${lines.join(' | ')})`);
+        await t.reload();
+        check((await listedFiles(t)).includes('RANDOM.KVR'), 'the upload is kept over a reload');
+        check((await t.folderFile('FULL.KVR')).equals(after), 'the Save is kept over a reload');
+      } finally {
+        await small.close();
+      }
+    },
+  },
+  {
+    name: 'a-record-that-cannot-be-read-is-named-and-skipped',
+    async run(t) {
+      const context = await t.newContext();
+      await t.open('', context);
+      const good = 'KVIRO DECIMAL\r\n5 0\r\n';
+      await t.page.evaluate((text) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('kviro-folder');
+        open.onsuccess = () => {
+          const tx = open.result.transaction('files', 'readwrite');
+          const files = tx.objectStore('files');
+          files.put({ bytes: new TextEncoder().encode(text), time: 0 }, 'GOOD.KVR');
+          files.put('no file', 'BAD.KVR');
+          files.put({ bytes: 'no bytes', time: 0 }, 'WORDS.KVR');
+          files.put({ bytes: new Uint8Array(3) }, '../UP.KVR');
+          files.put({ bytes: new Uint8Array(3) }, 42);
+          files.put({ bytes: new Uint8Array(3) }, '.kviro-save-AbC123');
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+          tx.onabort = () => reject(tx.error);
+        };
+      }), good);
+      await t.reload();
+      const shown = (await problemLines(t)).join(' | ');
+      for (const name of ['BAD.KVR', 'WORDS.KVR', '../UP.KVR', '42']) {
+        check(shown.includes(name), `the line names ${name} (${shown})`);
+      }
+      check(!shown.includes('.kviro-save'), `a temporary file is no odd record (${shown})`);
+      const listed = await listedFiles(t);
+      check(listed.includes('GOOD.KVR') && !listed.includes('BAD.KVR'), `the rest is there (${listed.join(', ')})`);
+      check(!listed.some((n) => n.startsWith('.kviro')), 'no temporary file is listed');
+      check((await storedFile(t, '.kviro-save-AbC123')) === null, 'the temporary file is removed');
+      // The folder works on: a Save is stored.
+      await toMainMenu(t);
+      await typeProgram(t, [333]);
+      await saveAs(t, 'after');
+      check((await storedFile(t, 'AFTER.KVR')) !== null, 'a Save after the odd records is stored');
+    },
+  },
+  {
+    name: 'the-folder-the-page-kept-before-is-taken-in',
+    async run(t) {
+      const context = await t.newContext();
+      // The folder as the page before kept it: emscripten's IDBFS database "/kviro".
+      const { page } = await inOrigin(t, context, () => new Promise((resolve, reject) => {
+        const open = indexedDB.open('/kviro', 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+        open.onsuccess = () => {
+          const tx = open.result.transaction('FILE_DATA', 'readwrite');
+          const store = tx.objectStore('FILE_DATA');
+          const text = (s) => new TextEncoder().encode(s);
+          const now = new Date();
+          store.put({ timestamp: now, mode: 0o40777 }, '/kviro');
+          store.put({ timestamp: now, mode: 0o100644, contents: text('KVIRO DECIMAL\r\n7 0\r\n') }, '/kviro/OLD.KVR');
+          store.put({ timestamp: 'not a date', mode: 0o100644, contents: text('KVIRO DECIMAL\r\n8 0\r\n') }, '/kviro/ODD.KVR');
+          store.put({ timestamp: now, mode: 0o100644 }, '/kviro/BROKEN.KVR');
+          store.put({ timestamp: now, mode: 0o100644, contents: text('half') }, '/kviro/.kviro-save-Xy12Zq');
+          store.put({ timestamp: now, mode: 0o100644, contents: text('KVIRO\n') }, '/kviro/.kviro-init');
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+          tx.onabort = () => reject(tx.error);
+        };
+      }));
+      await page.close();
+      await t.open('', context);
+      const listed = await listedFiles(t);
+      check(listed.includes('OLD.KVR') && listed.includes('ODD.KVR'), `the old folder's files are there (${listed.join(', ')})`);
+      check(!listed.some((n) => n.startsWith('.kviro')), 'a temporary file left by a Save is not listed');
+      const shown = (await problemLines(t)).join(' | ');
+      check(shown.includes('BROKEN.KVR') && !shown.includes('kan ikke bruges'), `the unreadable record is named (${shown})`);
+      await toMainMenu(t);
+      await typeProgram(t, [444]);
+      await saveAs(t, 'new');
+      check((await storedFile(t, 'NEW.KVR')) !== null, 'a Save is stored');
+      await t.reload();
+      const again = await listedFiles(t);
+      check(again.includes('OLD.KVR') && again.includes('NEW.KVR'), `both are kept (${again.join(', ')})`);
+    },
+  },
+  {
+    name: 'a-database-the-page-cannot-open-leaves-the-workbench-in-memory',
+    async run(t) {
+      const table = [
+        {
+          what: 'another connection holds the old folder at an older version',
+          setUp: () => new Promise((resolve) => {
+            const open = indexedDB.open('/kviro', 1);
+            open.onsuccess = () => {
+              window.held = open.result; // kept open, and not closed when asked
+              resolve();
+            };
+          }),
+          line: null,
+        },
+        {
+          what: 'the folder was made by a newer page',
+          setUp: () => new Promise((resolve) => {
+            const open = indexedDB.open('kviro-folder', 50);
+            open.onupgradeneeded = () => open.result.createObjectStore('files');
+            open.onsuccess = () => {
+              window.held = open.result;
+              resolve();
+            };
+          }),
+          line: 'nyere udgave',
+        },
+      ];
+      for (const c of table) {
+        const context = await t.newContext();
+        await inOrigin(t, context, c.setUp);
+        await t.open('', context);
+        const shown = (await problemLines(t)).join(' | ');
+        if (c.line) {
+          check(shown.includes(c.line) && shown.includes('forsvinder'), `${c.what}: a line says so (${shown})`);
+        } else {
+          check(!shown.includes('forsvinder'), `${c.what}: the folder is kept (${shown})`);
+        }
+        await toMainMenu(t);
+        await typeProgram(t, [555]);
+        await saveAs(t, 'mem');
+        check((await t.folderFile('MEM.KVR')) !== null, `${c.what}: a Save works`);
+      }
+    },
+  },
+  {
+    name: 'the-first-save-asks-to-keep-the-folder',
+    async run(t) {
+      for (const granted of [false, true]) {
+        const answer = (g) => {
+          Object.defineProperty(navigator.storage, 'persist', { value: async () => g });
+          Object.defineProperty(navigator.storage, 'persisted', { value: async () => false });
+        };
+        const context = await t.newContext();
+        const page = await t.openUrl(t.env.url + 'index.html', context, { settle: false, before: `(${answer})(${granted})` });
+        await t.settled();
+        await page.focus('#screen');
+        check(!(await problemLines(t)).some((l) => l.includes('kan slette')), 'nothing is said before a Save');
+        await toMainMenu(t);
+        await typeProgram(t, [666]);
+        await saveAs(t, 'keep');
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        const said = (await problemLines(t)).some((l) => l.includes('kan slette') && l.includes('Download'));
+        check(said === !granted, `persist ${granted ? 'granted' : 'refused'}: ${said ? 'a line' : 'no line'}`);
+      }
+    },
+  },
+  {
+    name: 'take-over-ping-pong-leaves-one-tab-with-the-folder',
+    async run(t) {
+      // The tabs that use the folder (the others say why they wait); the pages' states.
+      const users = async (pages) => {
+        const states = [];
+        for (const page of pages) {
+          states.push(await page.evaluate(() => ({
+            state: window.kviro.state,
+            note: document.getElementById('folder-note').hidden ? '' : document.getElementById('folder-note-text').textContent,
+          })));
+        }
+        return states;
+      };
+      const clickTakeOver = async (page) => {
+        const reloads = await page.$eval('#take-over', (b) => b.textContent.includes('igen'));
+        await page.bringToFront();
+        if (reloads) {
+          await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#take-over')]);
+        } else {
+          await page.click('#take-over');
+        }
+      };
+      for (const tabsOpen of [2, 3]) {
+        const context = await t.newContext();
+        const pages = [await t.open('', context)];
+        for (let i = 1; i < tabsOpen; ++i) {
+          pages.push(await t.open('', context, { settle: false }));
+          await t.waitForState('waiting-for-folder');
+        }
+        // Each of the others takes the folder, then the first takes it back, all within the time
+        // a tab that does not answer is given.
+        for (const page of [...pages.slice(1), pages[0]]) {
+          await page.waitForFunction(() => !document.getElementById('take-over').hidden, { timeout: 5000 });
+          await clickTakeOver(page);
+          await new Promise((resolve) => setTimeout(resolve, 300));
+        }
+        await new Promise((resolve) => setTimeout(resolve, 4000));
+        const states = await users(pages);
+        const using = states.filter((s) => s.state === 'running');
+        check(using.length === 1 && states[0].state === 'running',
+          `${tabsOpen} tabs: the first tab alone uses the folder (${JSON.stringify(states)})`);
+        for (const s of states.slice(1)) check(s.note.includes('anden fane'), `${tabsOpen} tabs: a tab says why it waits (${JSON.stringify(s)})`);
+        t.page = pages[0];
+        await t.settled();
+        await t.page.focus('#screen');
+        await toMainMenu(t);
+        for (const page of pages) await page.close();
+      }
+    },
+  },
+  {
+    name: 'a-commit-while-a-store-runs-is-stored-too',
+    async run(t) {
+      const context = await t.newContext();
+      await t.open('', context);
+      await toMainMenu(t);
+      await typeProgram(t, [777]);
+      // A change written through is held in its store while a Save commits.
+      await t.page.evaluate(() => {
+        const put = IDBObjectStore.prototype.put;
+        window.__holding = true;
+        window.__held = 0;
+        IDBObjectStore.prototype.put = function (value, key) {
+          if (!window.__holding || this.name !== 'files') return put.call(this, value, key);
+          ++window.__held;
+          const store = this;
+          const spin = () => {
+            if (window.__holding) store.get('').onsuccess = spin;
+            else put.call(store, value, key);
+          };
+          spin();
+          return null;
+        };
+        const FS = window.kviro.module.FS;
+        FS.writeFile('/kviro/LISTING.PRN', 'a listing');
+        window.kviro.module.kviroFilesChanged();
+      });
+      await t.page.waitForFunction(() => window.__held === 1, { timeout: 5000 });
+      await t.type('f');
+      await t.waitForText(' FILE ', 1);
+      await t.type('s');
+      await t.waitForText('Save filnavn:');
+      await t.type('during');
+      await t.page.keyboard.press('Enter');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await t.page.evaluate(() => {
+        window.__holding = false;
+      });
+      await t.waitForText('ESC: retur til hovedmenu', 24);
+      await t.stored();
+      await t.reload();
+      const listed = await listedFiles(t);
+      check(listed.includes('LISTING.PRN') && listed.includes('DURING.KVR'), `both are kept (${listed.join(', ')})`);
+    },
+  },
+  {
+    name: 'a-tab-whose-folder-was-taken-writes-nothing',
+    async run(t) {
+      const context = await t.newContext();
+      // The first tab hears nothing of the others and never learns that its lock was taken.
+      const unaware = () => {
+        BroadcastChannel.prototype.addEventListener = () => {};
+        Object.defineProperty(BroadcastChannel.prototype, 'onmessage', { set() {}, get() { return null; } });
+        const request = navigator.locks.request.bind(navigator.locks);
+        navigator.locks.request = (...args) => {
+          request(...args).catch(() => {});
+          return new Promise(() => {});
+        };
+      };
+      const a = await t.open('', context, { before: unaware });
+      const b = await t.open('', context, { settle: false });
+      await t.waitForState('waiting-for-folder');
+      await b.click('#take-over');
+      await t.settled();
+      await b.focus('#screen');
+      await toMainMenu(t);
+      await typeProgram(t, [888]);
+      await saveAs(t, 'mine');
+      // The first tab's copy of the folder lacks MINE.KVR; it changes a file and writes through.
+      t.page = a;
+      await a.evaluate(() => {
+        const FS = window.kviro.module.FS;
+        FS.writeFile('/kviro/STALE.KVR', 'KVIRO DECIMAL\r\n');
+        window.kviro.module.kviroFilesChanged();
+      });
+      await t.stored();
+      await t.waitForState('moved');
+      t.page = b;
+      check((await storedFile(t, 'STALE.KVR')) === null, 'the first tab stored nothing');
+      check((await storedFile(t, 'MINE.KVR')) !== null, 'the second tab\'s Save is still stored');
+      await a.close();
+      await b.close();
+      await t.open('', context);
+      const listed = await listedFiles(t);
+      check(listed.includes('MINE.KVR') && !listed.includes('STALE.KVR'), `a new tab has the second tab's folder (${listed.join(', ')})`);
+    },
+  },
+  {
+    name: 'a-failed-first-read-is-told-and-overwrites-nothing',
+    async run(t) {
+      const context = await t.newContext();
+      await t.open('', context);
+      await toMainMenu(t);
+      await typeProgram(t, [999]);
+      await saveAs(t, 'kept');
+      await t.page.close();
+      // The first read of the stored folder fails.
+      const failFirstRead = () => {
+        let failures = 1;
+        const fail = (proto, name) => {
+          const real = proto[name];
+          proto[name] = function (...args) {
+            if (failures > 0) {
+              --failures;
+              throw new DOMException('read failed', 'UnknownError');
+            }
+            return real.apply(this, args);
+          };
+        };
+        fail(IDBObjectStore.prototype, 'openCursor');
+        fail(IDBIndex.prototype, 'openKeyCursor');
+      };
+      const page = await t.openUrl(t.env.url + 'index.html', context, { settle: false, before: failFirstRead });
+      await t.settled();
+      await page.focus('#screen');
+      const shown = (await problemLines(t)).join(' | ');
+      check(shown.includes('kunne ikke læses') && shown.includes('forsvinder'), `the failed read is told (${shown})`);
+      // What this tab does is not stored over the folder.
+      await toMainMenu(t);
+      await typeProgram(t, [123]);
+      await saveAs(t, 'kept');
+      await t.page.evaluate(() => window.kviro.module.kviroFilesChanged());
+      await t.stored();
+      await t.page.close();
+      await t.open('', context);
+      const kept = await t.folderFile('KEPT.KVR');
+      check(kept && kept.toString('latin1').includes('\r\n0 999\r\n'), 'the stored folder is as it was');
     },
   },
   {

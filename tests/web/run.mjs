@@ -7,7 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { BROWSER, startBrowser } from './lib/browser.mjs';
 import { serveFolder } from './lib/server.mjs';
-import { Session } from './lib/session.mjs';
+import { Session, Skip } from './lib/session.mjs';
 import { comfortCases } from './comfort_cases.mjs';
 import { cases as pageCases } from './cases.mjs';
 import { zipCases } from './zip_cases.mjs';
@@ -68,6 +68,7 @@ async function main() {
   console.log(`# ${await browser.version()}, page ${webDir}`);
   let passed = 0;
   let failed = 0;
+  let skipped = 0;
   try {
     for (const test of selected) {
       const session = new Session(env, test.name);
@@ -78,6 +79,11 @@ async function main() {
         ++passed;
         console.log(`ok - ${test.name} (${Date.now() - started} ms)`);
       } catch (error) {
+        if (error instanceof Skip) {
+          ++skipped;
+          console.log(`ok - ${test.name} # SKIP ${error.message}`);
+          continue;
+        }
         ++failed;
         const shot = await session.screenshot();
         console.log(`not ok - ${test.name}`);
@@ -91,7 +97,7 @@ async function main() {
     await close();
     await server.close();
   }
-  console.log(`${passed} passed, ${failed} failed`);
+  console.log(`${passed} passed, ${failed} failed` + (skipped ? `, ${skipped} skipped` : ''));
   return failed === 0 ? 0 : 1;
 }
 

@@ -184,10 +184,18 @@ export const teachCases = [
           check(shown.get(cell) === value, `${name}: the memory panel shows ${shown.get(cell)} in cell ${cell}, not ${value}\n${await t.dump()}`);
         }
       }
-      // The screen shows the program: Run of sum adds.
+      // The screen shows the program: Run of sum adds. Ctrl+Enter in the editor is Oversæt.
       await t.page.$eval('#source-name', (e) => { e.value = 'sum.kvs'; });
       await setSource(t, exampleText(env, 'sum.kvs'));
-      await assemble(t);
+      await t.page.focus('#source-text');
+      await t.page.keyboard.down('Control');
+      await t.page.keyboard.press('Enter');
+      await t.page.keyboard.up('Control');
+      await t.settled();
+      check((await t.page.$eval('#source-text', (e) => e.value)) === exampleText(env, 'sum.kvs'),
+        'Ctrl+Enter adds no line to the source');
+      check((await memoryFile(t)) === cli(env, ['asm', 'sum.kvs', '-o', '-'], { 'sum.kvs': exampleText(env, 'sum.kvs') }).stdout,
+        'Ctrl+Enter puts the program into memory');
       await t.settled();
       check(await t.page.evaluate(() => document.activeElement.id === 'screen'), 'the screen has the keyboard after Oversæt');
       await t.type('r');

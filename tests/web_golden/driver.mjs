@@ -18,7 +18,9 @@ export function loadFactory(webDir) {
 // A module with the page's callbacks recorded: frames, problems, ends, files changed and
 // listings printed. waitForKey() resolves when the workbench waits for a key with none queued.
 export async function startModule(createKviro) {
-  const record = { frames: 0, problems: [], ended: [], filesChanged: 0, printed: [] };
+  // commits: each commit the page was asked to store, [target, the new bytes as text];
+  // storeAnswer: what the page answers (true: stored), or a promise of it.
+  const record = { frames: 0, problems: [], ended: [], filesChanged: 0, printed: [], commits: [], storeAnswer: true };
   let waiters = [];
   let Module;
   const wake = () => {
@@ -39,6 +41,10 @@ export async function startModule(createKviro) {
       waiters = [];
     },
     kviroFilesChanged: () => ++record.filesChanged,
+    kviroStoreCommit: (target, bytesPath) => {
+      record.commits.push([target, new TextDecoder().decode(Module.FS.readFile(bytesPath))]);
+      return record.storeAnswer;
+    },
     kviroPrinted: (file) => record.printed.push(file),
     print: () => {},
     printErr: (text) => console.error(text),

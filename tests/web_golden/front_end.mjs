@@ -42,16 +42,33 @@ async function timeTo(d, bytes) {
 }
 
 const tests = {
-  async 'Save tells the page and leaves a file it can read'(d) {
+  async 'Save has the page store the new bytes and leaves a file it can read'(d) {
     d = await atMainMenu();
-    const before = d.record.filesChanged;
     await d.type([...keys('FS'), ...keys('PROG'), ENTER]);
     await d.waitForKey();
-    assert.equal(d.record.filesChanged, before + 1);
+    assert.equal(d.record.commits.length, 1);
+    assert.equal(d.record.commits[0][0], '/kviro/PROG.KVR');
+    assert.match(d.record.commits[0][1], /^KVIRO DECIMAL\r\n/);
     const info = d.Module.FS.stat('/kviro/PROG.KVR');
     assert.equal(info.mode & 0o777, 0o644);
     assert.match(new TextDecoder().decode(d.Module.FS.readFile('/kviro/PROG.KVR')), /^KVIRO DECIMAL/);
     assert.equal(d.Module.UTF8ToString(d.Module._kviro_current_file()), '/kviro/PROG.KVR');
+  },
+
+  async 'a Save the page cannot store, at once or later, is a write error and keeps the old file'(d) {
+    for (const answer of [false, new Promise((resolve) => setTimeout(() => resolve(false), 50))]) {
+      d = await atMainMenu({ 'PROG.KVR': programText(0, 0, [1]) });
+      d.record.storeAnswer = answer;
+      await d.type([...keys('FS'), ...keys('PROG'), ENTER]);
+      await d.waitForKey();
+      assert.match(d.text(), /Filen eksisterer allerede/);
+      await d.type(keys('J'));
+      await d.waitForKey();
+      assert.equal(d.record.commits.length, 1);
+      assert.match(d.text(), / FEJL /, d.text());
+      assert.equal(new TextDecoder().decode(d.Module.FS.readFile('/kviro/PROG.KVR')), programText(0, 0, [1]));
+      assert.deepEqual(d.Module.FS.readdir('/kviro').filter((n) => n.startsWith('.kviro')), []);
+    }
   },
 
   async 'Print appends to KVIRO.PRN in the folder and tells the page'(d) {

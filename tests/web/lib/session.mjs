@@ -239,3 +239,6 @@ export class Session {
 export function check(condition, message) {
   if (!condition) throw new Error(message);
 }
+
+// Thrown by a test that cannot run here; the runner tells why and counts it as skipped.
+export class Skip extends Error {}
