@@ -250,6 +250,34 @@ TEST(KeyMap, WhatFollowsAnEscIsEscAndTheKeyOrOneSequence) {
   }
 }
 
+// What follows a CR at once: an LF of the same line end is taken with it (a pasted CR LF is one
+// Enter, as on the page); anything else is the next key.
+TEST(KeyMap, AnLfRightBehindACrEndsTheSameLine) {
+  const struct {
+    const char* what;
+    std::vector<TerminalRead> reads;
+    TerminalRead next;
+    size_t taken;
+  } cases[] = {
+      {"CR LF", {{OK, '\n'}, {OK, '3'}}, {ERR, 0}, 1},
+      {"CR alone", {}, {ERR, 0}, 0},
+      {"CR CR", {{OK, '\r'}, {OK, '\n'}}, {OK, '\r'}, 1},
+      {"CR and a digit", {{OK, '4'}}, {OK, '4'}, 1},
+      {"CR and ESC", {{OK, 27}}, {OK, 27}, 1},
+      {"CR and a key code", {{KEY_CODE_YES, KEY_UP}}, {KEY_CODE_YES, KEY_UP}, 1},
+  };
+  for (const auto& c : cases) {
+    ScriptedReads reads{c.reads, 0, {}};
+    const TerminalRead next = TakeAfterCr(std::ref(reads));
+    EXPECT_EQ(next.result, c.next.result) << c.what;
+    EXPECT_EQ(next.ch, c.next.ch) << c.what;
+    EXPECT_EQ(reads.taken, c.taken) << c.what << ": reads taken";
+    // Only what came at once: a CR is never waited after.
+    ASSERT_EQ(reads.rests.size(), 1u) << c.what;
+    EXPECT_FALSE(reads.rests[0]) << c.what;
+  }
+}
+
 TEST(KeyMap, KeyCodesKeepTheirFirstMeaningAndUnknownCodesAreUnknown) {
   KeyCodeMap map;
   AddKeyCode(map, 600, ExtendedKey(kScanCtrlPgUp));

@@ -70,7 +70,11 @@ function openDatabase() {
     request.onsuccess = () => {
       const opened = request.result;
       // Another page that needs the database changed gets it; this tab's writes then fail.
-      opened.onversionchange = () => opened.close();
+      opened.onversionchange = () => {
+        opened.close();
+        showProblem('folder', 'En anden side fra samme sted har lukket mappen i browseren; det, ' +
+          'der gemmes nu, gemmes ikke. Genindlæs siden for at bruge mappen igen.');
+      };
       finish({ db: opened });
     };
     request.onerror = (event) => {

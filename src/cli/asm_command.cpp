@@ -50,14 +50,14 @@ int AsmCommand(int argc, char** args) {
     } else if (const OptionValue o = TakeOption(argc, args, i, "-o");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
-      if (o.result == OptionResult::MissingValue)
+      if (o.result == OptionResult::MissingValue || o.value.empty())
         return UsageError("asm", "-o mangler sit PROGRAM");
       if (!NoteOption(given, "-o")) return UsageError("asm", "-o/--output kan kun gives én gang");
       output = o.value;
     } else if (const OptionValue o = TakeOption(argc, args, i, "--output");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
-      if (o.result == OptionResult::MissingValue)
+      if (o.result == OptionResult::MissingValue || o.value.empty())
         return UsageError("asm", "--output mangler sit PROGRAM");
       if (!NoteOption(given, "-o")) return UsageError("asm", "-o/--output kan kun gives én gang");
       output = o.value;
@@ -98,7 +98,7 @@ int AsmCommand(int argc, char** args) {
   if (!assembly.errors.empty()) {
     const std::string shown = source == "-" ? "<stdin>" : source;
     for (const SourceError& e : assembly.errors) {
-      std::fprintf(stderr, "%s\n", Shown(ErrorLine(shown, e)).c_str());
+      std::fprintf(stderr, "%s\n", Shown(VisibleText(ErrorLine(shown, e))).c_str());
     }
     std::fprintf(stderr, "%s\n", AsmErrorsLine(assembly.errors.size()).c_str());
     return kExitFailed;
@@ -106,7 +106,7 @@ int AsmCommand(int argc, char** args) {
   // Warnings are told; the program file is written all the same.
   const std::string shownSource = source == "-" ? "<stdin>" : source;
   for (const SourceError& w : assembly.warnings) {
-    std::fprintf(stderr, "%s\n", Shown(ErrorLine(shownSource, w)).c_str());
+    std::fprintf(stderr, "%s\n", Shown(VisibleText(ErrorLine(shownSource, w))).c_str());
   }
   if (output == "-") {
     const std::string text = ProgramFileText(assembly.state);
@@ -149,7 +149,7 @@ int DisCommand(int argc, char** args) {
     return kExitFailed;
   }
   // The title is a comment line: a name with a line end in it would end the comment.
-  const std::string text = Disassemble(loaded.state, Shown("kviro dis " + program));
+  const std::string text = Disassemble(loaded.state, Shown(VisibleText("kviro dis " + program)));
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     Complain("dis", "fejl ved skrivning på standarduddata");
     return kExitFailed;

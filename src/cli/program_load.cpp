@@ -305,7 +305,8 @@ std::string Shown(std::string_view text) {
 }
 
 void Complain(std::string_view subcommand, const std::string& message) {
-  const std::string shown = Shown(message);
+  // A name from the command line may hold characters that show as nothing or turn the text.
+  const std::string shown = Shown(VisibleText(message));
   if (subcommand.empty()) {
     std::fprintf(stderr, "kviro: %s\n", shown.c_str());
   } else {

@@ -112,7 +112,8 @@ std::string SaveProblem(std::string_view argument, const ArgumentSave& save);
 std::string Shown(std::string_view text);
 
 // Writes a message line on standard error: "kviro SUBCOMMAND: message" ("kviro: message" when
-// the subcommand is empty), shown safely.
+// the subcommand is empty), shown safely: characters that show as nothing or change the text's
+// direction as <U+XXXX> (VisibleText), control characters as Shown writes them.
 void Complain(std::string_view subcommand, const std::string& message);
 
 }  // namespace kviro::cli

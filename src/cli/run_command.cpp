@@ -142,7 +142,7 @@ RunProgram ReadRunProgram(const std::string& argument) {
     }
     if (!read.assembly.errors.empty()) {
       for (const SourceError& e : read.assembly.errors) {
-        std::fprintf(stderr, "%s\n", Shown(ErrorLine(argument, e)).c_str());
+        std::fprintf(stderr, "%s\n", Shown(VisibleText(ErrorLine(argument, e))).c_str());
       }
       Complain("run", std::to_string(read.assembly.errors.size()) + " fejl i " + argument +
                           "; intet kørt");

@@ -128,6 +128,9 @@ bool CommandLineIo::ReadInputLine(MachineState& state, int cell) {
     line += static_cast<char>(c);
   }
   afterCarriageReturn_ = c == '\r';
+  // A byte order mark at the very start is the mark of a file saved as UTF-8, no character.
+  if (firstLine_) line.erase(0, SkipByteOrderMark(line));
+  firstLine_ = false;
   if (c == EOF && line.empty()) {
     last_.result = InputResult::RanOut;
     return false;

@@ -95,6 +95,7 @@ class CommandLineIo {
   size_t next_ = 0;
   InputOutcome last_;
   bool afterCarriageReturn_ = false;  // the last line read ended in a CR
+  bool firstLine_ = true;             // no line has been read yet
   std::string buffer_;
   bool failed_ = false;
 };

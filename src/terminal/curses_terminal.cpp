@@ -355,9 +355,23 @@ int TakeWhatFollowsEsc(wint_t& ch) {
   return after.next.result;
 }
 
+// Takes what followed a CR at once (see TakeAfterCr); returns the result of get_wch to be taken
+// next, ERR for none.
+int TakeWhatFollowsCr(wint_t& ch) {
+  const TerminalRead next = TakeAfterCr([](bool) {
+    timeout(0);
+    wint_t following = 0;
+    const int result = get_wch(&following);
+    return TerminalRead{result, static_cast<uint32_t>(following)};
+  });
+  ch = static_cast<wint_t>(next.ch);
+  return next.result;
+}
+
 // Turns one result of get_wch into key bytes for the queue. A lone ESC reaches us only after
 // the escape delay; ESC with more right behind it is ESC and then the next key (no mode reads
-// an Alt key, which a terminal sends the same way), or a sequence curses did not know.
+// an Alt key, which a terminal sends the same way), or a sequence curses did not know. A CR
+// with an LF right behind it is one Enter.
 void TakeInput(int result, wint_t ch) {
   while (result != ERR) {
     if (result == KEY_CODE_YES) {
@@ -367,6 +381,11 @@ void TakeInput(int result, wint_t ch) {
         QueueKey(DosKeyForCode(State.keys, static_cast<int>(ch)));
       }
       return;
+    }
+    if (ch == '\r') {
+      QueueKey(PlainKey(kKeyEnter));
+      result = TakeWhatFollowsCr(ch);
+      continue;
     }
     if (ch != kKeyEsc) {
       QueueKey(DosKeyForCharacter(static_cast<char32_t>(ch)));

@@ -227,6 +227,12 @@ AfterEsc TakeAfterEsc(const std::function<TerminalRead(bool rest)>& read) {
   return after;
 }
 
+TerminalRead TakeAfterCr(const std::function<TerminalRead(bool rest)>& read) {
+  const TerminalRead next = read(false);
+  if (next.result == OK && next.ch == '\n') return TerminalRead{ERR, 0};
+  return next;
+}
+
 void AddKeyCode(KeyCodeMap& map, int code, KeyBytes key) {
   map.keys.emplace(code, key);
 }

@@ -78,6 +78,11 @@ struct AfterEsc {
 // anything else was typed after the ESC (fast, pasted, or with Alt) and is a key of its own.
 AfterEsc TakeAfterEsc(const std::function<TerminalRead(bool rest)>& read);
 
+// Takes what followed a CR at once, read(false) giving it: an LF right behind it ends the same
+// line (a pasted CR LF is one Enter, as the page types it) and is taken with it; any other read
+// is handed back, to be taken as any other (ERR when there is none).
+TerminalRead TakeAfterCr(const std::function<TerminalRead(bool rest)>& read);
+
 // Curses key codes (those of this terminal) and the DOS keys they stand for.
 struct KeyCodeMap {
   std::unordered_map<int, KeyBytes> keys;

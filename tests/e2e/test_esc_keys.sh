@@ -3,6 +3,7 @@
 # escape delay) are two ESC keys: in Edit the first gives the entry up and the second ends Edit.
 # A key right behind an ESC (typed fast, pasted, or pressed with Alt, which a terminal sends
 # the same way) is ESC and then that key; an escape sequence curses does not know stays one key.
+# A CR with an LF right behind it (a pasted line end) is one Enter.
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -107,6 +108,18 @@ kv_wait_for " EDIT "
 kv_type $'\e['
 kv_wait_for " HOVEDMENU "
 kv_expect_colour 13 3 "$HIGHLIGHT" "Run selected after Edit: the [ did nothing in the menu"
+kv_quit
+
+echo "== A pasted CR LF is one Enter, as on the page: the numbers land in cells 0, 1 and 2"
+kv_start xterm-256color 80 25
+kv_type E
+kv_wait_for " EDIT "
+kv_type $'12\r\n34\r\n56\r\n'
+kv_expect_text 8 46 "  2:│   0056 │" "the third number in cell 2"
+kv_expect_text 6 46 "  0:│   0012 │" "the first number in cell 0"
+kv_expect_text 7 46 "  1:│   0034 │" "the second number in cell 1"
+kv_send Escape
+kv_wait_for " HOVEDMENU "
 kv_quit
 
 echo "== Ctrl+Left is a key of its own, not Left"

@@ -388,5 +388,50 @@ TEST_F(CliFaults, AFailedTraceSaysWhetherAnOldFileWasKept) {
   EXPECT_EQ(ReadAll(dir_ / "OLD.TXT"), "old trace");
 }
 
+TEST_F(CliFaults, NamesInMessagesShowWhatHidesOrTurnsTextByItsCode) {
+  // A zero-width space (U+200B) and a right-to-left override (U+202E) in names and values.
+  const std::string zw = "\xE2\x80\x8B";
+  const std::string rlo = "\xE2\x80\xAE";
+  Program("SUM.KVR", kSum);
+  Program("t" + zw + ".KVR", kSum);
+  Write("bad" + rlo + ".kvs", "HENTT 1\n");
+  Write("c.cases", "1 2 -> 3\n");
+  struct Case {
+    std::string args;
+    int status;
+    std::string errHolds;
+  };
+  const std::vector<Case> cases = {
+      {"run 'x" + rlo + "abc.KVR'", 1, "kviro run: x<U+202E>abc.KVR: filen findes ikke"},
+      {"dis '" + zw + "y.KVR'", 1, "kviro dis: <U+200B>y.KVR: filen findes ikke"},
+      {"asm 'bad" + rlo + ".kvs'", 1, "bad<U+202E>.kvs:1:1: ukendt instruktion"},
+      {"run 'bad" + rlo + ".kvs'", 1, "bad<U+202E>.kvs:1:1: ukendt instruktion"},
+      {"run 'bad" + rlo + ".kvs'", 1, "kviro run: 1 fejl i bad<U+202E>.kvs; intet kørt"},
+      {"run SUM.KVR '--x" + rlo + "'", 2, "ukendt tilvalg: --x<U+202E>"},
+      {"test c.cases SUM.KVR --jobs '5" + zw + "'", 2, "--jobs: \"5<U+200B>\""},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Kviro(c.args);
+    EXPECT_EQ(ran.status, c.status) << c.args << "\n" << ran.err;
+    EXPECT_NE(ran.err.find(c.errHolds), std::string::npos) << c.args << "\n" << ran.err;
+    EXPECT_EQ(ran.err.find(rlo), std::string::npos) << c.args << "\n" << ran.err;
+    EXPECT_EQ(ran.err.find(zw), std::string::npos) << c.args << "\n" << ran.err;
+  }
+  // The title of a listing is a comment line of its own.
+  const Ran listed = Kviro("dis 't" + zw + ".KVR'");
+  EXPECT_EQ(listed.out.substr(0, 26), "; kviro dis t<U+200B>.KVR\n") << listed.out;
+}
+
+TEST_F(CliFaults, AnEmptyProgramNameForAsmIsNoName) {
+  Write("s.kvs", kSum);
+  for (const std::string args :
+       {"asm s.kvs -o ''", "asm s.kvs --output ''", "asm s.kvs -o=", "asm s.kvs --output="}) {
+    const Ran ran = Kviro(args);
+    EXPECT_EQ(ran.status, 2) << args << "\n" << ran.err;
+    EXPECT_NE(ran.err.find("mangler sit PROGRAM"), std::string::npos) << args << "\n" << ran.err;
+    EXPECT_FALSE(fs::exists(dir_ / "s.KVR")) << args;
+  }
+}
+
 }  // namespace
 }  // namespace kviro::test

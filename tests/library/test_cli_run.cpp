@@ -50,6 +50,16 @@ TEST_F(CliRun, ProgramsGiveTheirOutputsAndExitStatuses) {
       {"run SUM.KVR", "3\r\r4\n", 2, "", "input \"\" er ikke et helt tal"},
       // What shows as nothing or turns the line around is named by its code.
       {"run SUM.KVR", "7\xE2\x80\x8B\n", 2, "", "input \"7<U+200B>\" er ikke et helt tal"},
+      // A byte order mark at the start of the input (a file saved so) is passed over, as in
+      // sources and case files; anywhere else it is named.
+      {"run SUM.KVR",
+       "\xEF\xBB\xBF"
+       "3\n4\n",
+       0, "7\n", ""},
+      {"run SUM.KVR",
+       "3\n\xEF\xBB\xBF"
+       "4\n",
+       2, "", "input \"<U+FEFF>4\" er ikke et helt tal"},
       // A minus sign pasted from a handout is no minus.
       {"run SUM.KVR", "3\n\u22124\n", 2, "",
        "input \"\u22124\" er ikke et helt tal -9999..9999 (\"\u2212\" er U+2212, ikke et minus: "

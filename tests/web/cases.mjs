@@ -1786,6 +1786,34 @@ export const cases = [
     },
   },
   {
+    name: 'a-database-closed-by-another-page-fails-saves-plainly',
+    async run(t) {
+      const context = await t.newContext();
+      await t.open('', context);
+      await toMainMenu(t);
+      await typeProgram(t, [321]);
+      await saveAs(t, 'first');
+      const page = t.page;
+      // Another page of the origin upgrades the database: the page lets it go.
+      const { result } = await inOrigin(t, context, () => new Promise((resolve) => {
+        const open = indexedDB.open('kviro-folder', 2);
+        open.onsuccess = () => {
+          open.result.close();
+          resolve('upgraded');
+        };
+        open.onblocked = () => resolve('blocked');
+        open.onerror = () => resolve('error');
+      }));
+      t.page = page;
+      check(result === 'upgraded', `the other page's upgrade goes through (${result})`);
+      const shown = (await problemLines(t)).join(' | ');
+      check(shown.includes('lukket mappen'), `a line says the folder was closed (${shown})`);
+      await typeProgram(t, [654]);
+      const screen = await saveOver(t, 'first');
+      check(screen.includes(' FEJL '), `a Save then is a write error\n${await t.dump()}`);
+    },
+  },
+  {
     name: 'the-first-save-asks-to-keep-the-folder',
     async run(t) {
       for (const granted of [false, true]) {
