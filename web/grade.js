@@ -8,6 +8,7 @@ import { cleanName, download } from './downloads.js';
 
 const MOST_FILE_BYTES = 2 * 1024 * 1024; // a hand-in larger than this is not read
 const MOST_FILES = 5000; // hand-ins read at most
+const MOST_TOTAL_BYTES = 64 * 1024 * 1024; // all hand-ins together, read at most
 const MOST_CASES_BYTES = 4 * 1024 * 1024 + 1; // enough for the module to say it is too large
 const FALLBACK_FOLDER = 'afleveringer'; // the folder of a zip file without a name of its own
 
@@ -55,7 +56,13 @@ async function takeCases(file) {
 // Hand-ins from single files: each an argument of its own, in the order of their names.
 async function handInsFromFiles(files, notes) {
   const out = [];
+  let total = 0;
   for (const file of files) {
+    if (out.length >= MOST_FILES || total + file.size > MOST_TOTAL_BYTES) {
+      notes.push(`Kun de første ${out.length} filer er læst (højst ${MOST_FILES} filer og ${MOST_TOTAL_BYTES / 1024 / 1024} MB i alt).`);
+      break;
+    }
+    total += Math.min(file.size, MOST_FILE_BYTES + 1);
     const name = cleanName(file.name);
     const bytes = name ? await fileBytes(file) : null;
     if (bytes === null) {
@@ -74,6 +81,7 @@ async function handInsFromFolder(entries, notes) {
   const files = [];
   const folders = [];
   let deeper = false;
+  let total = 0;
   for (const { file, path } of entries) {
     const parts = path.split('/');
     if (!folders.includes(parts[0])) folders.push(parts[0]);
@@ -83,10 +91,11 @@ async function handInsFromFolder(entries, notes) {
       if (!path.endsWith('/')) files.push({ path, bytes: new Uint8Array(0) });
       continue;
     }
-    if (files.length >= MOST_FILES) {
-      notes.push(`Kun de første ${MOST_FILES} filer er læst.`);
+    if (files.length >= MOST_FILES || total + file.size > MOST_TOTAL_BYTES) {
+      notes.push(`Kun de første ${files.length} filer er læst (højst ${MOST_FILES} filer og ${MOST_TOTAL_BYTES / 1024 / 1024} MB i alt).`);
       break;
     }
+    total += Math.min(file.size, MOST_FILE_BYTES + 1);
     const bytes = await fileBytes(file);
     if (bytes === null) notes.push(`${path}: for stor, ikke læst`);
     else files.push({ path, bytes });
