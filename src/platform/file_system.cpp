@@ -840,8 +840,8 @@ std::vector<IoResult> WriteSystemTextFiles(const std::vector<std::string>& paths
   for (size_t i = 0; i < paths.size(); ++i) {
     if (temporaryOf[i] < 0) continue;
     const std::string& temp = temporaries[static_cast<size_t>(temporaryOf[i])];
-    const bool kept = synced && (FileCommitHook == nullptr ||
-                                 FileCommitHook(targets[i], temp) == IoResult::Ok);
+    const bool kept =
+        synced && (FileCommitHook == nullptr || FileCommitHook(targets[i], temp) == IoResult::Ok);
     if (kept && rename(temp.c_str(), targets[i].c_str()) == 0) {
       results[i] = IoResult::Ok;
     } else {

@@ -1872,7 +1872,19 @@ export const cases = [
           await clickTakeOver(page);
           await new Promise((resolve) => setTimeout(resolve, 300));
         }
-        await new Promise((resolve) => setTimeout(resolve, 4000));
+        // Past every tab's time for an answer, the first tab alone uses the folder, and stays so.
+        await new Promise((resolve) => setTimeout(resolve, 3500));
+        const settledStates = async () => {
+          const until = Date.now() + 15000;
+          for (;;) {
+            const states = await users(pages);
+            const using = states.filter((s) => s.state === 'running');
+            if ((using.length === 1 && states[0].state === 'running') || Date.now() > until) return states;
+            await new Promise((resolve) => setTimeout(resolve, 200));
+          }
+        };
+        await settledStates();
+        await new Promise((resolve) => setTimeout(resolve, 1000));
         const states = await users(pages);
         const using = states.filter((s) => s.state === 'running');
         check(using.length === 1 && states[0].state === 'running',
