@@ -4,7 +4,9 @@
 // back a Promise. Texts go both ways as UTF-8 with a closing 0: one in is written into memory
 // from kviro_alloc (new TextEncoder().encode(text) into HEAPU8, then a 0) and given back to
 // kviro_free after the call; one out is read with UTF8ToString and stays valid until the next
-// call of the same export.
+// call of the same export. A text handed in in a block of kviro_alloc is read to the 0 that
+// closes the block, so that a zero byte inside it is one of its characters, as `kviro asm`
+// reads it from a file.
 //
 //   char* kviro_alloc(int bytes) / void kviro_free(char* p)
 //     Memory for a text the page hands in (bytes: its UTF-8 length + 1); nullptr when full.
@@ -16,7 +18,8 @@
 //        "summary": "kviro asm: 2 fejl; intet skrevet"}   (the closing line; "" for none)
 //     PROBLEM: {"line": N, "column": N, "message": "...", "text": "NAME:line:column: ..."};
 //     line 0 (column 0) is the source as a whole; a column counts characters (code points, a
-//     tab one) from 1; "text" is the line `kviro asm` writes.
+//     tab one) from 1; "text" is the line `kviro asm` writes, "message" its message as shown
+//     there (a character that cannot be seen as \x00 or <U+00A0>).
 //   const char* kviro_load_source(const char* name, const char* source)
 //     Assembles as kviro_assemble does and, for a source without errors, puts the program into
 //     the workbench's memory and registers (the program then has no file name). JSON as
@@ -44,6 +47,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/grading.h"
@@ -72,10 +76,24 @@ struct LoadedSource {
 };
 LoadedSource Source;
 
+// The sizes of the blocks kviro_alloc handed out and kviro_free has not taken back.
+std::unordered_map<const char*, size_t> GivenBlocks;
+
+// A text handed in: the whole block it was written into, when that is one of kviro_alloc's and
+// ends in its closing 0; otherwise up to its first 0 ("" for none).
+std::string_view GivenText(const char* text) {
+  if (text == nullptr) return {};
+  const auto block = GivenBlocks.find(text);
+  if (block != GivenBlocks.end() && block->second > 0 && text[block->second - 1] == '\0') {
+    return std::string_view(text, block->second - 1);
+  }
+  return text;
+}
+
 // One error or warning as JSON, with the line `kviro asm` writes for it.
 std::string ProblemJson(std::string_view name, const SourceError& e) {
   return "{\"line\":" + std::to_string(e.line) + ",\"column\":" + std::to_string(e.column) +
-         ",\"message\":" + cli::JsonString(e.message) +
+         ",\"message\":" + cli::JsonString(cli::Shown(e.message)) +
          ",\"text\":" + cli::JsonString(cli::Shown(ErrorLine(name, e))) + "}";
 }
 
@@ -133,24 +151,28 @@ const cli::TraceLabels* SourceLabelsOf(const RecordedRun& run) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* kviro_alloc(int bytes) {
-  return bytes > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
+  if (bytes <= 0) return nullptr;
+  char* block = static_cast<char*>(std::malloc(static_cast<size_t>(bytes)));
+  if (block != nullptr) kviro::GivenBlocks[block] = static_cast<size_t>(bytes);
+  return block;
 }
 
 EMSCRIPTEN_KEEPALIVE void kviro_free(char* p) {
+  kviro::GivenBlocks.erase(p);
   std::free(p);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_assemble(const char* name, const char* source) {
   static std::string json;
-  const kviro::SourceAssembly assembled = kviro::AssembleText(source != nullptr ? source : "");
-  json = "{" + kviro::AssemblyMembers(name != nullptr ? name : "", assembled) + "}";
+  const kviro::SourceAssembly assembled = kviro::AssembleText(kviro::GivenText(source));
+  json = "{" + kviro::AssemblyMembers(kviro::GivenText(name), assembled) + "}";
   return json.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char* source) {
   static std::string json;
-  const std::string shown = name != nullptr ? name : "";
-  const kviro::SourceAssembly assembled = kviro::AssembleText(source != nullptr ? source : "");
+  const std::string shown(kviro::GivenText(name));
+  const kviro::SourceAssembly assembled = kviro::AssembleText(kviro::GivenText(source));
   const kviro::Assembly& assembly = assembled.assembly;
   std::string reason;
   if (!assembly.errors.empty()) {
@@ -168,7 +190,7 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char*
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_disassemble(const char* name) {
   static std::string text;
-  const std::string given = name != nullptr ? name : "";
+  const std::string given(kviro::GivenText(name));
   text = kviro::Disassemble(kviro::Machine,
                             kviro::cli::Shown(given.empty() ? "kviro dis" : "kviro dis " + given));
   return text.c_str();

@@ -38,11 +38,11 @@ async function atMainMenu() {
 }
 
 // An export that takes texts and returns one, called as the page calls it: directly, each text
-// written into memory from kviro_alloc.
+// (a string as UTF-8, or bytes as they are) written into memory from kviro_alloc.
 function call(d, name, ...args) {
   const M = d.Module;
   const pointers = args.map((text) => {
-    const bytes = new TextEncoder().encode(text);
+    const bytes = text instanceof Uint8Array ? text : new TextEncoder().encode(text);
     const at = M._kviro_alloc(bytes.length + 1);
     M.HEAPU8.set(bytes, at);
     M.HEAPU8[at + bytes.length] = 0;
@@ -61,6 +61,9 @@ const sources = {
   'bom and æøå.kvs': '\uFEFFløkke: HENT værdi\n  GEM værdi\n  STOP\nværdi: -17\n',
   'empty.kvs': '',
   'registers.kvs': 'A=-12\nP=start\n@ 3\nstart: UD x\n  STOP\nx: 7\n',
+  // A zero byte is a character of the source, not its end: what follows it is read too.
+  'zero byte.kvs': 'start: HENT x\n STOP\n\0 rest\nx: 5\n',
+  'zero byte, then no UTF-8.kvs': new Uint8Array([0x20, 0x53, 0x54, 0x4f, 0x50, 0x0a, 0x00, 0x0a, 0x3b, 0xff, 0x0a, 0x20, 0xff, 0x0a]),
 };
 
 const tests = {
@@ -88,6 +91,11 @@ const tests = {
     assert.equal(refused.summary, '');
     assert.deepEqual(refused.errors.map((e) => 'kviro asm: ' + e.text + '\n'),
       [cli(['asm', 'large.kvs', '-o', '-']).stderr]);
+    // So is one that is larger only after a zero byte.
+    const zeroFirst = ' STOP\n\0' + ' STOP\n'.repeat(200000);
+    writeFileSync(path.join(work, 'zero first.kvs'), zeroFirst);
+    assert.deepEqual(JSON.parse(call(d, 'kviro_assemble', 'zero first.kvs', zeroFirst)).errors
+      .map((e) => 'kviro asm: ' + e.text + '\n'), [cli(['asm', 'zero first.kvs', '-o', '-']).stderr]);
     const errors = JSON.parse(call(d, 'kviro_assemble', 'errors.kvs', sources['errors.kvs'])).errors;
     assert.deepEqual(errors.map((e) => [e.line, e.column]).slice(0, 1), [[2, 9]]);
   },
