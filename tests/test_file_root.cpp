@@ -1,9 +1,11 @@
 // A folder as the program's whole file system (the web page's stored folder): "/" is the
 // folder, ".." at its top stays there, and Save, Load, Dir and ChangeDir never leave it.
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/machine_state.h"
 #include "harness.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
@@ -129,6 +131,52 @@ TEST_F(FileRoot, LoadOfAPathOutsideFindsTheFolderFile) {
   script.Esc();
   RunScript(script);
   EXPECT_NE(Utf8FromCp865(CurrentFileName), "OUTSIDE");
+}
+
+// Whether any row of the screen names one of the host's own files, in any letter case.
+bool ScreenNamesAnOwnFile() {
+  for (int y = 1; y <= 25; ++y) {
+    std::string row = ScreenText(1, 80, y);
+    for (char& c : row) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (row.find(".kviro-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The host's own files in the folder (the page's records, a Save's temporary) are neither
+// listed, found nor replaced by the program's file commands.
+TEST_F(FileRoot, TheHostsOwnFilesStayOutOfReach) {
+  const std::string record = ProgramText(7, 0);  // a record a Load would take, were it reached
+  MakeFile("ROOT/.kviro-examples", record);
+  MakeFile("ROOT/.kviro-save-abc123", "half");
+  for (const char* keys : {"D*.*\r", "D.*\r", "D.KVIRO*.*\r", "D/sub/../*\r", "L\r"}) {
+    KeyScript script;
+    script.Type("F");
+    script.Type(keys);
+    script.Then([&] { EXPECT_FALSE(ScreenNamesAnOwnFile()) << keys << "\n" << DumpScreen(); });
+    script.Esc();
+    RunScript(script);
+  }
+  for (const char* typed : {".kviro-examples", ".KVIRO-EXAMPLES", "/sub/../.kviro-examples"}) {
+    KeyScript load;
+    load.Type("FL").Type(typed).Enter();
+    load.Esc();
+    RunScript(load);
+    EXPECT_NE(Machine.A, 7) << typed << " was loaded";
+    KeyScript save;
+    save.Type("FS").Type(typed).Enter().Type("j");
+    save.Esc();
+    RunScript(save);
+    EXPECT_EQ(FileContents(root_ / ".kviro-examples"), record) << typed;
+    CurrentFileName.clear();
+  }
+  EXPECT_EQ(FileContents(root_ / ".kviro-save-abc123"), "half");
+  // Nor does a Save make one that differs from them in letter case alone.
+  KeyScript save;
+  save.Type("FS").Type(".kviro-e").Enter().Esc().Esc();
+  RunScript(save);
+  EXPECT_EQ(Names(root_),
+            (std::vector<std::string>{".kviro-examples", ".kviro-save-abc123", "A.KVR", "SUB"}));
 }
 
 }  // namespace

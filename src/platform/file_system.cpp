@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -50,9 +51,34 @@ bool NameBefore(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+namespace {
+
+std::string FileRoot;  // the system directory the program sees as "/"; "" for the system's own
+
+constexpr std::string_view kOwnPrefix = ".kviro-";  // names of the host's own files in a root
+
+// Whether a name is one of the host's own files (its records, temporaries of a write) in a
+// directory made the program's whole file system: the program neither sees nor touches them,
+// nor makes a name that differs from one of them in letter case alone.
+bool IsOwnName(std::string_view systemName) {
+  if (FileRoot.empty() || systemName.size() < kOwnPrefix.size()) return false;
+  for (size_t i = 0; i < kOwnPrefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(systemName[i])) != kOwnPrefix[i]) return false;
+  }
+  return true;
+}
+
+// Whether the last component of a system path is one of the host's own names.
+bool IsOwnPath(std::string_view systemPath) {
+  const size_t slash = systemPath.rfind('/');
+  return IsOwnName(slash == std::string_view::npos ? systemPath : systemPath.substr(slash + 1));
+}
+
+}  // namespace
+
 bool SystemEntryExists(const std::string& systemPath) {
   struct stat st;
-  return lstat(systemPath.c_str(), &st) == 0;
+  return !IsOwnPath(systemPath) && lstat(systemPath.c_str(), &st) == 0;
 }
 
 namespace {
@@ -81,7 +107,7 @@ std::string FindIgnoringCase(const std::string& systemDirectory, std::string_vie
   std::string found;
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || IsOwnName(name)) continue;
     const ProgramNameText converted = ProgramName(name);
     if (converted.exact && SameNameIgnoringCase(converted.name, component) &&
         (found.empty() || name < found)) {
@@ -91,8 +117,6 @@ std::string FindIgnoringCase(const std::string& systemDirectory, std::string_vie
   closedir(dir);
   return found;
 }
-
-std::string FileRoot;  // the system directory the program sees as "/"; "" for the system's own
 
 // The system's current directory, or "" when it cannot be had.
 std::string SystemCurrentDirectory() {
@@ -471,6 +495,7 @@ IoResult OpenSystemTextForReading(const std::string& systemPath, TextFile& file)
   file.atEnd = file.failed = false;
   file.tempPath.clear();
   if (systemPath.empty()) return IoResult::AccessDenied;
+  if (IsOwnPath(systemPath)) return IoResult::FileNotFound;
   file.path = systemPath;
   // Non-blocking, so that a pipe without a writer cannot hold the program up.
   const int fd = open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -527,7 +552,9 @@ IoResult CreateSystemTextForWriting(const std::string& resolved, TextFile& file)
   file.tempPath.clear();
   file.oldBytes.clear();
   file.newBytes.clear();
-  if (resolved.empty() || resolved.back() == '/') return IoResult::AccessDenied;
+  if (resolved.empty() || resolved.back() == '/' || IsOwnPath(resolved)) {
+    return IoResult::AccessDenied;
+  }
 
   // A symbolic link is written through: the file at the end of its chain is replaced, or made
   // when the chain ends in a name that does not exist. A link is never replaced itself.
@@ -936,6 +963,7 @@ std::vector<DirectoryEntry> SearchSystemDirectory(const std::string& directory,
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return entries;
   while (const dirent* e = readdir(dir)) {
+    if (IsOwnName(e->d_name)) continue;
     const ProgramNameText name = ProgramName(e->d_name);
     if (!MatchMask(mask, name.name)) continue;
     const std::string full = (directory == "/" ? "/" : directory + "/") + e->d_name;

@@ -41,7 +41,9 @@ struct TextFile {
 
 // Makes a system directory the program's whole file system: "/" in the program's paths is
 // that directory, ".." at its top stays there, the current directory is shown below it, and
-// no path the program gives leads out of it. "" (the start) is the system's own root.
+// no path the program gives leads out of it. "" (the start) is the system's own root. Inside
+// such a root the host's own files (names beginning ".kviro-") are neither listed, found,
+// read nor written through the program's paths.
 void SetFileRoot(const std::string& systemDirectory);
 
 // Resolves a path component by component: the exact name first, else the name in that

@@ -1,0 +1,60 @@
+// Browser tests of faults found where the page's pieces meet: its own bookkeeping files and the
+// workbench's file commands, and outside values reaching the page.
+import { check } from './lib/session.mjs';
+import { toMainMenu, typeProgram, listedFiles } from './cases.mjs';
+
+// Opens FILE, Dir with a mask, and gives the screen's text.
+async function dirListing(t, mask) {
+  await t.type('f');
+  await t.waitForText(' FILE ', 1);
+  await t.type('d');
+  await t.waitForText('Filmaske:');
+  await t.type(mask);
+  await t.press('Enter');
+  await t.waitForText('ESC: exit', 24);
+  const shown = { text: (await t.screen()).rows.join('\n'), dump: await t.dump() };
+  await t.press('Escape');
+  return shown;
+}
+
+export const reviewCases = [
+  {
+    name: 'the-page-bookkeeping-files-stay-out-of-the-workbench',
+    async run(t) {
+      await t.open();
+      await toMainMenu(t);
+      const record = await t.folderFile('.kviro-examples');
+      check(record, 'the examples record is in the folder');
+      for (const mask of ['*.*', '.*', '*']) {
+        const shown = await dirListing(t, mask);
+        check(!/KVIRO-|kviro-/.test(shown.text), `Dir ${mask} shows none of the page's own files\n${shown.dump}`);
+        await t.waitForText(' FILE ', 1);
+        await t.press('Escape');
+        await t.waitForText(' HOVEDMENU ', 1);
+      }
+      // A Save under the name of one of them leaves it as it was.
+      await typeProgram(t, [850]);
+      for (const name of ['.kviro-examples', '.KVIRO-INIT', '.kviro-e']) {
+        await t.type('f');
+        await t.waitForText(' FILE ', 1);
+        await t.type('s');
+        await t.waitForText('Save filnavn:');
+        await t.type(name);
+        await t.press('Enter');
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        await t.type('j'); // overwrite, should it ask
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        const after = await t.dump();
+        await t.press('Escape');
+        if (!(await t.row(1)).includes(' HOVEDMENU ')) await t.press('Escape');
+        await t.waitForText(' HOVEDMENU ', 1);
+        await t.stored();
+        const kept = await t.folderFile('.kviro-examples');
+        check(kept && kept.equals(record), `a Save as "${name}" leaves the examples record\n${after}`);
+        check(await t.folderFile('.kviro-init'), `a Save as "${name}" leaves the first-start marker`);
+      }
+      const listed = await listedFiles(t);
+      check(!listed.some((n) => n.toLowerCase().startsWith('.kviro-')), `the folder list shows none of them: ${listed.join(' ')}`);
+    },
+  },
+];
