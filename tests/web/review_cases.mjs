@@ -45,8 +45,11 @@ export const reviewCases = [
         await t.type('j'); // overwrite, should it ask
         await new Promise((resolve) => setTimeout(resolve, 300));
         const after = await t.dump();
-        await t.press('Escape');
-        if (!(await t.row(1)).includes(' HOVEDMENU ')) await t.press('Escape');
+        // Out of the box, the prompt and the file menu, however many of them are open.
+        for (let i = 0; i < 4 && !(await t.row(1)).includes(' HOVEDMENU '); ++i) {
+          await t.press('Escape');
+          await new Promise((resolve) => setTimeout(resolve, 200));
+        }
         await t.waitForText(' HOVEDMENU ', 1);
         await t.stored();
         const kept = await t.folderFile('.kviro-examples');
