@@ -17,6 +17,7 @@
 #include "cli/program_load.h"
 #include "cli/run_io.h"
 #include "cli/subcommands.h"
+#include "core/assembler.h"
 #include "core/case_file.h"
 #include "core/value_formats.h"
 #include "platform/file_system.h"
@@ -325,7 +326,7 @@ int Grade(const TestArguments& a) {
   }
   const CaseFile file = ParseCases(read.text);
   if (!file.errors.empty()) {
-    const std::string shown = casesName == "-" ? "<stdin>" : casesName;
+    const std::string shown = casesName == "-" ? "<stdin>" : VisibleText(casesName);
     for (const SourceError& e : file.errors) {
       std::fprintf(stderr, "%s\n", Shown(ErrorLine(shown, e)).c_str());
     }

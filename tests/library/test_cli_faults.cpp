@@ -396,6 +396,7 @@ TEST_F(CliFaults, NamesInMessagesShowWhatHidesOrTurnsTextByItsCode) {
   Program("t" + zw + ".KVR", kSum);
   Write("bad" + rlo + ".kvs", "HENTT 1\n");
   Write("c.cases", "1 2 -> 3\n");
+  Write("odd" + rlo + ".cases", "1 2\n");
   struct Case {
     std::string args;
     int status;
@@ -409,6 +410,7 @@ TEST_F(CliFaults, NamesInMessagesShowWhatHidesOrTurnsTextByItsCode) {
       {"run 'bad" + rlo + ".kvs'", 1, "kviro run: 1 fejl i bad<U+202E>.kvs; intet kørt"},
       {"run SUM.KVR '--x" + rlo + "'", 2, "ukendt tilvalg: --x<U+202E>"},
       {"test c.cases SUM.KVR --jobs '5" + zw + "'", 2, "--jobs: \"5<U+200B>\""},
+      {"test 'odd" + rlo + ".cases' SUM.KVR", 2, "odd<U+202E>.cases:1:"},
   };
   for (const Case& c : cases) {
     const Ran ran = Kviro(c.args);
