@@ -5,8 +5,8 @@ export const FOLDER = '/kviro'; // the start directory, kept in IndexedDB
 export const MARKER = FOLDER + '/.kviro-init'; // written once the examples were copied in
 export const EXAMPLES_RECORD = FOLDER + '/.kviro-examples'; // the examples as delivered
 export const UPLOAD_TEMP = '/tmp/kviro-upload'; // an upload is written here, then renamed
-// The names of files a write has not finished: a Save's, an upload's, an example's.
-const TEMPORARY = /^\.kviro-(save-|upload$|example$)/;
+// The names of files a write has not finished: a Save's, an upload's, an example's, a source's.
+const TEMPORARY = /^\.kviro-(save-|upload$|example$|source$)/;
 
 // Whether a name is one of a temporary file: never listed, never stored.
 export function temporaryName(name) {

@@ -2077,4 +2077,4 @@ export const cases = [
 ];
 
 // The helpers that the tests of other files use too.
-export { toMainMenu, typeProgram, saveAs, dropFiles, expectCells, programCells, listedFiles, screenHasFocus, example, EXAMPLES };
+export { toMainMenu, typeProgram, saveAs, dropFiles, expectCells, programCells, listedFiles, screenHasFocus, storedFile, example, EXAMPLES };

@@ -1,7 +1,7 @@
 // Browser tests of faults found where the page's pieces meet: its own bookkeeping files and the
 // workbench's file commands, and outside values reaching the page.
 import { check } from './lib/session.mjs';
-import { toMainMenu, typeProgram, listedFiles } from './cases.mjs';
+import { toMainMenu, typeProgram, listedFiles, storedFile } from './cases.mjs';
 
 // Opens FILE, Dir with a mask, and gives the screen's text.
 async function dirListing(t, mask) {
@@ -58,6 +58,36 @@ export const reviewCases = [
       }
       const listed = await listedFiles(t);
       check(!listed.some((n) => n.toLowerCase().startsWith('.kviro-')), `the folder list shows none of them: ${listed.join(' ')}`);
+    },
+  },
+  {
+    name: 'temporary-files-of-every-write-are-removed-at-start',
+    async run(t) {
+      // What a tab killed in the middle of a write leaves: a Save's, an upload's, an example's
+      // and a source's temporary file.
+      const temporaries = ['.kviro-save-Q1w2E3', '.kviro-upload', '.kviro-example', '.kviro-source'];
+      const context = await t.newContext();
+      await t.open('', context);
+      await t.page.evaluate((names) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('kviro-folder');
+        open.onsuccess = () => {
+          const tx = open.result.transaction('files', 'readwrite');
+          for (const name of names) {
+            tx.objectStore('files').put({ bytes: new TextEncoder().encode('KVIRO DECIMAL\r\n'), time: 0 }, name);
+          }
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+          tx.onabort = () => reject(tx.error);
+        };
+      }), temporaries);
+      await t.reload();
+      const listed = await listedFiles(t);
+      for (const name of temporaries) {
+        check(!listed.includes(name), `${name} is not listed (${listed.join(', ')})`);
+        check((await storedFile(t, name)) === null, `${name} is removed at the start`);
+      }
     },
   },
 ];
