@@ -125,6 +125,12 @@ function checkClicked() {
     $('check-status').textContent = 'Filen med tilfælde kan ikke bruges.';
     return;
   }
+  // The program is graded as it stands in memory: only between commands, never halfway
+  // through a run or an input, where memory and registers are the run's own.
+  if (!hasExport('kviro_at_main_menu') || !app.running || app.Module._kviro_at_main_menu() !== 1) {
+    $('check-status').textContent = 'Tjek kan kun bruges, når KVIRO venter i hovedmenuen.';
+    return;
+  }
   const path = currentFile();
   const result = checkProgram(app.Module, path ? path.slice(path.lastIndexOf('/') + 1) : '');
   if (!result) {

@@ -72,7 +72,12 @@ export async function shareLink() {
     return { error: 'Programmet er for stort til et link (' + program.length + ' tegn, højst ' +
       LONGEST_LINK_PROGRAM + ').' };
   }
-  return { link: location.origin + location.pathname + FRAGMENT + program };
+  // From the whole address, not location.origin: a page opened from disk has the origin
+  // "null" in some browsers.
+  const page = new URL(location.href);
+  page.search = '';
+  page.hash = '';
+  return { link: page.href + FRAGMENT + program };
 }
 
 let sharedFile = null; // the program file of the share link the page was opened with

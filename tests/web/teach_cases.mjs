@@ -475,6 +475,12 @@ export const checkCases = [
       await t.open('?cases=examples/sum.cases');
       check(await t.page.$eval('#problem', (e) => e.hidden), 'a good ?cases= link shows no problem');
       check((await t.page.$eval('#check-cases', (e) => e.value)) === 'link:sum.cases', 'the linked case file is chosen');
+      // On the title page (as in a run or at an input) the program is not graded.
+      await press(t, '#check-run');
+      const early = await t.page.$eval('#check-status', (e) => e.textContent);
+      check(early.includes('venter i hovedmenuen') && (await t.page.$eval('#check-table', (e) => e.hidden)),
+        `Tjek outside the main menu grades nothing ("${early}")`);
+      await toMainMenu(t);
       await press(t, '#check-run');
       check((await checkRows(t)).length === 7, 'the linked case file grades');
       const host = new URL(env.url).host;
