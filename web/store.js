@@ -495,8 +495,10 @@ async function storeCommitted(target, bytesPath) {
     return true;
   }
   kept.delete(path); // as far as this tab knows, the database may hold either
+  // The commit's rename has not happened: an old file in the folder stays as it was.
+  const hadOld = app.Module.FS.analyzePath(target).exists;
   writeFailed(result, 'Browseren kunne ikke gemme ' + path + ' (er lageret fuldt?); filen er ' +
-    'ikke gemt, og den gamle er, som den var.');
+    'ikke gemt' + (hadOld ? ', og den gamle er, som den var.' : '.'));
   return false;
 }
 

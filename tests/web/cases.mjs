@@ -1623,9 +1623,25 @@ export const cases = [
         check((await storedFile(t, 'FULL.KVR')).equals(before), 'the old file stays in the store');
         const names = await t.page.evaluate(() => window.kviro.module.FS.readdir('/kviro'));
         check(!names.some((n) => n.startsWith('.kviro-save')), `no temporary file is left (${names.join(', ')})`);
-        check((await problemLines(t)).some((l) => l.includes('FULL.KVR') && l.includes('ikke gemt')),
+        check((await problemLines(t)).some((l) => l.includes('FULL.KVR') && l.includes('ikke gemt') && l.includes('den gamle')),
           `a line says the file is not stored (${(await problemLines(t)).join(' | ')})`);
         check(!(await t.page.$eval('#download-current', (b) => b.disabled)), 'the current program can be downloaded');
+        await t.press('Escape');
+        await t.waitForText('ESC: retur til hovedmenu', 24);
+        await t.press('Escape');
+        await t.waitForText(' HOVEDMENU ', 1);
+
+        // A Save under a new name: the line speaks of no old file, for there was none.
+        await t.type('f');
+        await t.waitForText(' FILE ', 1);
+        await t.type('s');
+        await t.waitForText('Save filnavn:');
+        await t.type('fresh');
+        await t.press('Enter');
+        await t.waitForText(' FEJL ');
+        const fresh = (await problemLines(t)).find((l) => l.includes('FRESH.KVR')) || '';
+        check(fresh.includes('ikke gemt') && !fresh.includes('den gamle'), `a new file's line has no old file (${fresh})`);
+        check(!(await folderNames(t)).includes('FRESH.KVR'), 'the new file is not in the folder');
         await t.press('Escape');
         await t.waitForText('ESC: retur til hovedmenu', 24);
         await t.press('Escape');
