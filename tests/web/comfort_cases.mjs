@@ -4,8 +4,9 @@ import { execFileSync, spawn } from 'node:child_process';
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { check } from './lib/session.mjs';
+import { fileCommand, toMainMenu } from './lib/workbench.mjs';
 import { serveFolder } from './lib/server.mjs';
-import { toMainMenu, typeProgram, saveAs, dropFiles, EXAMPLES } from './cases.mjs';
+import { typeProgram, saveAs, dropFiles, EXAMPLES } from './cases.mjs';
 
 const EXAMPLES_LIST = [...EXAMPLES].sort();
 const EXAMPLES_SET = new Set(EXAMPLES);
@@ -172,10 +173,7 @@ export const comfortCases = [
         // new.KVR.
         await toMainMenu(t);
         await typeProgram(t, [123]);
-        await t.type('f');
-        await t.waitForText(' FILE ', 1);
-        await t.type('s');
-        await t.waitForText('Save filnavn:');
+        await fileCommand(t, 's', 'Save filnavn:');
         await t.type('gcd');
         await t.press('Enter');
         await t.waitForText('overskrives');
