@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/assembler.h"
+#include "core/case_file.h"
 #include "core/program_file.h"
 
 namespace kviro::test {
@@ -26,6 +27,29 @@ inline MachineState State(const std::vector<int>& cells, int a = 0, int p = 0) {
   s.P = static_cast<int16_t>(p);
   return s;
 }
+
+// The errors of a case file as "line:column: message".
+inline std::vector<std::string> ErrorsOf(const CaseFile& file) {
+  std::vector<std::string> errors;
+  for (const SourceError& e : file.errors) {
+    errors.push_back(std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message);
+  }
+  return errors;
+}
+
+// IND from a list, read in order until none is left; nothing shown.
+struct ListIo {
+  std::vector<int16_t> values;
+  size_t next = 0;
+  bool ReadInput(MachineState& state, int cell) {
+    if (next >= values.size()) return false;
+    state.memory[cell] = values[next++];
+    return true;
+  }
+  void WriteOutput(MachineState&, int16_t) {}
+  void DivisionByZero(MachineState&) {}
+  void CellChanged(MachineState&, int) {}
+};
 
 // Whether two states hold the same A, P and cells.
 inline bool Same(const MachineState& a, const MachineState& b) {

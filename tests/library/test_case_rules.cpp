@@ -13,15 +13,6 @@
 namespace kviro::test {
 namespace {
 
-// The errors of a case file as "line:column: message".
-std::vector<std::string> ErrorsOf(const CaseFile& file) {
-  std::vector<std::string> errors;
-  for (const SourceError& e : file.errors) {
-    errors.push_back(std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message);
-  }
-  return errors;
-}
-
 // A case of one line judged against a source.
 CaseResult Judged(const char* source, const char* cases, TestCase* judged = nullptr) {
   const Assembly a = Assemble(source);

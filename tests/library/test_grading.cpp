@@ -10,21 +10,13 @@
 
 #include "cli/grading.h"
 #include "cli/run_io.h"
+#include "cli_helpers.h"
 #include "core/assembler.h"
 #include "core/case_file.h"
 #include "core/run_loop.h"
 
 namespace kviro::test {
 namespace {
-
-// The errors of a case file as "line:column: message".
-std::vector<std::string> ErrorsOf(const CaseFile& file) {
-  std::vector<std::string> errors;
-  for (const SourceError& e : file.errors) {
-    errors.push_back(std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message);
-  }
-  return errors;
-}
 
 TEST(StrictCaseFile, EveryNumberIsAWholeNumberInRangeOrAnErrorAtItsColumn) {
   struct Case {

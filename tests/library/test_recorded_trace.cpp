@@ -14,20 +14,6 @@
 namespace kviro::test {
 namespace {
 
-// IND from a list; nothing shown.
-struct ListIo {
-  std::vector<int16_t> values;
-  size_t next = 0;
-  bool ReadInput(MachineState& state, int cell) {
-    if (next >= values.size()) return false;
-    state.memory[cell] = values[next++];
-    return true;
-  }
-  void WriteOutput(MachineState&, int16_t) {}
-  void DivisionByZero(MachineState&) {}
-  void CellChanged(MachineState&, int) {}
-};
-
 // A run of a program as the workbench records it: `steps` instructions (or until it ends by
 // itself), `end` as it ended, the numbers IND read.
 RecordedRun Recorded(const MachineState& start, const std::vector<int16_t>& inputs, uint64_t steps,

@@ -7,25 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli_helpers.h"
 #include "core/case_file.h"
 #include "core/run_loop.h"
 
 namespace kviro::test {
 namespace {
-
-// The inputs of a case for a plain run: read in order until none is left.
-struct ListIo {
-  const std::vector<int16_t>& inputs;
-  size_t next = 0;
-  bool ReadInput(MachineState& state, int cell) {
-    if (next >= inputs.size()) return false;
-    state.memory[cell] = inputs[next++];
-    return true;
-  }
-  void WriteOutput(MachineState&, int16_t) {}
-  void DivisionByZero(MachineState&) {}
-  void CellChanged(MachineState&, int) {}
-};
 
 // A small random program: instructions on the few cells it uses (and the last ones, so that
 // P runs past 99), small values, a random A and P.
