@@ -2,7 +2,7 @@
 // grades it, shown as a table of cases (hidden cases only passed or failed). The case file
 // comes from the folder, the page's examples, an upload or the link (?cases=examples/sum.cases).
 import { $, app, params } from './state.js';
-import { FOLDER, LARGEST_FILE, isFolder } from './files.js';
+import { FOLDER, LARGEST_FILE, isFolder, namesIn } from './files.js';
 import { hasExport } from './wasm_calls.js';
 import { readCases, checkProgram } from './grading.js';
 import { currentFile } from './file_list.js';
@@ -21,13 +21,7 @@ function casesName(name) {
 
 // The case files of a folder of the module's file system, by name.
 function casesIn(folder) {
-  let names = [];
-  try {
-    names = app.Module.FS.readdir(folder);
-  } catch (e) {
-    return [];
-  }
-  return names.filter((n) => casesName(n) && !isFolder(folder + '/' + n)).sort();
+  return namesIn(folder).filter((n) => casesName(n) && !isFolder(folder + '/' + n)).sort();
 }
 
 // Fills the choice of case files: the link's or an upload first, the folder's, the examples'.

@@ -4,7 +4,7 @@ import { $, app } from './state.js';
 import { wakeAudio } from './bell.js';
 import { wireKeys, sendNamedKey, backToScreen, canLockKeyboard, lockKeyboard } from './keys.js';
 import { screenBox, layout, watchPixelRatio } from './screen.js';
-import { upload } from './uploads.js';
+import { carriesFiles, upload } from './uploads.js';
 import { download } from './downloads.js';
 import { currentFile } from './file_list.js';
 import { fileStatus, showProblem, clearProblem } from './messages.js';
@@ -115,8 +115,6 @@ export function wireControls() {
     backToScreen();
   });
   // Files dropped on the screen go into the folder.
-  const carriesFiles = (event) =>
-    event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
   screenBox.addEventListener('dragover', (event) => {
     if (!carriesFiles(event)) return;
     event.preventDefault();

@@ -34,18 +34,21 @@ export function isFolder(path) {
   }
 }
 
+// The names in a folder of the module's file system, "." and ".." left out; none when it cannot be read.
+export function namesIn(folder) {
+  try {
+    return app.Module.FS.readdir(folder).filter((name) => name !== '.' && name !== '..');
+  } catch (e) {
+    return [];
+  }
+}
+
 // The regular files of the folder, sorted by name.
 export function folderFiles() {
   const FS = app.Module.FS;
   const files = [];
-  let names = [];
-  try {
-    names = FS.readdir(FOLDER);
-  } catch (e) {
-    return files;
-  }
-  for (const name of names) {
-    if (name === '.' || name === '..' || name === '.kviro-init' || name === '.kviro-examples' ||
+  for (const name of namesIn(FOLDER)) {
+    if (name === '.kviro-init' || name === '.kviro-examples' ||
         temporaryName(name)) {
       continue;
     }

@@ -3,6 +3,7 @@
 // takes for one.
 import { app } from './state.js';
 import { wasmTexts } from './wasm_text.js';
+import { FOLDER, namesIn } from './files.js';
 
 // The workbench's number for what keeps a name from being an uploaded program's name: 0 for
 // none, then empty, control characters, "/" or "\", a leading dot, blanks at its ends, no .KVR,
@@ -25,4 +26,9 @@ export function longestName() {
 // Whether the workbench takes two names of the folder for one (letter case aside).
 export function sameName(a, b) {
   return app.Module._kviro_same_name(...wasmTexts(app.Module, a, b)) === 1;
+}
+
+// The folder's names that the workbench takes for this one (letter case aside).
+export function sameNamed(name) {
+  return namesIn(FOLDER).filter((other) => sameName(name, other));
 }

@@ -4,6 +4,7 @@
 import { $ } from './state.js';
 import { callExport, hasExport } from './wasm_calls.js';
 import { showProblem } from './messages.js';
+import { throughStream } from './zip.js';
 
 const FRAGMENT = '#program='; // what a share link's fragment starts with
 const LONGEST_LINK_PROGRAM = 2048; // characters of the fragment's program a link may hold
@@ -25,38 +26,6 @@ function fromBase64url(text) {
   } catch (e) {
     return null;
   }
-}
-
-// Bytes through a compression or decompression stream, stopped beyond a size; null when they
-// do not go through (not deflated, cut short) or grow beyond it.
-async function throughStream(stream, bytes, largest) {
-  const writer = stream.writable.getWriter();
-  writer.write(bytes).catch(() => {});
-  writer.close().catch(() => {});
-  const reader = stream.readable.getReader();
-  const parts = [];
-  let size = 0;
-  try {
-    for (;;) {
-      const { value, done } = await reader.read();
-      if (done) break;
-      size += value.length;
-      if (size > largest) {
-        reader.cancel().catch(() => {});
-        return null;
-      }
-      parts.push(value);
-    }
-  } catch (e) {
-    return null;
-  }
-  const out = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
 }
 
 // The share link of the program in memory and registers, or {error}.

@@ -7,9 +7,10 @@ import { $, app } from './state.js';
 import { FOLDER, LARGEST_FILE, exists, isFolder } from './files.js';
 import { callExport, callJson, hasExport } from './wasm_calls.js';
 import { download } from './downloads.js';
+import { carriesFiles } from './uploads.js';
 import { scheduleSync } from './store.js';
 import { currentFile, fileActions, refreshFileList } from './file_list.js';
-import { sameName } from './names.js';
+import { sameName, sameNamed } from './names.js';
 import { backToScreen } from './keys.js';
 
 const TEXT_KEY = 'kviro-source-text'; // localStorage: the editor's text
@@ -294,17 +295,6 @@ function nameProblemText(name) {
   }
 }
 
-// The folder's names that the workbench takes for this one (letter case aside).
-function sameNamed(name) {
-  let names = [];
-  try {
-    names = app.Module.FS.readdir(FOLDER);
-  } catch (e) {
-    return [];
-  }
-  return names.filter((other) => other !== '.' && other !== '..' && sameName(name, other));
-}
-
 // Stores a source in the folder under a name: written beside its place, then renamed over an
 // old file, so that the old bytes stay whole until the new ones are. True when stored.
 function storeSource(name, bytes, { ask = true } = {}) {
@@ -494,8 +484,6 @@ export function wireSourcePanel() {
   });
   // Files dropped on the editor are uploaded sources (the browser would open them instead).
   const editorBox = editor.closest('.source-editor');
-  const carriesFiles = (event) =>
-    event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
   editorBox.addEventListener('dragover', (event) => {
     if (!carriesFiles(event)) return;
     event.preventDefault();

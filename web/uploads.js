@@ -4,7 +4,7 @@ import { $, app } from './state.js';
 import { FOLDER, UPLOAD_TEMP, LARGEST_FILE, isFolder } from './files.js';
 import { addFileStatus } from './messages.js';
 import { scheduleSync, storeFiles } from './store.js';
-import { nameProblem, foreignCharacters, longestName, sameName } from './names.js';
+import { nameProblem, foreignCharacters, longestName, sameNamed } from './names.js';
 
 // Why an uploaded file's name cannot be a program's name in the folder, or '' when it can:
 // Dir and Load show only .KVR names of the code page's characters that fit the name field.
@@ -35,15 +35,9 @@ function uploadNameProblem(name) {
   }
 }
 
-// The files of the folder that the workbench takes for the same name (letter case aside).
-function sameNamed(name) {
-  let names = [];
-  try {
-    names = app.Module.FS.readdir(FOLDER);
-  } catch (e) {
-    return [];
-  }
-  return names.filter((other) => other !== '.' && other !== '..' && sameName(name, other));
+// Whether a drag carries files (and not text or a link).
+export function carriesFiles(event) {
+  return event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
 }
 
 // Puts uploaded files in the folder, with a line for each file. A name the workbench takes

@@ -231,27 +231,34 @@ function readDirectory(data, limits) {
   return { entries, directoryOffset: directory.offset };
 }
 
-// The bytes of a deflated entry, inflated by the browser; stops as soon as they pass `most`.
-async function inflate(compressed, most) {
-  const stream = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-  const reader = stream.getReader();
-  const chunks = [];
+// Bytes through a compression or decompression stream, stopped beyond a size; null when they
+// do not go through (not deflated, cut short) or grow beyond it.
+export async function throughStream(stream, bytes, largest) {
+  const writer = stream.writable.getWriter();
+  writer.write(bytes).catch(() => {});
+  writer.close().catch(() => {});
+  const reader = stream.readable.getReader();
+  const parts = [];
   let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.length;
-    if (size > most) {
-      await reader.cancel().catch(() => {});
-      return null;
+  try {
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > largest) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      parts.push(value);
     }
-    chunks.push(value);
+  } catch (e) {
+    return null;
   }
   const out = new Uint8Array(size);
   let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
   }
   return out;
 }
@@ -337,7 +344,7 @@ export async function readZip(input, limits = {}) {
       bytes = e.compressedSize === e.size ? stored.slice() : null;
     } else {
       try {
-        bytes = await inflate(stored, e.size);
+        bytes = await throughStream(new DecompressionStream('deflate-raw'), stored, e.size);
       } catch (error) {
         bytes = null;
       }
