@@ -4,7 +4,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { check } from './lib/session.mjs';
-import { fileCommand, toMainMenu } from './lib/workbench.mjs';
+import { fileCommand, programText, toMainMenu } from './lib/workbench.mjs';
 import { serveFolder } from './lib/server.mjs';
 import { typeProgram, saveAs, dropFiles, EXAMPLES } from './cases.mjs';
 
@@ -63,13 +63,6 @@ async function pageCopy(t, name) {
   await fs.rm(folder, { recursive: true, force: true });
   await fs.cp(t.env.webDir, folder, { recursive: true });
   return folder;
-}
-
-// A program file's text: A, P and the first cells as given, the rest 0.
-function programText(a, p, cells) {
-  let text = 'KVIRO DECIMAL\r\n' + a + ' ' + p + '\r\n';
-  for (let i = 0; i < 100; ++i) text += i + ' ' + (cells[i] || 0) + '\r\n';
-  return text;
 }
 
 // A file of the page's folder as the module has it, as text, or null.

@@ -7,17 +7,12 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { loadFactory, atMainMenu, runTests, SPACE, ENTER, ESC, keys } from './driver.mjs';
+import { programText } from '../web/lib/workbench.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build', 'web'));
 const createKviro = loadFactory(webDir);
 
-// A program file: A, P and the first cells, the rest 0.
-function programText(a, p, cells) {
-  let text = `KVIRO DECIMAL\r\n${a} ${p}\r\n`;
-  for (let i = 0; i < 100; ++i) text += `${i} ${cells[i] || 0}\r\n`;
-  return text;
-}
 const kEndless = programText(0, 0, [1000]); // HOP 0
 const kTwentySteps = programText(0, 0, [...Array(19).fill(499), 100]); // 19 x "ADD 99", STOP
 

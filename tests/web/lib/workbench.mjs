@@ -43,3 +43,10 @@ export async function fileCommand(t, letter, question) {
   await t.type(letter);
   await t.waitForText(question);
 }
+
+// A program file's text: A, P and the first cells as given, the rest 0.
+export function programText(a, p, cells) {
+  let text = `KVIRO DECIMAL\r\n${a} ${p}\r\n`;
+  for (let i = 0; i < 100; ++i) text += `${i} ${cells[i] || 0}\r\n`;
+  return text;
+}
