@@ -3,17 +3,7 @@ import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { startBrowser, startSmallStorageBrowser } from './lib/browser.mjs';
 import { check, Skip } from './lib/session.mjs';
-
-// The memory panel as shown: cell number -> value (a signed number).
-function memoryPanel(screen) {
-  const cells = new Map();
-  for (let row = 5; row <= 20; ++row) {
-    for (const match of screen.rows[row].matchAll(/(\d+):│ *(-?) *(\d{4}) │/g)) {
-      cells.set(Number(match[1]), Number(match[2] + match[3]));
-    }
-  }
-  return cells;
-}
+import { memoryPanel, toMainMenu, fileCommand } from './lib/workbench.mjs';
 
 // Fails unless the memory panel shows these cells with these values.
 async function expectCells(t, expected, what) {
@@ -34,12 +24,6 @@ function programCells(text) {
     cells[cell] = value;
   }
   return cells;
-}
-
-// Leaves the title page for the main menu.
-async function toMainMenu(t) {
-  await t.press('Enter');
-  await t.waitForText(' HOVEDMENU ', 1);
 }
 
 // Types numbers into the cells from 0 in Edit and ends Edit with ESC.
@@ -89,10 +73,7 @@ async function screenHasFocus(t) {
 // Saves the program from the main menu under a name (FILE, Save) and, unless told not to, waits
 // until it is stored.
 async function saveAs(t, name, { stored = true } = {}) {
-  await t.type('f');
-  await t.waitForText(' FILE ', 1);
-  await t.type('s');
-  await t.waitForText('Save filnavn:');
+  await fileCommand(t, 's', 'Save filnavn:');
   await t.type(name);
   await t.press('Enter');
   await t.waitForText('ESC: retur til hovedmenu', 24);
@@ -136,10 +117,7 @@ async function dropFiles(t, files) {
 // Saves the program from the main menu over a file that exists (FILE, Save, yes) and waits
 // for the end of the Save: its write-error box, or the file menu.
 async function saveOver(t, name) {
-  await t.type('f');
-  await t.waitForText(' FILE ', 1);
-  await t.type('s');
-  await t.waitForText('Save filnavn:');
+  await fileCommand(t, 's', 'Save filnavn:');
   await t.type(name);
   await t.press('Enter');
   await t.waitForText('Filen eksisterer allerede');
@@ -325,10 +303,7 @@ export const cases = [
       await t.open();
       await toMainMenu(t);
       await typeProgram(t, [850, 950, 100]);
-      await t.type('f');
-      await t.waitForText(' FILE ', 1);
-      await t.type('s');
-      await t.waitForText('Save filnavn:');
+      await fileCommand(t, 's', 'Save filnavn:');
       await t.type('prog');
       await t.press('Enter');
       await t.waitForText('ESC: retur til hovedmenu', 24);
@@ -348,10 +323,7 @@ export const cases = [
       check((await listedFiles(t)).includes('PROG.KVR'), 'after a reload the folder still holds PROG.KVR');
       await toMainMenu(t);
       await expectCells(t, { 0: 0, 1: 0 }, 'a fresh start');
-      await t.type('f');
-      await t.waitForText(' FILE ', 1);
-      await t.type('l');
-      await t.waitForText('Load filnavn:');
+      await fileCommand(t, 'l', 'Load filnavn:');
       await t.type('prog');
       await t.press('Enter');
       await t.waitForText(' HOVEDMENU ', 1);
@@ -1942,10 +1914,7 @@ export const cases = [
         window.kviro.module.kviroFilesChanged();
       });
       await t.page.waitForFunction(() => window.__held === 1, { timeout: 5000 });
-      await t.type('f');
-      await t.waitForText(' FILE ', 1);
-      await t.type('s');
-      await t.waitForText('Save filnavn:');
+      await fileCommand(t, 's', 'Save filnavn:');
       await t.type('during');
       await t.page.keyboard.press('Enter');
       await new Promise((resolve) => setTimeout(resolve, 300));
@@ -2093,4 +2062,4 @@ export const cases = [
 ];
 
 // The helpers that the tests of other files use too.
-export { toMainMenu, typeProgram, saveAs, dropFiles, expectCells, programCells, listedFiles, screenHasFocus, storedFile, example, EXAMPLES };
+export { typeProgram, saveAs, dropFiles, expectCells, programCells, listedFiles, screenHasFocus, storedFile, example, EXAMPLES };

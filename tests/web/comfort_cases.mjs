@@ -4,8 +4,9 @@ import { execFileSync, spawn } from 'node:child_process';
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { check } from './lib/session.mjs';
+import { fileCommand, programText, toMainMenu } from './lib/workbench.mjs';
 import { serveFolder } from './lib/server.mjs';
-import { toMainMenu, typeProgram, saveAs, dropFiles, EXAMPLES } from './cases.mjs';
+import { typeProgram, saveAs, dropFiles, EXAMPLES } from './cases.mjs';
 
 const EXAMPLES_LIST = [...EXAMPLES].sort();
 const EXAMPLES_SET = new Set(EXAMPLES);
@@ -62,13 +63,6 @@ async function pageCopy(t, name) {
   await fs.rm(folder, { recursive: true, force: true });
   await fs.cp(t.env.webDir, folder, { recursive: true });
   return folder;
-}
-
-// A program file's text: A, P and the first cells as given, the rest 0.
-function programText(a, p, cells) {
-  let text = 'KVIRO DECIMAL\r\n' + a + ' ' + p + '\r\n';
-  for (let i = 0; i < 100; ++i) text += i + ' ' + (cells[i] || 0) + '\r\n';
-  return text;
 }
 
 // A file of the page's folder as the module has it, as text, or null.
@@ -172,10 +166,7 @@ export const comfortCases = [
         // new.KVR.
         await toMainMenu(t);
         await typeProgram(t, [123]);
-        await t.type('f');
-        await t.waitForText(' FILE ', 1);
-        await t.type('s');
-        await t.waitForText('Save filnavn:');
+        await fileCommand(t, 's', 'Save filnavn:');
         await t.type('gcd');
         await t.press('Enter');
         await t.waitForText('overskrives');

@@ -4,15 +4,11 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { check } from './lib/session.mjs';
-
-// The command-line program built beside the page (make test builds both).
-function kviroBinary(env) {
-  return process.env.KVIRO_BINARY || path.join(env.sourceDir, 'build', 'default', 'kviro');
-}
+import { kviroProgram } from './lib/workbench.mjs';
 
 // What `kviro test ARGS` writes on standard output and standard error, run in a folder.
 function kviroTest(env, cwd, args) {
-  const run = spawnSync(kviroBinary(env), ['test', ...args], { cwd, encoding: 'buffer' });
+  const run = spawnSync(kviroProgram(env), ['test', ...args], { cwd, encoding: 'buffer' });
   if (run.error) throw run.error;
   return { stdout: run.stdout, stderr: run.stderr.toString('utf8'), status: run.status };
 }

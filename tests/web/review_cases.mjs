@@ -1,14 +1,12 @@
 // Browser tests of faults found where the page's pieces meet: its own bookkeeping files and the
 // workbench's file commands, and outside values reaching the page.
 import { check } from './lib/session.mjs';
-import { toMainMenu, typeProgram, listedFiles, storedFile } from './cases.mjs';
+import { fileCommand, toMainMenu } from './lib/workbench.mjs';
+import { typeProgram, listedFiles, storedFile } from './cases.mjs';
 
 // Opens FILE, Dir with a mask, and gives the screen's text.
 async function dirListing(t, mask) {
-  await t.type('f');
-  await t.waitForText(' FILE ', 1);
-  await t.type('d');
-  await t.waitForText('Filmaske:');
+  await fileCommand(t, 'd', 'Filmaske:');
   await t.type(mask);
   await t.press('Enter');
   await t.waitForText('ESC: exit', 24);
@@ -35,10 +33,7 @@ export const reviewCases = [
       // A Save under the name of one of them leaves it as it was.
       await typeProgram(t, [850]);
       for (const name of ['.kviro-examples', '.KVIRO-INIT', '.kviro-e']) {
-        await t.type('f');
-        await t.waitForText(' FILE ', 1);
-        await t.type('s');
-        await t.waitForText('Save filnavn:');
+        await fileCommand(t, 's', 'Save filnavn:');
         await t.type(name);
         await t.press('Enter');
         await new Promise((resolve) => setTimeout(resolve, 300));

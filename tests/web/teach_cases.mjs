@@ -1,47 +1,20 @@
 // The browser tests of the tools beside the screen: the source panel, the step line and the
 // trace, step back, "Tjek" and the share link, each against the command line of the same build.
-import { spawnSync } from 'node:child_process';
-import { promises as fs, mkdtempSync, writeFileSync, readFileSync } from 'node:fs';
-import os from 'node:os';
+import { promises as fs, readFileSync } from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { startBrowser } from './lib/browser.mjs';
 import { check } from './lib/session.mjs';
-
-// The command line of the same build: KVIRO_PROGRAM, else build/default/kviro.
-function kviroProgram(env) {
-  return process.env.KVIRO_PROGRAM || path.join(env.sourceDir, 'build', 'default', 'kviro');
-}
-
-// Runs the command line in a fresh folder holding the files given (name -> text or bytes);
-// its status, standard output and standard error.
-function cli(env, args, files = {}, input = '') {
-  const work = mkdtempSync(path.join(os.tmpdir(), 'kviro-teach-page-'));
-  for (const [name, body] of Object.entries(files)) writeFileSync(path.join(work, name), body);
-  const r = spawnSync(kviroProgram(env), args, { cwd: work, input, encoding: 'utf8' });
-  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
-}
+import { cli, memoryPanel, toMainMenu as toWorkbenchMenu, fileCommand } from './lib/workbench.mjs';
 
 // An example's file as text.
 function exampleText(env, name) {
   return readFileSync(path.join(env.sourceDir, 'examples', name), 'latin1');
 }
 
-// The memory panel as shown: cell number -> value (a signed number).
-function memoryPanel(screen) {
-  const cells = new Map();
-  for (let row = 5; row <= 20; ++row) {
-    for (const match of screen.rows[row].matchAll(/(\d+):│ *(-?) *(\d{4}) │/g)) {
-      cells.set(Number(match[1]), Number(match[2] + match[3]));
-    }
-  }
-  return cells;
-}
-
-// Leaves the title page for the main menu.
+// Leaves the title page for the main menu, the screen settled.
 async function toMainMenu(t) {
-  await t.press('Enter');
-  await t.waitForText(' HOVEDMENU ', 1);
+  await toWorkbenchMenu(t);
   await t.settled();
 }
 
@@ -78,10 +51,7 @@ async function assemble(t) {
 // Loads a program of the folder from the main menu (FILE, Load).
 async function loadProgram(t, name) {
   await t.page.focus('#screen');
-  await t.type('f');
-  await t.waitForText(' FILE ', 1);
-  await t.type('l');
-  await t.waitForText('Load filnavn:');
+  await fileCommand(t, 'l', 'Load filnavn:');
   await t.type(name);
   await t.press('Enter');
   await t.waitForText(' HOVEDMENU ', 1);
@@ -296,10 +266,7 @@ export const teachCases = [
       await t.stored();
       await t.page.focus('#screen');
       await toMainMenu(t);
-      await t.type('f');
-      await t.waitForText(' FILE ', 1);
-      await t.type('l');
-      await t.waitForText('Load filnavn:');
+      await fileCommand(t, 'l', 'Load filnavn:');
       await t.press('Enter');
       await t.waitForText('fact.KVR');
       check(!(await t.screen()).rows.some((r) => /GCD\.KVS|fact\.KVS/i.test(r)), 'the Load picker lists no sources');

@@ -1,5 +1,6 @@
 // Drives the web build's workbench under node as the page would: a module of build/web's
 // kviro.js, keys through kviro_key, the screen read from kviro_cells() at the key waits.
+import assert from 'node:assert/strict';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 
@@ -95,4 +96,33 @@ export async function startModule(createKviro) {
     },
   };
   return driver;
+}
+
+// A module started in /kviro with the program files given, at the main menu.
+export async function atMainMenu(createKviro, files = {}, program = '') {
+  const d = await startModule(createKviro);
+  d.Module.FS.mkdir('/kviro');
+  for (const [name, text] of Object.entries(files)) d.Module.FS.writeFile('/kviro/' + name, text);
+  d.start(program);
+  await d.type([SPACE]);
+  await d.waitForKey();
+  assert.match(d.row(1), /HOVEDMENU/);
+  return d;
+}
+
+// Runs the tests (name -> async function) in order, prints each one's result, and ends the
+// process with 0 when all passed, else 1.
+export async function runTests(tests) {
+  let failures = 0;
+  for (const [name, test] of Object.entries(tests)) {
+    try {
+      await test();
+      console.log(`ok   ${name}`);
+    } catch (error) {
+      ++failures;
+      console.log(`FAIL ${name}\n${error.stack}`);
+    }
+  }
+  console.log(failures === 0 ? 'all passed' : `${failures} failed`);
+  process.exit(failures === 0 ? 0 : 1);
 }

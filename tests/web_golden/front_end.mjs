@@ -6,32 +6,15 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { loadFactory, startModule, SPACE, ENTER, ESC, keys } from './driver.mjs';
+import { loadFactory, atMainMenu, runTests, SPACE, ENTER, ESC, keys } from './driver.mjs';
+import { programText } from '../web/lib/workbench.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(process.argv[2] || path.join(here, '..', '..', 'build', 'web'));
 const createKviro = loadFactory(webDir);
 
-// A program file: A, P and the first cells, the rest 0.
-function programText(a, p, cells) {
-  let text = `KVIRO DECIMAL\r\n${a} ${p}\r\n`;
-  for (let i = 0; i < 100; ++i) text += `${i} ${cells[i] || 0}\r\n`;
-  return text;
-}
 const kEndless = programText(0, 0, [1000]); // HOP 0
 const kTwentySteps = programText(0, 0, [...Array(19).fill(499), 100]); // 19 x "ADD 99", STOP
-
-// A module started in /kviro with the program files given, at the main menu.
-async function atMainMenu(files = {}, program = '') {
-  const d = await startModule(createKviro);
-  d.Module.FS.mkdir('/kviro');
-  for (const [name, text] of Object.entries(files)) d.Module.FS.writeFile('/kviro/' + name, text);
-  d.start(program);
-  await d.type([SPACE]);
-  await d.waitForKey();
-  assert.match(d.row(1), /HOVEDMENU/);
-  return d;
-}
 
 // The time from keys (typed at once, whatever the workbench does) to the next key wait.
 async function timeTo(d, bytes) {
@@ -43,7 +26,7 @@ async function timeTo(d, bytes) {
 
 const tests = {
   async 'Save has the page store the new bytes and leaves a file it can read'(d) {
-    d = await atMainMenu();
+    d = await atMainMenu(createKviro);
     await d.type([...keys('FS'), ...keys('PROG'), ENTER]);
     await d.waitForKey();
     assert.equal(d.record.commits.length, 1);
@@ -57,7 +40,7 @@ const tests = {
 
   async 'a Save the page cannot store, at once or later, is a write error and keeps the old file'(d) {
     for (const answer of [false, new Promise((resolve) => setTimeout(() => resolve(false), 50))]) {
-      d = await atMainMenu({ 'PROG.KVR': programText(0, 0, [1]) });
+      d = await atMainMenu(createKviro, { 'PROG.KVR': programText(0, 0, [1]) });
       d.record.storeAnswer = answer;
       await d.type([...keys('FS'), ...keys('PROG'), ENTER]);
       await d.waitForKey();
@@ -72,7 +55,7 @@ const tests = {
   },
 
   async 'Print appends to KVIRO.PRN in the folder and tells the page'(d) {
-    d = await atMainMenu({ 'P.KVR': programText(0, 0, [1234]) }, '/kviro/P.KVR');
+    d = await atMainMenu(createKviro, { 'P.KVR': programText(0, 0, [1234]) }, '/kviro/P.KVR');
     await d.type(keys('P'));
     await d.waitForKey();
     assert.deepEqual(d.record.printed, ['/kviro/KVIRO.PRN']);
@@ -83,7 +66,7 @@ const tests = {
   },
 
   async 'a run that never ends keeps the page going and stops with SPACE and ESC'(d) {
-    d = await atMainMenu({ 'LOOP.KVR': kEndless }, '/kviro/LOOP.KVR');
+    d = await atMainMenu(createKviro, { 'LOOP.KVR': kEndless }, '/kviro/LOOP.KVR');
     d.push(keys('R'));
     // The page's own timers run meanwhile (within a quarter of a second), and frames keep
     // coming, at most about 60 a second.
@@ -107,7 +90,7 @@ const tests = {
   },
 
   async 'a watchable Run keeps its pace'(d) {
-    d = await atMainMenu({ 'TWENTY.KVR': kTwentySteps }, '/kviro/TWENTY.KVR');
+    d = await atMainMenu(createKviro, { 'TWENTY.KVR': kTwentySteps }, '/kviro/TWENTY.KVR');
     d.Module._kviro_set_speed(100);
     const ms = await timeTo(d, keys('R'));
     assert.match(d.row(3), /Maskinkodeprogram afsluttet/);
@@ -121,7 +104,7 @@ const tests = {
   },
 
   async 'a second start while one runs is refused and leaves it as it was'(d) {
-    d = await atMainMenu();
+    d = await atMainMenu(createKviro);
     const screen = d.text();
     // Directly: ccall would wait for the running start to end.
     assert.equal(d.Module._kviro_start(0, 0), -1);
@@ -133,7 +116,7 @@ const tests = {
   },
 
   async 'a queued key ends the key wait at once'(d) {
-    d = await atMainMenu();
+    d = await atMainMenu(createKviro);
     assert.equal(d.Module._kviro_waiting(), 1);
     d.push([0, 59]);
     assert.equal(d.Module._kviro_waiting(), 0);
@@ -142,7 +125,7 @@ const tests = {
   },
 
   async 'Afslut tells the page the end, and a mono start is monochrome'(d) {
-    d = await atMainMenu();
+    d = await atMainMenu(createKviro);
     assert.equal(d.Module._kviro_mono(), 0);
     await d.type([ESC, ...keys('j')]);
     await new Promise((resolve) => setTimeout(resolve, 50));
@@ -154,15 +137,4 @@ const tests = {
   },
 };
 
-let failures = 0;
-for (const [name, test] of Object.entries(tests)) {
-  try {
-    await test();
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    ++failures;
-    console.log(`FAIL ${name}\n${error.stack}`);
-  }
-}
-console.log(failures === 0 ? 'all passed' : `${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+await runTests(tests);

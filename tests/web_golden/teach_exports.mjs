@@ -10,7 +10,7 @@ import { mkdtempSync, writeFileSync, readFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { loadFactory, startModule, SPACE, ENTER, ESC, keys } from './driver.mjs';
+import { loadFactory, startModule, atMainMenu, runTests, SPACE, ENTER, ESC, keys } from './driver.mjs';
 
 const BACKSPACE = 8;
 
@@ -24,17 +24,6 @@ const work = mkdtempSync(path.join(os.tmpdir(), 'kviro-teach-'));
 function cli(args, input = '') {
   const r = spawnSync(kviro, args, { cwd: work, input, encoding: 'utf8' });
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
-}
-
-// A module at the main menu of a started workbench.
-async function atMainMenu() {
-  const d = await startModule(createKviro);
-  d.Module.FS.mkdir('/kviro');
-  d.start('');
-  await d.type([SPACE]);
-  await d.waitForKey();
-  assert.match(d.row(1), /HOVEDMENU/);
-  return d;
 }
 
 // An export that takes texts and returns one, called as the page calls it: directly, each text
@@ -101,7 +90,7 @@ const tests = {
   },
 
   async 'a source that assembles is put into memory and registers as kviro asm gives them'() {
-    const d = await atMainMenu();
+    const d = await atMainMenu(createKviro);
     for (const name of ['clean.kvs', 'bom and æøå.kvs', 'warnings.kvs', 'registers.kvs']) {
       writeFileSync(path.join(work, name), sources[name]);
       assert.equal(cli(['asm', name, '-o', 'OUT.KVR']).status, 0);
@@ -123,7 +112,7 @@ const tests = {
   },
 
   async 'a source is loaded only in the main menu, and one with errors never'() {
-    const d = await atMainMenu();
+    const d = await atMainMenu(createKviro);
     const before = call(d, 'kviro_disassemble', '');
     let got = JSON.parse(call(d, 'kviro_load_source', 'errors.kvs', sources['errors.kvs']));
     assert.equal(got.loaded, false);
@@ -168,7 +157,7 @@ const tests = {
   },
 
   async 'each Steprun step has its line, and a Run none'() {
-    const d = await atMainMenu();
+    const d = await atMainMenu(createKviro);
     const source = 'start: IND n\n HENT n\n HNUL slut\n UD n\nslut: STOP\nn: 0\n';
     assert.equal(JSON.parse(call(d, 'kviro_load_source', 's.kvs', source)).loaded, true);
     assert.equal(call(d, 'kviro_step_line'), '');
@@ -234,7 +223,7 @@ const tests = {
   },
 
   async 'step back is off until the page switches it on'() {
-    const d = await atMainMenu();
+    const d = await atMainMenu(createKviro);
     assert.equal(d.Module._kviro_history(), 0);
     const source = ' HENT x\n ADD x\n STOP\nx: 21\n';
     assert.equal(JSON.parse(call(d, 'kviro_load_source', 'b.kvs', source)).loaded, true);
@@ -260,15 +249,4 @@ const tests = {
   },
 };
 
-let failures = 0;
-for (const [name, test] of Object.entries(tests)) {
-  try {
-    await test();
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    ++failures;
-    console.log(`FAIL ${name}\n${error.stack}`);
-  }
-}
-console.log(failures === 0 ? 'all passed' : `${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+await runTests(tests);
