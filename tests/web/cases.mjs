@@ -3,7 +3,7 @@ import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { startBrowser, startSmallStorageBrowser } from './lib/browser.mjs';
 import { check, Skip } from './lib/session.mjs';
-import { memoryPanel, toMainMenu, fileCommand } from './lib/workbench.mjs';
+import { example, fileCommand, memoryPanel, toMainMenu } from './lib/workbench.mjs';
 
 // Fails unless the memory panel shows these cells with these values.
 async function expectCells(t, expected, what) {
@@ -209,11 +209,6 @@ async function problemLines(t) {
 // The names of the files in the page's folder (/kviro) as the module has them.
 async function folderNames(t) {
   return t.page.evaluate(() => window.kviro.module.FS.readdir('/kviro').filter((n) => !n.startsWith('.')));
-}
-
-// The example programs' bytes by name.
-async function example(env, name) {
-  return fs.readFile(path.join(env.sourceDir, 'examples', name));
 }
 
 const EXAMPLES = ['down.KVR', 'fact.KVR', 'gcd.KVR', 'larger.KVR', 'multiply.KVR', 'primes.KVR', 'sum.KVR', 'wrong.KVR'];
@@ -2062,4 +2057,4 @@ export const cases = [
 ];
 
 // The helpers that the tests of other files use too.
-export { typeProgram, saveAs, dropFiles, expectCells, programCells, listedFiles, screenHasFocus, storedFile, example, EXAMPLES };
+export { typeProgram, saveAs, dropFiles, expectCells, programCells, listedFiles, screenHasFocus, storedFile, EXAMPLES };

@@ -4,7 +4,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { check } from './lib/session.mjs';
-import { kviroProgram } from './lib/workbench.mjs';
+import { example, kviroProgram } from './lib/workbench.mjs';
 
 // What `kviro test ARGS` writes on standard output and standard error, run in a folder.
 function kviroTest(env, cwd, args) {
@@ -17,18 +17,17 @@ function kviroTest(env, cwd, args) {
 // loops, a source that passes, one that fails some cases, a file that is no program, files the
 // command line does not grade (another extension, a subfolder).
 async function classFolder(t, where) {
-  const example = (name) => fs.readFile(path.join(t.env.sourceDir, 'examples', name));
   // sum.KVR with HOP 0 in cell 0: a loop that never ends.
-  const loops = (await example('sum.KVR')).toString('latin1').replace('\r\n0 807\r\n', '\r\n0 1000\r\n');
+  const loops = (await example(t.env, 'sum.KVR')).toString('latin1').replace('\r\n0 807\r\n', '\r\n0 1000\r\n');
   const files = {
-    'anna.KVR': await example('sum.KVR'),
+    'anna.KVR': await example(t.env, 'sum.KVR'),
     'bo.kvs': Buffer.from('start: IND a\n       HENTT a\n       STOP\na: 0\n'),
     'carl.KVR': Buffer.from(loops, 'latin1'),
-    'dorte.kvs': await example('sum.kvs'),
-    'emil.KVR': await example('wrong.KVR'),
+    'dorte.kvs': await example(t.env, 'sum.kvs'),
+    'emil.KVR': await example(t.env, 'wrong.KVR'),
     'frida.KVR': Buffer.from('KVIRO DECIMAL\r\ndet er ikke et program\r\n'),
     'noter.txt': Buffer.from('ikke en aflevering'),
-    'gammel/anna.KVR': await example('wrong.KVR'),
+    'gammel/anna.KVR': await example(t.env, 'wrong.KVR'),
   };
   const folder = path.join(where, 'klasse');
   for (const [name, bytes] of Object.entries(files)) {

@@ -1,7 +1,7 @@
 // Helpers the browser tests share: reading the workbench's screen, moving through its menus, and
 // the command line of the same build.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { promises as fs, mkdtempSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -49,4 +49,9 @@ export function programText(a, p, cells) {
   let text = `KVIRO DECIMAL\r\n${a} ${p}\r\n`;
   for (let i = 0; i < 100; ++i) text += `${i} ${cells[i] || 0}\r\n`;
   return text;
+}
+
+// The example programs' bytes by name.
+export async function example(env, name) {
+  return fs.readFile(path.join(env.sourceDir, 'examples', name));
 }
