@@ -9,6 +9,7 @@
 
 #include "core/machine_state.h"
 #include "harness.h"
+#include "program_fixture.h"
 #include "workbench/machine/program_io.h"
 #include "workbench/machine/run_engine.h"
 #include "workbench/screen/help_panel.h"
@@ -18,35 +19,10 @@
 namespace kviro::test {
 namespace {
 
-const char* const kStepStart =
-    "MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu";
-const char* const kStepNext =
-    "MELLEMRUM: udfør næste ordre                         ESC: stop maskinkodeprogram";
 const char* const kRunning =
     "MELLEMRUM: pause                                     ESC: stop maskinkodeprogram";
 const char* const kPaused =
     "MELLEMRUM: genoptag run                              ESC: stop maskinkodeprogram";
-
-struct Program {
-  std::vector<std::pair<int, int>> cells;  // cell, word
-  int a = 0;
-  int p = 0;
-};
-
-// A script that, at the main menu, puts a program into the machine and shows it in the panels.
-KeyScript WithProgram(const Program& program) {
-  KeyScript script;
-  script.Then([program] {
-    for (const auto& [cell, word] : program.cells)
-      Machine.memory[cell] = static_cast<int16_t>(word);
-    Machine.A = program.a;
-    Machine.P = static_cast<int16_t>(program.p);
-    for (int i = 0; i < kMemoryCells; ++i) RedrawItem(i);
-    RedrawItem(ItemA);
-    RedrawItem(ItemP);
-  });
-  return script;
-}
 
 // Holds the next check back until the program waits for a key: the polls of a running program
 // come between instructions, before the screen is brought up to date.

@@ -12,16 +12,12 @@
 #include "core/output_log.h"
 #include "core/run_loop.h"
 #include "harness.h"
+#include "program_fixture.h"
 #include "workbench/machine/run_engine.h"
 #include "workbench/screen/panels.h"
 
 namespace kviro::test {
 namespace {
-
-const char* const kStepStart =
-    "MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu";
-const char* const kStepNext =
-    "MELLEMRUM: udfør næste ordre                         ESC: stop maskinkodeprogram";
 
 // Turns the option on for a test and off again after it.
 class StepBack : public ::testing::Test {
@@ -29,27 +25,6 @@ class StepBack : public ::testing::Test {
   void SetUp() override { SetStepHistory(true); }
   void TearDown() override { SetStepHistory(false); }
 };
-
-struct Program {
-  std::vector<std::pair<int, int>> cells;  // cell, word
-  int a = 0;
-  int p = 0;
-};
-
-// A script that, at the main menu, puts a program into the machine and shows it.
-KeyScript WithProgram(const Program& program) {
-  KeyScript script;
-  script.Then([program] {
-    for (const auto& [cell, word] : program.cells)
-      Machine.memory[cell] = static_cast<int16_t>(word);
-    Machine.A = program.a;
-    Machine.P = static_cast<int16_t>(program.p);
-    for (int i = 0; i < kMemoryCells; ++i) RedrawItem(i);
-    RedrawItem(ItemA);
-    RedrawItem(ItemP);
-  });
-  return script;
-}
 
 // What a step back must bring back.
 struct Moment {
