@@ -5,7 +5,7 @@
 import { readZip, ZipError } from './zip.js';
 import { REPORT, gradeClass, readCases, reportBytes } from './grading.js';
 import { cleanName, download } from './downloads.js';
-import { tr, useTexts, wireLanguageChoice } from './texts.js';
+import { fill, tr, useTexts, wireLanguageChoice } from './texts.js';
 
 const MOST_FILE_BYTES = 2 * 1024 * 1024; // a hand-in larger than this is not read
 const MOST_FILES = 5000; // hand-ins read at most
@@ -60,7 +60,7 @@ async function handInsFromFiles(files, notes) {
   let total = 0;
   for (const file of files) {
     if (out.length >= MOST_FILES || total + file.size > MOST_TOTAL_BYTES) {
-      notes.push(tr('Kun de første %1 filer er læst (højst %2 filer og %3 MB i alt).', out.length, MOST_FILES,
+      notes.push(fill(tr('Kun de første %1 filer er læst (højst %2 filer og %3 MB i alt).'), out.length, MOST_FILES,
         MOST_TOTAL_BYTES / 1024 / 1024));
       break;
     }
@@ -94,7 +94,7 @@ async function handInsFromFolder(entries, notes) {
       continue;
     }
     if (files.length >= MOST_FILES || total + file.size > MOST_TOTAL_BYTES) {
-      notes.push(tr('Kun de første %1 filer er læst (højst %2 filer og %3 MB i alt).', files.length, MOST_FILES,
+      notes.push(fill(tr('Kun de første %1 filer er læst (højst %2 filer og %3 MB i alt).'), files.length, MOST_FILES,
         MOST_TOTAL_BYTES / 1024 / 1024));
       break;
     }
@@ -192,15 +192,15 @@ function regrade() {
     const read = readCases(M, grading.cases.name, grading.cases.bytes);
     grading.casesOk = read.ok;
     $('cases-status').textContent = read.ok
-      ? tr('%1 er læst.', grading.cases.name)
-      : tr('%1 kan ikke bruges:', grading.cases.name);
+      ? fill(tr('%1 er læst.'), grading.cases.name)
+      : fill(tr('%1 kan ikke bruges:'), grading.cases.name);
     $('cases-problems').textContent = read.problems.join('\n');
     $('cases-problems').hidden = read.ok;
   }
   if (grading.handIns) {
     const h = grading.handIns;
     const read = h.files.filter((f) => f.path.split('/').length <= 2).length; // not the places of subfolders
-    $('hand-ins-status').textContent = tr('%1 fil(er) læst.', read);
+    $('hand-ins-status').textContent = fill(tr('%1 fil(er) læst.'), read);
     $('hand-ins-notes').replaceChildren(...h.notes.map((n) => {
       const li = document.createElement('li');
       li.textContent = n;
@@ -244,15 +244,15 @@ function showReport() {
   const programs = report.programs;
   // The cases as the first graded hand-in names them (every hand-in has the same cases).
   const graded = programs.find((p) => p.status === 'graded');
-  const names = graded ? graded.cases.map((c) => c.name || tr('linje %1', c.line)) : [];
+  const names = graded ? graded.cases.map((c) => c.name || fill(tr('linje %1'), c.line)) : [];
   const caseCount = programs.length ? programs[0].total : 0;
   $('report-status').textContent =
-    tr('%1 aflevering(er) bedømt mod %2 testtilfælde: %3 bestået, %4 fejlet.', programs.length, caseCount,
+    fill(tr('%1 aflevering(er) bedømt mod %2 testtilfælde: %3 bestået, %4 fejlet.'), programs.length, caseCount,
       report.passed, report.failed);
   const skipped = report.skipped || [];
   $('skipped').hidden = skipped.length === 0;
   $('skipped').textContent = skipped.length
-    ? tr('Ikke bedømt (hverken programfil eller kilde): %1', skipped.join(', '))
+    ? fill(tr('Ikke bedømt (hverken programfil eller kilde): %1'), skipped.join(', '))
     : '';
   const head = [cell('th', tr('Aflevering')), cell('th', tr('Bestået')), cell('th', tr('Point'))];
   for (const name of names) head.push(cell('th', name));
@@ -264,8 +264,8 @@ function showReport() {
     const row = document.createElement('tr');
     const name = cell('th', p.program);
     name.scope = 'row';
-    row.append(name, cell('td', tr('%1 af %2', p.passed, p.total), p.failed ? 'failed' : 'passed'));
-    row.append(cell('td', p.max_score === undefined ? '' : tr('%1 af %2', p.score, p.max_score)));
+    row.append(name, cell('td', fill(tr('%1 af %2'), p.passed, p.total), p.failed ? 'failed' : 'passed'));
+    row.append(cell('td', p.max_score === undefined ? '' : fill(tr('%1 af %2'), p.score, p.max_score)));
     const messages = [];
     if (p.status !== 'graded') {
       const td = cell('td', p.error, 'failed');
@@ -276,10 +276,10 @@ function showReport() {
       for (const c of p.cases) {
         const td = cell('td', c.passed ? '✓' : '✗', c.passed ? 'passed' : 'failed');
         td.title = c.passed ? tr('bestået') : c.message || tr('fejlet');
-        td.setAttribute('aria-label', tr('linje %1: %2', c.line, c.passed ? tr('bestået') : tr('fejlet')));
+        td.setAttribute('aria-label', fill(tr('linje %1: %2'), c.line, c.passed ? tr('bestået') : tr('fejlet')));
         row.append(td);
         if (!c.passed) {
-          messages.push(c.hidden ? tr('linje %1 (skjult): %2', c.line, c.message) : tr('linje %1: %2', c.line, c.message));
+          messages.push(c.hidden ? fill(tr('linje %1 (skjult): %2'), c.line, c.message) : fill(tr('linje %1: %2'), c.line, c.message));
         }
       }
       if (names.length === 0) row.append(cell('td', ''));
@@ -317,7 +317,7 @@ function dropTarget(box, take) {
   box.addEventListener('drop', (event) => {
     event.preventDefault();
     box.classList.remove('dragging');
-    take(event.dataTransfer).catch((error) => showProblem(tr('Filerne kunne ikke læses: %1', error.message || error)));
+    take(event.dataTransfer).catch((error) => showProblem(fill(tr('Filerne kunne ikke læses: %1'), error.message || error)));
   });
 }
 
@@ -328,7 +328,7 @@ function wire() {
     $(input).addEventListener('change', () => {
       const files = [...$(input).files];
       $(input).value = '';
-      if (files.length) take(files).catch((error) => showProblem(tr('Filerne kunne ikke læses: %1', error.message || error)));
+      if (files.length) take(files).catch((error) => showProblem(fill(tr('Filerne kunne ikke læses: %1'), error.message || error)));
 
     });
   };
@@ -370,7 +370,7 @@ async function boot() {
   useTexts(grading.Module);
   window.kviroGrade.module = grading.Module;
   $('version').textContent = grading.Module.UTF8ToString(grading.Module._kviro_version());
-  document.title = tr('KVIRO %1 – bedømmelse af afleveringer', $('version').textContent);
+  document.title = fill(tr('KVIRO %1 – bedømmelse af afleveringer'), $('version').textContent);
   wireLanguageChoice($('language'), $('language-area'));
   window.kviroGrade.ready = true;
   regrade();

@@ -20,7 +20,7 @@ import { wireSourcePanel, sourcePanel } from './source_panel.js';
 import { prepareSharedProgram, shareLink, wireShare } from './share.js';
 import { wireCheckPanel } from './check_panel.js';
 import { wireStepPanel, stepPanel } from './step_panel.js';
-import { tr, useTexts } from './texts.js';
+import { fill, tr, useTexts } from './texts.js';
 import { takeCarriedWork, wireLanguage } from './language.js';
 
 // Paints on every animation frame where the console moved (and on the workbench's own call).
@@ -66,7 +66,7 @@ async function boot() {
   } catch (e) {
     $('version').textContent = '?';
   }
-  document.title = tr('KVIRO %1 – decimal maskine', $('version').textContent);
+  document.title = fill(tr('KVIRO %1 – decimal maskine'), $('version').textContent);
   wireLanguage();
   setInterval(blinkTick, 50);
   await openStore();

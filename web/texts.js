@@ -1,5 +1,5 @@
 // The page's texts in the language chosen. Every text is written in Danish where it is used
-// (tr('...') here, data-tr="..." and data-tr-ATTR="..." in the HTML) and the workbench's own
+// (in a call of tr in the scripts, data-tr and data-tr-ATTR in the HTML) and the workbench's own
 // catalogue gives it in the language chosen (kviro_text): the page keeps no texts of its own.
 // The language is ?lang= when it names one, else the one chosen beside the screen before
 // (localStorage), else Danish.
@@ -9,46 +9,49 @@ const SOURCE_LANGUAGE = 'da'; // the language the texts are written in
 
 let Module = null; // the loaded workbench that knows the texts
 
-// The module's text of a Danish one as its pieces (texts and place numbers); without a module
-// the Danish text itself, its places read the same way.
-function pieces(danish) {
-  if (Module && typeof Module._kviro_text === 'function') {
-    const bytes = new TextEncoder().encode(String(danish));
-    const at = Module._kviro_alloc(bytes.length + 1);
-    if (at) {
-      try {
-        Module.HEAPU8.set(bytes, at);
-        Module.HEAPU8[at + bytes.length] = 0;
-        return JSON.parse(Module.UTF8ToString(Module._kviro_text(at)));
-      } finally {
-        Module._kviro_free(at);
-      }
-    }
+// Calls an export of the module that takes a text and gives one; null without the module.
+function textCall(name, text) {
+  if (!Module || typeof Module['_' + name] !== 'function') return null;
+  const bytes = new TextEncoder().encode(String(text));
+  const at = Module._kviro_alloc(bytes.length + 1);
+  if (!at) return null;
+  try {
+    Module.HEAPU8.set(bytes, at);
+    Module.HEAPU8[at + bytes.length] = 0;
+    return Module.UTF8ToString(Module['_' + name](at));
+  } finally {
+    Module._kviro_free(at);
   }
-  // Only before the module is there (the page's loading problems) or where a page runs
-  // without one: the Danish text is what the module would give.
-  return String(danish).split(/(%[1-9%])/).filter((piece) => piece !== '')
-    .map((piece) => (piece === '%%' ? '%' : /^%[1-9]$/.test(piece) ? Number(piece[1]) : piece));
 }
 
-// A Danish text in the language chosen, its places %1..%9 filled with the values in order.
-export function tr(danish, ...values) {
-  return trParts(danish, ...values).map((part) => String(part)).join('');
+// A Danish text in the language chosen (the Danish itself until the module is there).
+export function tr(danish) {
+  const text = textCall('kviro_text', danish);
+  return text === null ? String(danish) : text;
 }
 
-// The same as a list of parts, the values as they are given (a message's {quoted: value}).
-export function trParts(danish, ...values) {
+// A text's places %1..%9 filled with the values in order, as a list of parts: the runs of text
+// and the values as they are given (a message's {quoted: value}).
+export function fillParts(text, ...values) {
+  const placed = textCall('kviro_text_places', text);
+  // Only where a page runs without the module (its loading problems): the same reading.
+  const pieces = placed !== null
+    ? JSON.parse(placed)
+    : String(text).split(/(%[1-9%])/).filter((piece) => piece !== '')
+      .map((piece) => (piece === '%%' ? '%' : /^%[1-9]$/.test(piece) ? Number(piece[1]) : piece));
   const parts = [];
-  for (const piece of pieces(danish)) {
-    if (typeof piece === 'number') {
-      if (piece <= values.length) parts.push(values[piece - 1]);
-    } else if (parts.length && typeof parts[parts.length - 1] === 'string' && typeof piece === 'string') {
-      parts[parts.length - 1] += piece;
-    } else {
-      parts.push(piece);
-    }
+  for (const piece of pieces) {
+    const part = typeof piece === 'number' ? values[piece - 1] : piece;
+    if (part === undefined) continue;
+    if (typeof part === 'string' && typeof parts[parts.length - 1] === 'string') parts[parts.length - 1] += part;
+    else parts.push(part);
   }
   return parts;
+}
+
+// The same as one text.
+export function fill(text, ...values) {
+  return fillParts(text, ...values).map((part) => String(part)).join('');
 }
 
 // The language the page asks for: ?lang=, else the remembered choice, else Danish.
@@ -144,7 +147,7 @@ export function translatePage(root) {
       if (name === 'data-tr') {
         // The places of the text are the element's own elements (a checkbox, a <code>), in order.
         const inside = Array.from(element.children);
-        if (inside.length) element.replaceChildren(...trParts(value, ...inside));
+        if (inside.length) element.replaceChildren(...fillParts(tr(value), ...inside));
         else element.textContent = tr(value);
       } else if (name.startsWith('data-tr-')) element.setAttribute(name.slice('data-tr-'.length), tr(value));
     }

@@ -2,7 +2,7 @@
 // ones, with the browser's own (de)compression streams and no library. An archive is outside
 // input: every count, size and name in it is checked before it is believed, and an entry never
 // inflates past the size its directory gives (a zip bomb ends there).
-import { tr } from './texts.js';
+import { fill, tr } from './texts.js';
 
 // How much an archive may hold; readZip takes others in its second argument.
 export const ZIP_LIMITS = Object.freeze({
@@ -195,7 +195,7 @@ function unicodePath(extra, rawName) {
 function readDirectory(data, limits) {
   const directory = findDirectory(data);
   if (directory.entries > limits.entries) {
-    throw new ZipError(tr('zip-filen har %1 filer, flere end %2', directory.entries, limits.entries));
+    throw new ZipError(fill(tr('zip-filen har %1 filer, flere end %2'), directory.entries, limits.entries));
   }
   const entries = [];
   let at = directory.offset;
@@ -279,7 +279,7 @@ export async function readZip(input, limits = {}) {
   const most = { ...ZIP_LIMITS, ...limits };
   const size = input instanceof Blob ? input.size : input.byteLength;
   if (size > most.archiveBytes) {
-    throw new ZipError(tr('zip-filen fylder %1 byte, mere end %2', size, most.archiveBytes));
+    throw new ZipError(fill(tr('zip-filen fylder %1 byte, mere end %2'), size, most.archiveBytes));
   }
   let bytes = input;
   if (input instanceof Blob) bytes = new Uint8Array(await input.arrayBuffer());
@@ -311,7 +311,7 @@ export async function readZip(input, limits = {}) {
     const e = entries[i];
     const skip = (reason) => skipped.push({ name: e.name, reason });
     if (e.nameTooLong) {
-      skip(tr('navnet er længere end %1 byte', most.nameBytes));
+      skip(fill(tr('navnet er længere end %1 byte'), most.nameBytes));
       continue;
     }
     const { path, reason } = entryPath(e.name);
@@ -325,15 +325,15 @@ export async function readZip(input, limits = {}) {
       continue;
     }
     if (e.method !== STORED && e.method !== DEFLATED) {
-      skip(tr('filen er pakket på en måde, der ikke kan læses her (metode %1)', e.method));
+      skip(fill(tr('filen er pakket på en måde, der ikke kan læses her (metode %1)'), e.method));
       continue;
     }
     if (e.size > most.entryBytes) {
-      skip(tr('filen fylder %1 byte pakket ud, mere end %2', e.size, most.entryBytes));
+      skip(fill(tr('filen fylder %1 byte pakket ud, mere end %2'), e.size, most.entryBytes));
       continue;
     }
     if (total + e.size > most.totalBytes) {
-      throw new ZipError(tr('zip-filen fylder mere end %1 byte pakket ud', most.totalBytes));
+      throw new ZipError(fill(tr('zip-filen fylder mere end %1 byte pakket ud'), most.totalBytes));
     }
     if (seen.has(path)) {
       skip(tr('navnet står to gange i zip-filen'));
@@ -381,7 +381,7 @@ function dosTime(when) {
 // as UTF-8); each entry deflated with {compress: true} where that makes it smaller, stored
 // otherwise. Resolves to the archive's bytes.
 export async function writeZip(files, { compress = false } = {}) {
-  if (files.length > MOST_ENTRIES_WRITTEN) throw new ZipError(tr('en zip-fil kan her højst have %1 filer', MOST_ENTRIES_WRITTEN));
+  if (files.length > MOST_ENTRIES_WRITTEN) throw new ZipError(fill(tr('en zip-fil kan her højst have %1 filer'), MOST_ENTRIES_WRITTEN));
   const encoder = new TextEncoder();
   const parts = [];
   const central = [];

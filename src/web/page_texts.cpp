@@ -10,8 +10,10 @@
 //   const char* kviro_languages()
 //     The languages there are, one a line: the code, a tab and the language's own name.
 //   const char* kviro_text(const char* danish)
-//     A Danish text of the page in the language chosen, as a JSON array of its pieces: a string
-//     for each run of text, a number 1..9 for each place to fill ("%%" is a "%" in a string).
+//     A Danish text of the page in the language chosen.
+//   const char* kviro_text_places(const char* text)
+//     A text with places as a JSON array of its pieces: a string for each run of text, a number
+//     1..9 for each place to fill ("%%" is a "%" in a string), as Fill reads them.
 //   const char* kviro_current_name()
 //     The current file's name as the workbench shows it ("" when the program has none).
 //   const char* kviro_kept_program_file()
@@ -113,8 +115,12 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_languages() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_text(const char* danish) {
+  return danish != nullptr ? kviro::Tr(danish) : "";
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_text_places(const char* text) {
   static std::string pieces;
-  pieces = kviro::TextPieces(kviro::Tr(std::string_view(danish != nullptr ? danish : "")));
+  pieces = kviro::TextPieces(text != nullptr ? text : "");
   return pieces.c_str();
 }
 
