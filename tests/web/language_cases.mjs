@@ -96,6 +96,9 @@ export const languageCases = [
       await t.page.keyboard.press('Enter');
       const note = await t.page.$eval('#speed-note', (e) => e.textContent);
       check(note === 'Type a whole number from 1 to 1000000, or leave the field empty.', `the refused speed says "${note}"`);
+      // A language with its country, as a locale names it.
+      await t.open('?lang=en-GB');
+      await expectPageLanguage(t, 1, '?lang=en-GB');
       // The page in one file, opened from disk, the same.
       await t.openUrl('file://' + path.join(t.env.webDir, 'kviro.html') + '?lang=en');
       await expectPageLanguage(t, 1, 'kviro.html?lang=en from disk');
