@@ -212,27 +212,32 @@ export const languageCases = [
   {
     name: 'english-golden-screens',
     async run(t) {
-      const names = ['title_page', 'workbench', 'help_panel', 'dialog_over_help', 'edit_out_of_range'];
-      for (const name of names) {
-        if (!(await englishGolden(t, name))) throw new Skip(`no tests/golden/en/${name}.txt yet`);
+      let compared = 0;
+      const shell = ['title_page', 'workbench', 'help_panel', 'dialog_over_help'];
+      if ((await Promise.all(shell.map((name) => englishGolden(t, name)))).every(Boolean)) {
+        await t.open('?lang=en');
+        await t.expectGolden('en/title_page');
+        await toAnyMainMenu(t);
+        await t.expectGolden('en/workbench');
+        await t.press('F1');
+        await t.expectGolden('en/help_panel');
+        await t.press('F1');
+        await t.expectGolden('en/workbench');
+        await t.press('F1', 'Escape');
+        await t.expectGolden('en/dialog_over_help');
+        compared += shell.length;
       }
-      await t.open('?lang=en');
-      await t.expectGolden('en/title_page');
-      await toAnyMainMenu(t);
-      await t.expectGolden('en/workbench');
-      await t.press('F1');
-      await t.expectGolden('en/help_panel');
-      await t.press('F1');
-      await t.expectGolden('en/workbench');
-      await t.press('F1', 'Escape');
-      await t.expectGolden('en/dialog_over_help');
-      // Edit refuses a number out of range.
-      await t.open('?lang=en');
-      await toAnyMainMenu(t);
-      await t.type('e');
-      await t.type('99999');
-      await t.press('Enter');
-      await t.expectGolden('en/edit_out_of_range');
+      if (await englishGolden(t, 'edit_out_of_range')) {
+        // Edit refuses a number out of range.
+        await t.open('?lang=en');
+        await toAnyMainMenu(t);
+        await t.type('e');
+        await t.type('99999');
+        await t.press('Enter');
+        await t.expectGolden('en/edit_out_of_range');
+        ++compared;
+      }
+      if (compared === 0) throw new Skip('no English golden screens in tests/golden/en yet');
     },
   },
 ];

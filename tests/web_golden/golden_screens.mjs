@@ -218,6 +218,8 @@ function differences(expected, actual) {
 }
 
 async function main() {
+  // Each module started listens on the process; there is one module for each case.
+  process.setMaxListeners(4 * cases.length);
   const require = createRequire(import.meta.url);
   const createKviro = require(path.join(webDir, 'kviro.js'));
   let failures = 0;
