@@ -160,16 +160,22 @@ WRAP
 # Gives the pane a new size.
 kv_resize() { kv_tmux resize-window -t "${KV_TARGET%%:*}" -x "$1" -y "$2"; }
 
+# Whether a pane read from stdin shows the main menu's title, in Danish or in English.
+kv_shows_main_menu() { grep -qF -e " HOVEDMENU " -e " MAIN MENU "; }
+
+# Whether the pane shows the main menu now.
+kv_main_menu_up() { kv_capture | kv_shows_main_menu; }
+
 # Waits for the title page prompt or the main menu, and leaves the title page with a SPACE.
 kv_wait_title_or_menu() {
   local tries=400
   while [ "$tries" -gt 0 ]; do
     local pane
     pane=$(kv_capture)
-    if printf '%s\n' "$pane" | grep -qF " HOVEDMENU "; then return 0; fi
-    if printf '%s\n' "$pane" | grep -qF "TRYK PÅ EN TAST"; then
+    if printf '%s\n' "$pane" | kv_shows_main_menu; then return 0; fi
+    if printf '%s\n' "$pane" | grep -qF -e "TRYK PÅ EN TAST" -e "PRESS ANY KEY"; then
       kv_send Space
-      kv_wait_for " HOVEDMENU "
+      kv_eventually "$KV_PATIENCE" kv_main_menu_up || kv_fail "the main menu did not come up"
       return 0
     fi
     sleep 0.05
