@@ -146,7 +146,7 @@ TEST_F(InEnglish, TheQuitQuestionTakesYAndNAndBeepsAtJ) {
   const RunOutcome yes = RunScript(KeyScript().Type("q").Type("y"));
   EXPECT_TRUE(yes.ended);
   EXPECT_EQ(yes.exitCode, 0);
-  EXPECT_TRUE(RowReads(1, 2, "KVIRO has ended" + std::string(65, ' ')));
+  EXPECT_TRUE(RowReads(1, 2, "KVIRO ended" + std::string(69, ' ')));
 }
 
 TEST_F(InEnglish, ClearMemoryAsksInEnglishAndClearsOnY) {

@@ -133,7 +133,9 @@ kv_eventually() {
 # that waits for a key gets one SPACE. A small shell around it notes the terminal modes
 # (stty -g) before and after, the program's pid and its exit status, in files under $KV_TMP,
 # and then keeps the pane open (tmux itself does not always learn a pane's exit status).
-# ENV, when set, is put in front of the command (for example ENV="NO_COLOR=1").
+# ENV, when set, is put in front of the command (for example ENV="NO_COLOR=1"). The program
+# speaks Danish whatever the machine's locale, unless ENV chooses (ENV="KVIRO_LANG=en"; a test of
+# the locale clears it: ENV="KVIRO_LANG= LANG=en_GB.UTF-8").
 kv_start() {
   kv_launch "$@"
   kv_wait_title_or_menu
@@ -149,7 +151,7 @@ kv_launch() {
   rm -f "$KV_TMP/before" "$KV_TMP/after" "$KV_TMP/pid" "$KV_TMP/status"
   cat >"$KV_TMP/wrapper.sh" <<WRAP
 stty -g >"$KV_TMP/before"
-env ${ENV:-} TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "\$0" "\$@"' "$KV_BIN"$args
+env KVIRO_LANG=da ${ENV:-} TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "\$0" "\$@"' "$KV_BIN"$args
 echo \$? >"$KV_TMP/status"
 stty -g >"$KV_TMP/after"
 exec sleep 600
