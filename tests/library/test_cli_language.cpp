@@ -2,6 +2,9 @@
 // workbench), else KVIRO_LANG, else the locale (LC_ALL, LC_MESSAGES, LANG), else Danish.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,75 @@ TEST_F(CliLanguage, BadChoicesAreRefused) {
     EXPECT_NE(output.find("status 2"), std::string::npos)
         << c.environment << " kviro " << c.args << "\n"
         << output;
+  }
+}
+
+// The options ("--name", "-o") and the numbers of more than one digit a help text names: an
+// English help must name every one the Danish names, and no other.
+std::set<std::string> OptionsAndNumbers(const std::string& text) {
+  static const std::regex token(R"((^|[^A-Za-z0-9])(--?[a-z][a-z-]*|[0-9][0-9.]+[0-9]))");
+  std::set<std::string> found;
+  for (std::sregex_iterator i(text.begin(), text.end(), token), end; i != end; ++i) {
+    found.insert((*i)[2].str());
+  }
+  return found;
+}
+
+// The lines of a text wider than 80 columns (a UTF-8 character is one column).
+std::vector<std::string> WideLines(const std::string& text) {
+  std::vector<std::string> wide;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    size_t columns = 0;
+    for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
+    if (columns > 80) wide.push_back(line);
+  }
+  return wide;
+}
+
+TEST_F(CliLanguage, EveryHelpTextInEnglishAsCompleteAsTheDanish) {
+  struct Case {
+    const char* danish;   // the arguments that give the Danish text
+    const char* english;  // the arguments that give the English text, in other ways
+    std::vector<const char*> alike;
+    const char* opening;  // how the English text begins
+  };
+  const std::vector<Case> cases = {
+      {"--help",
+       "--lang en --help",
+       {"-h --lang=en", "--mono --lang en -h"},
+       "Usage: kviro [--help]"},
+      {"help", "help --lang en", {"--lang en help"}, "Subcommands (without one"},
+      {"help run",
+       "help run --lang en",
+       {"run --help --lang en", "--lang en run -h"},
+       "Usage: kviro run PROGRAM"},
+      {"help test",
+       "help test --lang en",
+       {"test --lang=en --help", "--lang=en help test"},
+       "Usage: kviro test CASES"},
+      {"help asm",
+       "help asm --lang en",
+       {"asm -h --lang en", "--lang en asm --help"},
+       "Usage: kviro asm SOURCE"},
+      {"help dis",
+       "help dis --lang en",
+       {"dis --lang en --help", "--lang en help dis"},
+       "Usage: kviro dis PROGRAM"},
+      {"help help", "help help --lang en", {"--lang en help help"}, "Usage: kviro help"},
+  };
+  for (const Case& c : cases) {
+    const Ran danish = Kviro(c.danish);
+    const Ran english = Kviro(c.english);
+    EXPECT_EQ(english.status, 0) << c.english << "\n" << english.err;
+    EXPECT_EQ(english.out.rfind(c.opening, 0), 0u) << c.english << "\n" << english.out;
+    for (const char* args : c.alike) {
+      EXPECT_EQ(Kviro(args).out, english.out) << args;
+    }
+    EXPECT_EQ(WithEnvironment("KVIRO_LANG=en", c.danish), WithEnvironment("", c.english))
+        << c.danish;
+    EXPECT_EQ(OptionsAndNumbers(english.out), OptionsAndNumbers(danish.out)) << c.english;
+    EXPECT_EQ(WideLines(english.out), std::vector<std::string>()) << c.english;
   }
 }
 
