@@ -134,8 +134,8 @@ kv_eventually() {
 # (stty -g) before and after, the program's pid and its exit status, in files under $KV_TMP,
 # and then keeps the pane open (tmux itself does not always learn a pane's exit status).
 # ENV, when set, is put in front of the command (for example ENV="NO_COLOR=1"). The program
-# speaks Danish whatever the machine's locale, unless ENV chooses (ENV="KVIRO_LANG=en"; a test of
-# the locale clears it: ENV="KVIRO_LANG= LANG=en_GB.UTF-8").
+# speaks Danish whatever the machine's locale, unless ENV names KVIRO_LANG, LANG or an LC_
+# variable (ENV="KVIRO_LANG=en").
 kv_start() {
   kv_launch "$@"
   kv_wait_title_or_menu
@@ -148,10 +148,13 @@ kv_launch() {
   KV_DESC="${ENV:+$ENV }TERM=$term ${cols}x${rows}${*:+ $*}"
   local args="" a
   for a in "$@"; do args="$args $(printf '%q' "$a")"; done
+  # Danish, whatever the machine's locale, unless ENV speaks of the language or the locale.
+  local language=KVIRO_LANG=da
+  case "${ENV:-}" in *LANG* | *LC_*) language="" ;; esac
   rm -f "$KV_TMP/before" "$KV_TMP/after" "$KV_TMP/pid" "$KV_TMP/status"
   cat >"$KV_TMP/wrapper.sh" <<WRAP
 stty -g >"$KV_TMP/before"
-env KVIRO_LANG=da ${ENV:-} TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "\$0" "\$@"' "$KV_BIN"$args
+env ${ENV:-} $language TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "\$0" "\$@"' "$KV_BIN"$args
 echo \$? >"$KV_TMP/status"
 stty -g >"$KV_TMP/after"
 exec sleep 600
