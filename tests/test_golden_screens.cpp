@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/texts.h"
+#include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
+#include "workbench/screen/panels.h"
 #include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
@@ -86,11 +88,10 @@ TEST(GoldenScreens, TitlePage) {
   EXPECT_TRUE(MatchesGolden("title_page"));
 }
 
-// The same screens with English chosen; Danish again afterwards, as the language is global.
+// The same screens with English chosen.
 class GoldenScreensInEnglish : public ::testing::Test {
  protected:
-  void SetUp() override { SetLanguage("en"); }
-  void TearDown() override { SetLanguage("da"); }
+  const InEnglish english_;
 };
 
 TEST_F(GoldenScreensInEnglish, WorkbenchAtStartUp) {
@@ -124,6 +125,44 @@ TEST_F(GoldenDirectory, DirectoryList) {
   script.Type("F").Type("D").Enter();
   RunScript(script);
   EXPECT_TRUE(MatchesGolden("directory_list"));
+}
+
+// English screens of the editor and the file commands, in tests/golden/en.
+class GoldenEnglish : public ScratchDirectoryTest {
+ protected:
+  // Starts with the directory shown under a fixed name, so the screen is the same anywhere.
+  static KeyScript FixedDirectory() {
+    KeyScript script;
+    script.Then([] { CurrentDirectory = "/home/student"; });
+    return script;
+  }
+  const InEnglish english_;
+};
+
+TEST_F(GoldenEnglish, SaveOverwriteQuestion) {
+  MakeFile("ALFA.KVR", "x");
+  RunScript(FixedDirectory().Type("F").Type("S").Type("alfa").Enter());
+  EXPECT_TRUE(MatchesGolden("en/save_overwrite"));
+}
+
+TEST_F(GoldenEnglish, LoadFileNotFound) {
+  RunScript(FixedDirectory().Type("F").Type("L").Type("nosuch").Enter());
+  EXPECT_TRUE(MatchesGolden("en/load_file_not_found"));
+}
+
+TEST_F(GoldenEnglish, EditNumberOutOfRange) {
+  RunScript(FixedDirectory().Type("E").Type("99999").Enter());
+  EXPECT_TRUE(MatchesGolden("en/edit_out_of_range"));
+}
+
+TEST_F(GoldenEnglish, IndWrongKey) {
+  KeyScript script = FixedDirectory();
+  script.Then([] {
+    Machine.memory[0] = 820;  // IND 20
+    RedrawItem(0);
+  });
+  RunScript(script.Type("R").Type("x"));
+  EXPECT_TRUE(MatchesGolden("en/ind_wrong_key"));
 }
 
 }  // namespace
