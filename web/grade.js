@@ -344,12 +344,12 @@ function wire() {
   window.addEventListener('dragover', (event) => event.preventDefault());
   window.addEventListener('drop', (event) => event.preventDefault());
   const offers = [
-    ['download-csv', REPORT.csv, 'rapport.csv'],
-    ['download-json', REPORT.json, 'rapport.json'],
-    ['download-text', REPORT.text, 'rapport.txt'],
-    ['download-student-csv', REPORT.studentCsv, 'elever.csv'],
-    ['download-student-json', REPORT.studentJson, 'elever.json'],
-    ['download-student-text', REPORT.studentText, 'elever.txt'],
+    ['download-csv', REPORT.csv, tr('rapport') + '.csv'],
+    ['download-json', REPORT.json, tr('rapport') + '.json'],
+    ['download-text', REPORT.text, tr('rapport') + '.txt'],
+    ['download-student-csv', REPORT.studentCsv, tr('elever') + '.csv'],
+    ['download-student-json', REPORT.studentJson, tr('elever') + '.json'],
+    ['download-student-text', REPORT.studentText, tr('elever') + '.txt'],
   ];
   for (const [id, form, suffix] of offers) $(id).addEventListener('click', () => offer(form, suffix));
 }
