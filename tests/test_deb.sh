@@ -128,7 +128,8 @@ fi
 [ "$(wc -l <"$tmp/control/md5sums")" = "$(wc -l <"$tmp/expected")" ] ||
   fail "md5sums does not list every file"
 shown=$("$root/usr/bin/kviro" --version </dev/null 2>&1)
-[ "$shown" = "kviro $version" ] || fail "the packaged kviro --version printed: $shown"
+# The first line names the version; the languages follow.
+[ "${shown%%$'\n'*}" = "kviro $version" ] || fail "the packaged kviro --version printed: $shown"
 if command -v readelf >/dev/null; then
   readelf -S "$root/usr/bin/kviro" | grep -qE '\.symtab|\.debug_' &&
     fail "the packaged program is not stripped"

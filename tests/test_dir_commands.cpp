@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harness.h"
+#include "in_english.h"
 #include "platform/cp865.h"
 #include "workbench/screen/screen_services.h"
 #include "workbench/shell/menu_loop.h"
@@ -144,6 +145,40 @@ TEST_F(DirCommands, ChangeDirEntersTheTypedDirectory) {
     EXPECT_EQ(StatusText, "ESC: retur til hovedmenu") << c.what;
     EXPECT_TRUE(RowReads(1, 6, std::string(23, ' ') + "║")) << c.what;
   }
+}
+
+TEST_F(DirCommands, PromptsAndMessagesInEnglish) {
+  const InEnglish english;
+  KeyScript script;
+  script.Type("FD")
+      .Then([] {
+        EXPECT_TRUE(RowHolds(5, "─ File mask: ─"));
+        EXPECT_EQ(StatusText, "ESC: exit Dir");
+      })
+      .Type("*.qqq")
+      .Enter()
+      .Then([] {
+        EXPECT_TRUE(RowHolds(10, "No files"));
+        EXPECT_TRUE(RowHolds(11, " Press ESC "));
+      })
+      .Esc()
+      .Then([] { EXPECT_EQ(StatusText, "ESC: back to main menu"); })
+      .Type("C")
+      .Then([] {
+        EXPECT_TRUE(RowHolds(5, "─ New directory: ─"));
+        EXPECT_EQ(StatusText, "ESC: exit ChangeDir");
+      })
+      .Type("nosuch")
+      .Enter()
+      .Then([] {
+        EXPECT_TRUE(RowHolds(9, "═ ERROR ═"));
+        EXPECT_TRUE(RowHolds(10, "Cannot find directory"));
+        EXPECT_TRUE(RowHolds(11, " Press ESC "));
+      })
+      .Esc()
+      .Esc();
+  RunScript(script);
+  EXPECT_EQ(fs::current_path(), dir_);
 }
 
 TEST_F(DirCommands, ChangeDirToAMissingDirectoryAsksAgainWithThePathAsTyped) {

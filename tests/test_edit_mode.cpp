@@ -5,6 +5,7 @@
 
 #include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
 #include "workbench/editor/edit_mode.h"
 #include "workbench/screen/panels.h"
 #include "workbench/screen/screen_services.h"
@@ -341,6 +342,43 @@ TEST(EditMode, RejectedEntriesReportAndKeepTheValue) {
     EXPECT_TRUE(RowReads(29, 7, "   0000 "));
     EXPECT_TRUE(RowReads(33, 10, " 00 "));
   }
+}
+
+TEST(EditMode, RejectedEntriesReportInEnglish) {
+  const InEnglish english;
+  struct Case {
+    const char* what;
+    KeyScript keys;  // after "E", the cursor on cell 0
+    const char* message;
+  };
+  const Case cases[] = {
+      {"five nines", KeyScript().Type("99999").Enter(), " Allowed range is -9999..9999 "},
+      {"a sign after a digit", KeyScript().Type("5-").Enter(), " Only numbers allowed "},
+      {"minus 5 on P", KeyScript().Type("p-5").Enter(), " Allowed values for P are 0..99 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyScript script = Edit();
+    script.steps.insert(script.steps.end(), c.keys.steps.begin(), c.keys.steps.end());
+    script.Then([&] {
+      const std::string shown = std::string(c.message) + " - Press any key ";
+      EXPECT_TRUE(RowReads(1, 4, shown + std::string(80 - shown.size(), ' ')));
+      EXPECT_EQ(CellColour(1, 4), "0/7");
+    });
+    script.Esc();
+    RunScript(script);
+    EXPECT_TRUE(RowReads(1, 4, std::string(80, ' ')));
+    EXPECT_EQ(Machine.memory[0], 0);
+  }
+}
+
+TEST(EditMode, StatusLineInEnglish) {
+  const InEnglish english;
+  RunScript(Edit());
+  const std::string status =
+      "↑↓→← A and P: move cursor;   type instructions as numbers;   ESC: ends Edit";
+  EXPECT_TRUE(RowReads(1, 24, status + std::string(80 - 75, ' ')));
+  EXPECT_EQ(CellColour(80, 24), "0/7");
 }
 
 TEST(EditMode, EscInsideAnEntryCancelsItThenASecondEscEnds) {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
+#include "workbench/screen/panels.h"
 #include "workbench/screen/screen_services.h"
 
 namespace kviro::test {
@@ -48,8 +51,8 @@ fs::path ActualFolder() {
   const std::string expected = FileContents(golden);
   if (expected == actual) return ::testing::AssertionSuccess();
 
-  fs::create_directories(ActualFolder());
   const fs::path kept = ActualFolder() / (name + ".txt");
+  fs::create_directories(kept.parent_path());
   std::ofstream(kept, std::ios::binary) << actual;
   ::testing::AssertionResult failure = ::testing::AssertionFailure();
   failure << "the screen differs from " << golden.string() << " (actual screen kept in "
@@ -94,6 +97,44 @@ TEST_F(GoldenDirectory, DirectoryList) {
   script.Type("F").Type("D").Enter();
   RunScript(script);
   EXPECT_TRUE(MatchesGolden("directory_list"));
+}
+
+// English screens of the editor and the file commands, in tests/golden/en.
+class GoldenEnglish : public ScratchDirectoryTest {
+ protected:
+  // Starts with the directory shown under a fixed name, so the screen is the same anywhere.
+  static KeyScript FixedDirectory() {
+    KeyScript script;
+    script.Then([] { CurrentDirectory = "/home/student"; });
+    return script;
+  }
+  const InEnglish english_;
+};
+
+TEST_F(GoldenEnglish, SaveOverwriteQuestion) {
+  MakeFile("ALFA.KVR", "x");
+  RunScript(FixedDirectory().Type("F").Type("S").Type("alfa").Enter());
+  EXPECT_TRUE(MatchesGolden("en/save_overwrite"));
+}
+
+TEST_F(GoldenEnglish, LoadFileNotFound) {
+  RunScript(FixedDirectory().Type("F").Type("L").Type("nosuch").Enter());
+  EXPECT_TRUE(MatchesGolden("en/load_file_not_found"));
+}
+
+TEST_F(GoldenEnglish, EditNumberOutOfRange) {
+  RunScript(FixedDirectory().Type("E").Type("99999").Enter());
+  EXPECT_TRUE(MatchesGolden("en/edit_out_of_range"));
+}
+
+TEST_F(GoldenEnglish, IndWrongKey) {
+  KeyScript script = FixedDirectory();
+  script.Then([] {
+    Machine.memory[0] = 820;  // IND 20
+    RedrawItem(0);
+  });
+  RunScript(script.Type("R").Type("x"));
+  EXPECT_TRUE(MatchesGolden("en/ind_wrong_key"));
 }
 
 }  // namespace

@@ -28,7 +28,12 @@ man="$prefix/share/man/man1/kviro.1"
 version=$("$bin" --version </dev/null 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "installed kviro --version: exit code $status"
+# The first line names the version, as GNU programs do; the next the languages there are.
+languages=$(printf '%s\n' "$version" | sed -n 2p)
+version=$(printf '%s\n' "$version" | head -n 1)
 [[ "$version" =~ ^kviro\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "installed kviro --version printed: $version"
+[[ "$languages" =~ ^Sprog:\ da\ \(Dansk\),\ en\ \(English\) ]] ||
+  fail "installed kviro --version does not name the languages: $languages"
 
 if [ -f "$man" ]; then
   # The page's header carries the program's version ("kviro X.Y.Z" in the .TH line).

@@ -16,6 +16,7 @@
 #include "core/listing_lines.h"
 #include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
 #include "platform/printer.h"
 #include "workbench/files/current_file.h"
 #include "workbench/host/host_services.h"
@@ -196,6 +197,23 @@ TEST_F(ListingTest, EscStopsAfterAQuestion) {
     });
     RunScript(script);
   }
+}
+
+TEST_F(ListingTest, EnglishScreenTextsAndTheSameListing) {
+  const InEnglish english;
+  KeyScript script;
+  script.Then(Prepare("PROG.KVR")).Type("P").Then([] {
+    EXPECT_TRUE(RowReads(1, 3, "Printing the machine code "));
+  });
+  script.AfterPolls(3).Esc().Then([] {
+    EXPECT_TRUE(RowHolds(10, "║       Stop the printer       ║"));
+    EXPECT_TRUE(RowHolds(11, "║         output (y/n)?        ║"));
+  });
+  script.Type("y").AfterPolls(1000).Then([&] {
+    const std::string header = "      KVIRO  DECIMAL " + std::string(15, ' ') + "PROG.KVR";
+    EXPECT_EQ(FileContents(printer_), ExpectedListing(header, memory_, 4));
+  });
+  RunScript(script);
 }
 
 TEST_F(ListingTest, OtherKeysWhilePrintingAreSwallowed) {

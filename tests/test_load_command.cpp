@@ -9,6 +9,7 @@
 
 #include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
 #include "platform/cp865.h"
 #include "workbench/files/current_file.h"
 #include "workbench/screen/panels.h"
@@ -143,6 +144,47 @@ TEST_F(LoadCommand, ErrorsShowTheirMessageAndReturnToThePrompt) {
     EXPECT_EQ(CurrentMenu, MenuId::File) << c.what;
     EXPECT_EQ(StatusText, "ESC: retur til hovedmenu") << c.what;
     EXPECT_EQ(fs::current_path(), d) << c.what;
+  }
+}
+
+TEST_F(LoadCommand, ErrorsInEnglish) {
+  const InEnglish english;
+  struct Case {
+    const char* what;
+    const char* typed;
+    const char* line2;
+    const char* line3;
+  };
+  fs::create_directory(dir_ / "DIR.KVR");
+  std::string bad = ProgramText(5, 0, {1});
+  bad.replace(0, 13, "KVIRO decimal");
+  MakeFile("BAD.KVR", bad);
+  const Case cases[] = {
+      {"file not found", "nosuch", "File not found", " Press ESC "},
+      {"path not found", "nodir/x", "Path not found", " Press ESC "},
+      {"a directory opened as a file", "dir", "Bad file name", " Press ESC "},
+      {"a missing directory to enter", "nosuch/", "Cannot find directory", " Press ESC "},
+      {"a bad file", "bad", "Unusable data or", "error reading file"},
+  };
+  for (const Case& c : cases) {
+    KeyScript script;
+    script.Type("FL")
+        .Then([] {
+          EXPECT_TRUE(RowHolds(5, "─ Load file name: ─"));
+          EXPECT_EQ(StatusText, "ESC: exit Load");
+        })
+        .Type(c.typed)
+        .Enter()
+        .Then([&] {
+          EXPECT_TRUE(RowHolds(9, "═ ERROR ═")) << c.what;
+          EXPECT_TRUE(RowHolds(10, c.line2)) << c.what;
+          EXPECT_TRUE(RowHolds(11, c.line3)) << c.what;
+          EXPECT_EQ(CellColour(8, 10), ColourText(CurrentPalette.AlertBox)) << c.what;
+        })
+        .Esc()
+        .Esc();
+    RunScript(script);
+    EXPECT_EQ(StatusText, "ESC: back to main menu") << c.what;
   }
 }
 

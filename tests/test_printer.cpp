@@ -16,6 +16,7 @@
 
 #include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
 #include "platform/printer.h"
 #include "workbench/host/host_services.h"
 #include "workbench/printing/listing.h"
@@ -122,6 +123,28 @@ TEST_F(PrinterFaultTest, NeverReadyAsksBeforePrintingAndAGivesUp) {
   });
   script.Type("a").Then([&] {
     ExpectMainMenu();
+    EXPECT_EQ(HostCall159Count, hostCalls_);
+  });
+  RunScript(script);
+}
+
+TEST_F(PrinterFaultTest, PrinterQuestionInEnglishRetriesWithRAndGivesUpWithA) {
+  const InEnglish english;
+  SetPrinterTarget("/dev/full");
+  uint64_t bells = 0;
+  KeyScript script;
+  script.Then(Prepare()).Type("P").Then([&] {
+    EXPECT_TRUE(RowHolds(10, "║       Printer not ready      ║"));
+    EXPECT_TRUE(RowHolds(11, "║      R)etry  or  A)bort      ║"));
+    EXPECT_EQ(CellColour(15, 10), Colours(CurrentPalette.AlertBox));
+    bells = Console.bellCount;
+  });
+  script.Type("r").Then([&] {
+    EXPECT_TRUE(RowHolds(11, "R)etry  or  A)bort"));
+    EXPECT_EQ(Console.bellCount, bells + 1);
+  });
+  script.Type("a").Then([&] {
+    EXPECT_EQ(ScreenRow(10).find("Printer"), std::string::npos) << DumpScreen();
     EXPECT_EQ(HostCall159Count, hostCalls_);
   });
   RunScript(script);

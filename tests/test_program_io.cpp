@@ -7,6 +7,7 @@
 
 #include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
 #include "workbench/machine/program_io.h"
 #include "workbench/screen/help_panel.h"
 #include "workbench/screen/panels.h"
@@ -203,6 +204,37 @@ TEST(Ud, ValuesAreWrittenPaddedToFourteenColumns) {
     EXPECT_EQ(CellColour(28, 15), "7/2");
     EXPECT_EQ(CurrentColours(), CurrentPalette.WorkArea);
   }
+}
+
+TEST(Ind, PromptMessagesAndEndInEnglish) {
+  const InEnglish english;
+  KeyScript script = IndProgram();
+  script.Type("r")
+      .Then([] { EXPECT_TRUE(RowReads(1, 4, "IND is waiting for a number (see screen)")); })
+      .Type("x")
+      .Then([] {
+        EXPECT_TRUE(RowReads(1, 4,
+                             "IND can only read whole numbers -9999..9999  - Press any key " +
+                                 std::string(19, ' ')));
+        EXPECT_EQ(CellColour(45, 4), "0/7");
+      })
+      .Esc()
+      .Type("8")
+      .Enter();
+  AtNextWait(script, [] {
+    EXPECT_EQ(Machine.memory[20], 8);
+    EXPECT_TRUE(RowReads(1, 3, "Program ended - Press ESC "));
+  });
+  RunScript(script);
+}
+
+TEST(Ud, DivisionByZeroInEnglish) {
+  const InEnglish english;
+  StartWorkbench(KeyScript());
+  SetAndRememberColours(CurrentPalette.WorkArea);
+  WriteOutputValue(kDivisionByZeroValue);
+  EXPECT_TRUE(RowReads(28, 15, "DIVISION BY 0  "));
+  EXPECT_EQ(CellColour(41, 15), "7/2");
 }
 
 TEST(Ind, StoresIntoTheStateItIsGiven) {

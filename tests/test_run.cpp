@@ -9,6 +9,7 @@
 
 #include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
 #include "program_fixture.h"
 #include "workbench/machine/program_io.h"
 #include "workbench/machine/run_engine.h"
@@ -211,6 +212,60 @@ TEST(Run, SpacePausesAndResumesAndEscWhilePausedReturnsAtOnce) {
         ExpectBackAtMenu();
         EXPECT_TRUE(RowReads(1, 3, "Edit"));
         EXPECT_TRUE(HelpShown);
+      });
+  RunScript(script);
+}
+
+TEST(Run, StatusLinesAndMessagesInEnglish) {
+  const InEnglish english;
+  const std::string running =
+      "SPACE: pause                                                   ESC: stop program";
+  const std::string paused =
+      "SPACE: resume run                                              ESC: stop program";
+  KeyScript script = WithProgram({{{0, 1000}}});  // HOP 0
+  script.Type("r")
+      .AfterPolls(3000)
+      .Space()
+      .Then([&] {
+        EXPECT_TRUE(RowReads(34, 1, " RUN - PAUSE "));
+        EXPECT_TRUE(RowReads(1, 24, paused));
+      })
+      .Space()
+      .Then([&] { EXPECT_TRUE(RowReads(1, 24, running)); })
+      .AfterPolls(500)
+      .Esc()
+      .Then([] {
+        EXPECT_TRUE(RowReads(1, 3, "Program aborted - Press any key "));
+        EXPECT_EQ(CellColour(18, 3), "7/0");
+        EXPECT_EQ(CellColour(19, 3), "0/7");
+        EXPECT_EQ(CellColour(31, 3), "0/7");
+        EXPECT_EQ(CellColour(32, 3), "7/0");
+      });
+  RunScript(script);
+}
+
+TEST(Steprun, StatusLinesAndEndMessageInEnglish) {
+  const InEnglish english;
+  KeyScript script = WithProgram({{{0, 210}, {1, 100}}});  // HENT 10, STOP
+  script.Type("s")
+      .Then([] {
+        EXPECT_TRUE(RowReads(
+            1, 24,
+            "SPACE: start program                                      ESC: back to main menu"));
+      })
+      .Space()
+      .Then([] {
+        EXPECT_TRUE(RowReads(
+            1, 24,
+            "SPACE: execute next instruction                                ESC: stop program"));
+      })
+      .Space()
+      .Then([] {
+        EXPECT_TRUE(RowReads(36, 1, " STEPRUN "));
+        EXPECT_TRUE(RowReads(1, 3, "Program ended - Press ESC "));
+        EXPECT_EQ(CellColour(16, 3), "7/0");
+        EXPECT_EQ(CellColour(17, 3), "0/7");
+        EXPECT_EQ(CellColour(25, 3), "0/7");
       });
   RunScript(script);
 }

@@ -12,6 +12,7 @@
 
 #include "core/machine_state.h"
 #include "harness.h"
+#include "in_english.h"
 #include "platform/cp865.h"
 #include "workbench/files/current_file.h"
 #include "workbench/screen/panels.h"
@@ -202,6 +203,53 @@ TEST_F(SaveCommand, OverwriteQuestion) {
   }
 }
 
+TEST_F(SaveCommand, EnglishWritesTheSameFileAsDanish) {
+  RunScript(StartSave().Type("dansk").Enter());
+  {
+    const InEnglish english;
+    KeyScript script = StartSave();
+    script.Then([] {
+      EXPECT_TRUE(RowReads(37, 1, " SAVE "));
+      EXPECT_TRUE(RowReads(1, 24, "ESC: exit Save"));
+      EXPECT_TRUE(RowReads(15, 5, " Save file name: "));
+    });
+    script.Type("english").Enter();
+    RunScript(script);
+    EXPECT_TRUE(RowReads(1, 24, "ESC: back to main menu"));
+  }
+  EXPECT_EQ(FileContents("DANSK.KVR"), FilledFileText());
+  EXPECT_EQ(FileContents("ENGLISH.KVR"), FileContents("DANSK.KVR"));
+}
+
+TEST_F(SaveCommand, OverwriteQuestionInEnglish) {
+  const InEnglish english;
+  struct Case {
+    const char* answer;
+    bool overwritten;
+  };
+  for (const Case& c : {Case{"y", true}, Case{"n", false}}) {
+    Empty();
+    std::ofstream("test.kvr", std::ios::binary) << "old\r\n";
+    KeyScript script = StartSave();
+    script.Type("test").Enter().Then(
+        [] { ExpectMessageBox("", "The file already exists", " Overwrite (y/n)? ", ""); });
+    script.Type(c.answer);
+    RunScript(script);
+    EXPECT_EQ(FileContents("test.kvr"), c.overwritten ? FilledFileText() : "old\r\n") << c.answer;
+  }
+}
+
+TEST_F(SaveCommand, ErrorBoxesInEnglish) {
+  const InEnglish english;
+  KeyScript script = StartSave();
+  script.Type("nowhere/prog").Enter().Then([] {
+    ExpectMessageBox(" ERROR ", "Cannot write to file", " Press ESC ", "");
+  });
+  script.Esc().Then([] { EXPECT_TRUE(RowReads(1, 24, "ESC: exit Save")); });
+  script.Esc();
+  RunScript(script);
+}
+
 TEST_F(SaveCommand, NamesThatCannotBeCreatedBringThePromptBack) {
   struct Case {
     const char* typed;
@@ -257,6 +305,18 @@ class SaveWithSizeLimit : public SaveCommand {
   rlimit oldLimit_{};
   void (*oldHandler_)(int) = SIG_DFL;
 };
+
+TEST_F(SaveWithSizeLimit, WriteErrorInEnglish) {
+  const InEnglish english;
+  std::ofstream("test.kvr", std::ios::binary) << "old\r\n";
+  KeyScript script = StartSave();
+  script.Type("test").Enter().Then(LimitFileSize).Type("y").Then([] {
+    ExpectMessageBox(" ERROR ", "Error while writing to file ", "", " Press ESC ");
+  });
+  script.Esc();
+  RunScript(script);
+  EXPECT_EQ(FileContents("test.kvr"), "old\r\n");
+}
 
 TEST_F(SaveWithSizeLimit, WriteErrorLeavesTheOldFileAsItWas) {
   const std::string old = "KVIRO DECIMAL\r\n1 2\r\nthe old contents, kept\r\n";

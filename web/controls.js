@@ -133,7 +133,8 @@ export function wireControls() {
     backToScreen();
   });
   window.addEventListener('beforeunload', (event) => {
-    if (storePending() || workUnsaved()) {
+    // Work carried over to the page's next load (a new language) is not left behind.
+    if (storePending() || (workUnsaved() && !app.carried)) {
       event.preventDefault();
       event.returnValue = '';
     }

@@ -5,6 +5,7 @@
 import { readZip, ZipError } from './zip.js';
 import { REPORT, gradeClass, readCases, reportBytes } from './grading.js';
 import { cleanName, download } from './downloads.js';
+import { fill, tr, useTexts, wireLanguageChoice } from './texts.js';
 
 const MOST_FILE_BYTES = 2 * 1024 * 1024; // a hand-in larger than this is not read
 const MOST_FILES = 5000; // hand-ins read at most
@@ -59,14 +60,15 @@ async function handInsFromFiles(files, notes) {
   let total = 0;
   for (const file of files) {
     if (out.length >= MOST_FILES || total + file.size > MOST_TOTAL_BYTES) {
-      notes.push(`Kun de første ${out.length} filer er læst (højst ${MOST_FILES} filer og ${MOST_TOTAL_BYTES / 1024 / 1024} MB i alt).`);
+      notes.push(fill(tr('Kun de første %1 filer er læst (højst %2 filer og %3 MB i alt).'), out.length, MOST_FILES,
+        MOST_TOTAL_BYTES / 1024 / 1024));
       break;
     }
     total += Math.min(file.size, MOST_FILE_BYTES + 1);
     const name = cleanName(file.name);
     const bytes = name ? await fileBytes(file) : null;
     if (bytes === null) {
-      notes.push(`${file.name}: ${name ? 'for stor, ikke læst' : 'navnet kan ikke bruges'}`);
+      notes.push(`${file.name}: ${name ? tr('for stor, ikke læst') : tr('navnet kan ikke bruges')}`);
       continue;
     }
     out.push({ path: name, bytes });
@@ -92,15 +94,16 @@ async function handInsFromFolder(entries, notes) {
       continue;
     }
     if (files.length >= MOST_FILES || total + file.size > MOST_TOTAL_BYTES) {
-      notes.push(`Kun de første ${files.length} filer er læst (højst ${MOST_FILES} filer og ${MOST_TOTAL_BYTES / 1024 / 1024} MB i alt).`);
+      notes.push(fill(tr('Kun de første %1 filer er læst (højst %2 filer og %3 MB i alt).'), files.length, MOST_FILES,
+        MOST_TOTAL_BYTES / 1024 / 1024));
       break;
     }
     total += Math.min(file.size, MOST_FILE_BYTES + 1);
     const bytes = await fileBytes(file);
-    if (bytes === null) notes.push(`${path}: for stor, ikke læst`);
+    if (bytes === null) notes.push(`${path}: ${tr('for stor, ikke læst')}`);
     else files.push({ path, bytes });
   }
-  if (deeper) notes.push('Filer i undermapper er ikke med (kviro test læser dem heller ikke).');
+  if (deeper) notes.push(tr('Filer i undermapper er ikke med (kviro test læser dem heller ikke).'));
   return { files, args: folders };
 }
 
@@ -175,7 +178,7 @@ async function dropHandIns(transfer) {
   const found = [];
   for (const folder of folders) await droppedFolder(folder, folder.name, found);
   const handIns = await handInsFromFolder(found, notes);
-  if (folders.length < entries.length) notes.push('Kun de trukne mapper er bedømt, ikke filerne ved siden af dem.');
+  if (folders.length < entries.length) notes.push(tr('Kun de trukne mapper er bedømt, ikke filerne ved siden af dem.'));
   grading.handIns = { ...handIns, notes, what: 'mappe' };
   regrade();
 }
@@ -188,14 +191,16 @@ function regrade() {
   if (grading.cases) {
     const read = readCases(M, grading.cases.name, grading.cases.bytes);
     grading.casesOk = read.ok;
-    $('cases-status').textContent = read.ok ? `${grading.cases.name} er læst.` : `${grading.cases.name} kan ikke bruges:`;
+    $('cases-status').textContent = read.ok
+      ? fill(tr('%1 er læst.'), grading.cases.name)
+      : fill(tr('%1 kan ikke bruges:'), grading.cases.name);
     $('cases-problems').textContent = read.problems.join('\n');
     $('cases-problems').hidden = read.ok;
   }
   if (grading.handIns) {
     const h = grading.handIns;
     const read = h.files.filter((f) => f.path.split('/').length <= 2).length; // not the places of subfolders
-    $('hand-ins-status').textContent = `${read} fil(er) læst.`;
+    $('hand-ins-status').textContent = fill(tr('%1 fil(er) læst.'), read);
     $('hand-ins-notes').replaceChildren(...h.notes.map((n) => {
       const li = document.createElement('li');
       li.textContent = n;
@@ -212,7 +217,7 @@ function regrade() {
   grading.lastMs = performance.now() - started;
   ++grading.gradings;
   for (const r of refused) grading.handIns.notes.push(`${r.path}: ${r.why}`);
-  if (programs < 0) showProblem('Afleveringerne kunne ikke bedømmes.');
+  if (programs < 0) showProblem(tr('Afleveringerne kunne ikke bedømmes.'));
   showReport();
 }
 
@@ -232,56 +237,59 @@ function showReport() {
   table.hidden = !report;
   if (!report) {
     $('report-status').textContent = grading.casesOk && grading.handIns
-      ? 'Der er ingen afleveringer at bedømme.'
-      : 'Vælg testtilfælde og afleveringer, så bedømmes de her.';
+      ? tr('Der er ingen afleveringer at bedømme.')
+      : tr('Vælg testtilfælde og afleveringer, så bedømmes de her.');
     return;
   }
   const programs = report.programs;
   // The cases as the first graded hand-in names them (every hand-in has the same cases).
   const graded = programs.find((p) => p.status === 'graded');
-  const names = graded ? graded.cases.map((c) => c.name || `linje ${c.line}`) : [];
+  const names = graded ? graded.cases.map((c) => c.name || fill(tr('linje %1'), c.line)) : [];
   const caseCount = programs.length ? programs[0].total : 0;
   $('report-status').textContent =
-    `${programs.length} aflevering(er) bedømt mod ${caseCount} testtilfælde: ${report.passed} bestået, ${report.failed} fejlet.`;
+    fill(tr('%1 aflevering(er) bedømt mod %2 testtilfælde: %3 bestået, %4 fejlet.'), programs.length, caseCount,
+      report.passed, report.failed);
   const skipped = report.skipped || [];
   $('skipped').hidden = skipped.length === 0;
   $('skipped').textContent = skipped.length
-    ? `Ikke bedømt (hverken programfil eller kilde): ${skipped.join(', ')}`
+    ? fill(tr('Ikke bedømt (hverken programfil eller kilde): %1'), skipped.join(', '))
     : '';
-  const head = [cell('th', 'Aflevering'), cell('th', 'Bestået'), cell('th', 'Point')];
+  const head = [cell('th', tr('Aflevering')), cell('th', tr('Bestået')), cell('th', tr('Point'))];
   for (const name of names) head.push(cell('th', name));
-  head.push(cell('th', 'Hvad gik galt'));
+  head.push(cell('th', tr('Hvad gik galt')));
   for (const th of head) th.scope = 'col';
   $('report-head').replaceChildren(...head);
   const rows = [];
   for (const p of programs) {
-    const tr = document.createElement('tr');
+    const row = document.createElement('tr');
     const name = cell('th', p.program);
     name.scope = 'row';
-    tr.append(name, cell('td', `${p.passed} af ${p.total}`, p.failed ? 'failed' : 'passed'));
-    tr.append(cell('td', p.max_score === undefined ? '' : `${p.score} af ${p.max_score}`));
+    row.append(name, cell('td', fill(tr('%1 af %2'), p.passed, p.total), p.failed ? 'failed' : 'passed'));
+    row.append(cell('td', p.max_score === undefined ? '' : fill(tr('%1 af %2'), p.score, p.max_score)));
     const messages = [];
     if (p.status !== 'graded') {
       const td = cell('td', p.error, 'failed');
       td.colSpan = Math.max(names.length, 1);
-      tr.append(td);
+      row.append(td);
       messages.push(...p.assembler_errors);
     } else {
       for (const c of p.cases) {
         const td = cell('td', c.passed ? '✓' : '✗', c.passed ? 'passed' : 'failed');
-        td.title = c.passed ? 'bestået' : c.message || 'fejlet';
-        td.setAttribute('aria-label', `linje ${c.line}: ${c.passed ? 'bestået' : 'fejlet'}`);
-        tr.append(td);
-        if (!c.passed) messages.push(`linje ${c.line}${c.hidden ? ' (skjult)' : ''}: ${c.message}`);
+        td.title = c.passed ? tr('bestået') : c.message || tr('fejlet');
+        td.setAttribute('aria-label', fill(tr('linje %1: %2'), c.line, c.passed ? tr('bestået') : tr('fejlet')));
+        row.append(td);
+        if (!c.passed) {
+          messages.push(c.hidden ? fill(tr('linje %1 (skjult): %2'), c.line, c.message) : fill(tr('linje %1: %2'), c.line, c.message));
+        }
       }
-      if (names.length === 0) tr.append(cell('td', ''));
+      if (names.length === 0) row.append(cell('td', ''));
     }
     messages.push(...(p.warnings || []));
     const what = document.createElement('td');
     what.className = 'messages';
     for (const m of messages) what.append(cell('div', m));
-    tr.append(what);
-    rows.push(tr);
+    row.append(what);
+    rows.push(row);
   }
   $('report-body').replaceChildren(...rows);
 }
@@ -309,7 +317,7 @@ function dropTarget(box, take) {
   box.addEventListener('drop', (event) => {
     event.preventDefault();
     box.classList.remove('dragging');
-    take(event.dataTransfer).catch((error) => showProblem(`Filerne kunne ikke læses: ${error.message || error}`));
+    take(event.dataTransfer).catch((error) => showProblem(fill(tr('Filerne kunne ikke læses: %1'), error.message || error)));
   });
 }
 
@@ -320,7 +328,8 @@ function wire() {
     $(input).addEventListener('change', () => {
       const files = [...$(input).files];
       $(input).value = '';
-      if (files.length) take(files).catch((error) => showProblem(`Filerne kunne ikke læses: ${error.message || error}`));
+      if (files.length) take(files).catch((error) => showProblem(fill(tr('Filerne kunne ikke læses: %1'), error.message || error)));
+
     });
   };
   picker('choose-cases', 'cases-input', (files) => takeCases(files[0]));
@@ -349,18 +358,20 @@ function wire() {
 async function boot() {
   wire();
   if (typeof window.createKviro !== 'function') {
-    showProblem('KVIRO kunne ikke indlæses (kviro.js mangler).');
+    showProblem(tr('KVIRO kunne ikke indlæses (kviro.js mangler).'));
     return;
   }
   try {
     grading.Module = await window.createKviro({ print: () => {}, printErr: (text) => console.warn(text) });
   } catch (error) {
-    showProblem('KVIRO kunne ikke indlæses i denne browser.');
+    showProblem(tr('KVIRO kunne ikke indlæses i denne browser.'));
     return;
   }
+  useTexts(grading.Module);
   window.kviroGrade.module = grading.Module;
   $('version').textContent = grading.Module.UTF8ToString(grading.Module._kviro_version());
-  document.title = `KVIRO ${$('version').textContent} – bedømmelse af afleveringer`;
+  document.title = fill(tr('KVIRO %1 – bedømmelse af afleveringer'), $('version').textContent);
+  wireLanguageChoice($('language'), $('language-area'));
   window.kviroGrade.ready = true;
   regrade();
 }

@@ -1,6 +1,7 @@
 // The module's grading in JavaScript's terms: a case file read, the program in the workbench's
 // memory checked against it ("Tjek"), a class of hand-ins graded, the reports as bytes. Every
 // verdict, message and report is the module's, which grades as `kviro test` does.
+import { tr } from './texts.js';
 
 // The reports kviro_grade_report gives.
 export const REPORT = Object.freeze({
@@ -19,7 +20,7 @@ const encoder = new TextEncoder();
 // Calls fn with the address of bytes (and a closing 0) in the module's memory, then frees them.
 function withBytes(Module, bytes, fn) {
   const address = Module._kviro_alloc(bytes.length + 1);
-  if (!address) throw new Error('KVIRO har ikke hukommelse nok til filen');
+  if (!address) throw new Error(tr('KVIRO har ikke hukommelse nok til filen'));
   try {
     Module.HEAPU8.set(bytes, address);
     Module.HEAPU8[address + bytes.length] = 0;
@@ -48,7 +49,7 @@ export function reportText(Module, form) {
 // Reads a case file (its name and bytes): {ok, problems: [lines as `kviro test` writes them]}.
 export function readCases(Module, name, bytes) {
   const result = withText(Module, name, (n) => withBytes(Module, bytes, (b) => Module._kviro_grade_cases(n, b, bytes.length)));
-  if (result < 0) return { ok: false, problems: [`${name}: navnet kan ikke bruges som filnavn`] };
+  if (result < 0) return { ok: false, problems: [`${name}: ${tr('navnet kan ikke bruges som filnavn')}`] };
   if (result === 0) return { ok: true, problems: [] };
   return { ok: false, problems: reportText(Module, REPORT.caseProblems).split('\n').filter((l) => l !== '') };
 }
@@ -68,7 +69,10 @@ export function gradeClass(Module, files, args) {
   const refused = [];
   for (const file of files) {
     const result = withText(Module, file.path, (p) => withBytes(Module, file.bytes, (b) => Module._kviro_grade_add(p, b, file.bytes.length)));
-    if (result !== 0) refused.push({ path: file.path, why: result === 1 ? 'navnet kan ikke bruges' : 'kunne ikke skrives' });
+    if (result !== 0) {
+      refused.push({ path: file.path, why: result === 1 ? tr('navnet kan ikke bruges') : tr('kunne ikke skrives') });
+    }
+
   }
   const list = [];
   for (const arg of args) {

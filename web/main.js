@@ -20,6 +20,8 @@ import { wireSourcePanel, sourcePanel } from './source_panel.js';
 import { prepareSharedProgram, shareLink, wireShare } from './share.js';
 import { wireCheckPanel } from './check_panel.js';
 import { wireStepPanel, stepPanel } from './step_panel.js';
+import { fill, tr, useTexts } from './texts.js';
+import { takeCarriedWork, wireLanguage } from './language.js';
 
 // Paints on every animation frame where the console moved (and on the workbench's own call).
 function animationFrame() {
@@ -35,7 +37,7 @@ async function boot() {
   keepOffline();
   wireFolderDownload();
   if (typeof window.createKviro !== 'function') {
-    showProblem('load', 'KVIRO kunne ikke indlæses (kviro.js mangler).');
+    showProblem('load', tr('KVIRO kunne ikke indlæses (kviro.js mangler).'));
     return;
   }
   try {
@@ -52,9 +54,11 @@ async function boot() {
       printErr: (text) => console.warn(text),
     });
   } catch (e) {
-    showProblem('load', 'KVIRO kunne ikke indlæses i denne browser.');
+    showProblem('load', tr('KVIRO kunne ikke indlæses i denne browser.'));
     return;
   }
+  // The language comes first: every text after it, the workbench's first screen too, is in it.
+  useTexts(app.Module);
   window.kviro.module = app.Module;
   loadCodePage(app.Module);
   try {
@@ -62,7 +66,8 @@ async function boot() {
   } catch (e) {
     $('version').textContent = '?';
   }
-  document.title = 'KVIRO ' + $('version').textContent + ' – decimal maskine';
+  document.title = fill(tr('KVIRO %1 – decimal maskine'), $('version').textContent);
+  wireLanguage();
   setInterval(blinkTick, 50);
   await openStore();
   const reading = await acquireFolder();
@@ -77,6 +82,8 @@ async function boot() {
   await wireCheckPanel();
   // A share link's program comes first; the page then starts with no program file.
   app.startPath = (await prepareSharedProgram()) ? '' : await prepareProgram();
+  // The work of the page before it loaded itself again in another language goes on.
+  if (takeCarriedWork()) app.startPath = '';
   applySpeed();
   layout();
   if (app.folderMoved) return;

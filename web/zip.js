@@ -2,6 +2,7 @@
 // ones, with the browser's own (de)compression streams and no library. An archive is outside
 // input: every count, size and name in it is checked before it is believed, and an entry never
 // inflates past the size its directory gives (a zip bomb ends there).
+import { fill, tr } from './texts.js';
 
 // How much an archive may hold; readZip takes others in its second argument.
 export const ZIP_LIMITS = Object.freeze({
@@ -73,14 +74,14 @@ function decodeName(bytes, utf8, oldCodePage = null) {
 // when it may not be unpacked: absolute, a drive, a "..", control characters, too long.
 export function entryPath(name) {
   const parts = name.replace(/\\/g, '/').split('/');
-  if (name.length === 0) return { path: null, reason: 'navnet er tomt' };
-  if (parts[0] === '' && parts.length > 1) return { path: null, reason: 'navnet er en absolut sti' };
-  if (/^[A-Za-z]:/.test(name)) return { path: null, reason: 'navnet begynder med et drev' };
-  if (/[\u0000-\u001f\u007f]/.test(name)) return { path: null, reason: 'navnet har styretegn' };
+  if (name.length === 0) return { path: null, reason: tr('navnet er tomt') };
+  if (parts[0] === '' && parts.length > 1) return { path: null, reason: tr('navnet er en absolut sti') };
+  if (/^[A-Za-z]:/.test(name)) return { path: null, reason: tr('navnet begynder med et drev') };
+  if (/[\u0000-\u001f\u007f]/.test(name)) return { path: null, reason: tr('navnet har styretegn') };
   const kept = [];
   for (let i = 0; i < parts.length; ++i) {
     const part = parts[i];
-    if (part === '..') return { path: null, reason: 'navnet går ud af arkivet (..)' };
+    if (part === '..') return { path: null, reason: tr('navnet går ud af arkivet (..)') };
     if (part === '.' || (part === '' && i < parts.length - 1)) continue;
     kept.push(part);
   }
@@ -95,7 +96,7 @@ class Bytes {
   }
 
   need(offset, count) {
-    if (offset < 0 || offset + count > this.bytes.length) throw new ZipError('zip-filen er beskadiget (afkortet)');
+    if (offset < 0 || offset + count > this.bytes.length) throw new ZipError(tr('zip-filen er beskadiget (afkortet)'));
   }
 
   u16(offset) {
@@ -112,7 +113,7 @@ class Bytes {
   u64(offset) {
     const low = this.u32(offset);
     const high = this.u32(offset + 4);
-    if (high >= 0x200000) throw new ZipError('zip-filen er beskadiget (for store tal)');
+    if (high >= 0x200000) throw new ZipError(tr('zip-filen er beskadiget (for store tal)'));
     return high * 0x100000000 + low;
   }
 
@@ -134,22 +135,22 @@ function findDirectory(data) {
       break;
     }
   }
-  if (end < 0) throw new ZipError('ikke en zip-fil');
+  if (end < 0) throw new ZipError(tr('ikke en zip-fil'));
   let entries = data.u16(end + 10);
   let size = data.u32(end + 12);
   let offset = data.u32(end + 16);
   // The 64-bit records, when an archive needs (or its writer chose) them.
   if (end >= 20 && data.u32(end - 20) === ZIP64_LOCATOR) {
     const at = data.u64(end - 20 + 8);
-    if (data.u32(at) !== ZIP64_END) throw new ZipError('zip-filen er beskadiget (zip64)');
+    if (data.u32(at) !== ZIP64_END) throw new ZipError(tr('zip-filen er beskadiget (zip64)'));
     entries = data.u64(at + 32);
     size = data.u64(at + 40);
     offset = data.u64(at + 48);
   }
   if (data.u16(end + 4) !== 0 || data.u16(end + 6) !== 0) {
-    throw new ZipError('zip-filen er delt i flere dele, som ikke kan læses');
+    throw new ZipError(tr('zip-filen er delt i flere dele, som ikke kan læses'));
   }
-  if (offset + size > end) throw new ZipError('zip-filen er beskadiget (mappen)');
+  if (offset + size > end) throw new ZipError(tr('zip-filen er beskadiget (mappen)'));
   return { entries, offset, size };
 }
 
@@ -194,14 +195,14 @@ function unicodePath(extra, rawName) {
 function readDirectory(data, limits) {
   const directory = findDirectory(data);
   if (directory.entries > limits.entries) {
-    throw new ZipError(`zip-filen har ${directory.entries} filer, flere end ${limits.entries}`);
+    throw new ZipError(fill(tr('zip-filen har %1 filer, flere end %2'), directory.entries, limits.entries));
   }
   const entries = [];
   let at = directory.offset;
   const stop = directory.offset + directory.size;
   for (let n = 0; n < directory.entries; ++n) {
     if (at + 46 > stop || data.u32(at) !== CENTRAL_HEADER) {
-      throw new ZipError('zip-filen er beskadiget (mappen)');
+      throw new ZipError(tr('zip-filen er beskadiget (mappen)'));
     }
     const nameLength = data.u16(at + 28);
     const extraLength = data.u16(at + 30);
@@ -226,7 +227,7 @@ function readDirectory(data, limits) {
       decodeName(rawName, flags & FLAG_UTF8, limits.oldCodePage);
     entries.push(entry);
     at += 46 + nameLength + extraLength + commentLength;
-    if (at > stop) throw new ZipError('zip-filen er beskadiget (mappen)');
+    if (at > stop) throw new ZipError(tr('zip-filen er beskadiget (mappen)'));
   }
   return { entries, directoryOffset: directory.offset };
 }
@@ -278,7 +279,7 @@ export async function readZip(input, limits = {}) {
   const most = { ...ZIP_LIMITS, ...limits };
   const size = input instanceof Blob ? input.size : input.byteLength;
   if (size > most.archiveBytes) {
-    throw new ZipError(`zip-filen fylder ${size} byte, mere end ${most.archiveBytes}`);
+    throw new ZipError(fill(tr('zip-filen fylder %1 byte, mere end %2'), size, most.archiveBytes));
   }
   let bytes = input;
   if (input instanceof Blob) bytes = new Uint8Array(await input.arrayBuffer());
@@ -294,10 +295,10 @@ export async function readZip(input, limits = {}) {
   for (const i of byOffset) {
     const e = entries[i];
     if (e.offset < free || data.u32(e.offset) !== LOCAL_HEADER) {
-      throw new ZipError('zip-filen er beskadiget (filerne overlapper hinanden)');
+      throw new ZipError(tr('zip-filen er beskadiget (filerne overlapper hinanden)'));
     }
     const start = e.offset + 30 + data.u16(e.offset + 26) + data.u16(e.offset + 28);
-    if (start + e.compressedSize > directoryOffset) throw new ZipError('zip-filen er beskadiget (afkortet)');
+    if (start + e.compressedSize > directoryOffset) throw new ZipError(tr('zip-filen er beskadiget (afkortet)'));
     placed.set(i, start);
     free = start + e.compressedSize;
   }
@@ -310,7 +311,7 @@ export async function readZip(input, limits = {}) {
     const e = entries[i];
     const skip = (reason) => skipped.push({ name: e.name, reason });
     if (e.nameTooLong) {
-      skip(`navnet er længere end ${most.nameBytes} byte`);
+      skip(fill(tr('navnet er længere end %1 byte'), most.nameBytes));
       continue;
     }
     const { path, reason } = entryPath(e.name);
@@ -320,22 +321,22 @@ export async function readZip(input, limits = {}) {
     }
     if (/[/\\]$/.test(e.name)) continue; // a folder
     if (e.flags & FLAG_ENCRYPTED) {
-      skip('filen er krypteret');
+      skip(tr('filen er krypteret'));
       continue;
     }
     if (e.method !== STORED && e.method !== DEFLATED) {
-      skip(`filen er pakket på en måde, der ikke kan læses her (metode ${e.method})`);
+      skip(fill(tr('filen er pakket på en måde, der ikke kan læses her (metode %1)'), e.method));
       continue;
     }
     if (e.size > most.entryBytes) {
-      skip(`filen fylder ${e.size} byte pakket ud, mere end ${most.entryBytes}`);
+      skip(fill(tr('filen fylder %1 byte pakket ud, mere end %2'), e.size, most.entryBytes));
       continue;
     }
     if (total + e.size > most.totalBytes) {
-      throw new ZipError(`zip-filen fylder mere end ${most.totalBytes} byte pakket ud`);
+      throw new ZipError(fill(tr('zip-filen fylder mere end %1 byte pakket ud'), most.totalBytes));
     }
     if (seen.has(path)) {
-      skip('navnet står to gange i zip-filen');
+      skip(tr('navnet står to gange i zip-filen'));
       continue;
     }
     const stored = data.slice(placed.get(i), e.compressedSize);
@@ -350,7 +351,7 @@ export async function readZip(input, limits = {}) {
       }
     }
     if (bytes === null || bytes.length !== e.size || crc32(bytes) !== e.crc) {
-      skip('filen er beskadiget');
+      skip(tr('filen er beskadiget'));
       continue;
     }
     seen.add(path);
@@ -380,14 +381,14 @@ function dosTime(when) {
 // as UTF-8); each entry deflated with {compress: true} where that makes it smaller, stored
 // otherwise. Resolves to the archive's bytes.
 export async function writeZip(files, { compress = false } = {}) {
-  if (files.length > MOST_ENTRIES_WRITTEN) throw new ZipError(`en zip-fil kan her højst have ${MOST_ENTRIES_WRITTEN} filer`);
+  if (files.length > MOST_ENTRIES_WRITTEN) throw new ZipError(fill(tr('en zip-fil kan her højst have %1 filer'), MOST_ENTRIES_WRITTEN));
   const encoder = new TextEncoder();
   const parts = [];
   const central = [];
   let offset = 0;
   for (const file of files) {
     const { path, reason } = entryPath(file.name);
-    if (path === null || path !== file.name) throw new ZipError(`${file.name}: ${reason || 'navnet kan ikke stå i en zip-fil'}`);
+    if (path === null || path !== file.name) throw new ZipError(`${file.name}: ${reason || tr('navnet kan ikke stå i en zip-fil')}`);
     const name = encoder.encode(file.name);
     const raw = file.bytes instanceof Uint8Array ? file.bytes : new Uint8Array(file.bytes);
     const crc = crc32(raw);
@@ -401,7 +402,7 @@ export async function writeZip(files, { compress = false } = {}) {
       }
     }
     if (offset + 30 + name.length + body.length > MOST_BYTES_WRITTEN) {
-      throw new ZipError('zip-filen ville blive for stor');
+      throw new ZipError(tr('zip-filen ville blive for stor'));
     }
     const { date, time } = dosTime(file.date);
     const local = new DataView(new ArrayBuffer(30));
@@ -436,7 +437,7 @@ export async function writeZip(files, { compress = false } = {}) {
     offset += 30 + name.length + body.length;
   }
   const directorySize = central.reduce((sum, part) => sum + part.length, 0);
-  if (offset + directorySize > MOST_BYTES_WRITTEN) throw new ZipError('zip-filen ville blive for stor');
+  if (offset + directorySize > MOST_BYTES_WRITTEN) throw new ZipError(tr('zip-filen ville blive for stor'));
   const end = new DataView(new ArrayBuffer(END_RECORD_BYTES));
   end.setUint32(0, END_OF_DIRECTORY, true);
   end.setUint16(8, files.length, true);

@@ -10,8 +10,9 @@ namespace kviro::cli {
 // Whether a first argument names a subcommand.
 bool IsSubcommand(std::string_view name);
 
-// Runs the subcommand in args[0] with its arguments; returns the exit status.
-int RunSubcommand(int argc, char** args);
+// Runs the subcommand in args[0] with its arguments; returns the exit status. `languageGiven`:
+// a --lang before the subcommand has chosen the language already.
+int RunSubcommand(int argc, char** args, bool languageGiven = false);
 
 // `kviro run PROGRAM [--input LIST] [--max-steps N] [--trace FILE] [--save FILE]`.
 int RunCommand(int argc, char** args);
@@ -69,5 +70,19 @@ bool LooksLikeOption(std::string_view arg);
 // own that looks like an option is not taken (MissingValue): "--trace --save F" lacks its file,
 // and "--trace -h" shows the help. "--name=VALUE" takes any VALUE as it is.
 OptionValue TakeOption(int argc, char** args, int i, std::string_view name);
+
+// A --lang option read from args[i].
+struct LanguageOption {
+  bool found = false;   // args[i] is "--lang" or "--lang=..."
+  std::string code;     // the language it names, when it names one there is
+  std::string problem;  // why it cannot be taken; "" when it can
+  int next = 0;         // the index of the argument after it
+};
+
+// Reads args[i] as "--lang CODE" or "--lang=CODE".
+LanguageOption TakeLanguageOption(int argc, char** args, int i);
+
+// Whether an argument is a --lang option ("--lang" or "--lang=...").
+bool IsLanguageOption(std::string_view arg);
 
 }  // namespace kviro::cli

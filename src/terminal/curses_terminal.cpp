@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/texts.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
@@ -476,13 +477,14 @@ void ShowSizeNotice() {
   erase();
   BlankWindow();
   SetCursorMode(0);
-  char size[96];
-  std::snprintf(size, sizeof size, "KVIRO skal bruge et vindue på mindst %dx%d tegn (nu %dx%d).",
-                kMinColumns, kMinRows, COLS, LINES);
+  const std::string size = Fill(Tr("KVIRO skal bruge et vindue på mindst %1x%2 tegn (nu %3x%4)."),
+                                {std::to_string(kMinColumns), std::to_string(kMinRows),
+                                 std::to_string(COLS), std::to_string(LINES)});
   const int width = std::max(COLS, 1);
   std::vector<std::string> lines = WrapWords(size, width);
-  const std::vector<std::string> larger = WrapWords("Gør vinduet større for at fortsætte,", width);
-  const std::vector<std::string> out = WrapWords("eller tryk Ctrl+C for at afslutte.", width);
+  const std::vector<std::string> larger =
+      WrapWords(Tr("Gør vinduet større for at fortsætte,"), width);
+  const std::vector<std::string> out = WrapWords(Tr("eller tryk Ctrl+C for at afslutte."), width);
   const auto fits = [](size_t rows) { return static_cast<int>(rows) <= LINES; };
   if (!fits(lines.size() + larger.size() + out.size())) lines.clear();
   if (fits(larger.size() + out.size())) lines.insert(lines.end(), larger.begin(), larger.end());

@@ -7,6 +7,7 @@
 
 #include "cli/program_load.h"
 #include "cli/subcommands.h"
+#include "core/texts.h"
 #include "core/value_formats.h"
 #include "platform/terminal.h"
 #include "terminal/curses_terminal.h"
@@ -31,38 +32,42 @@ struct Options {
 
 // Prints the usage text to a stream.
 void PrintUsage(std::FILE* out) {
-  std::fprintf(out,
-               "Brug: kviro [--help] [--version] [--mono] [--history] [--printer MÅL]\n"
-               "            [--speed N] [PROGRAM]\n"
-               "\n"
-               "KVIRO er en undervisningssimulator af en lille decimal datamaskine: 100\n"
-               "lagerceller med fortegn og fire cifre, en akkumulator A og en programtæller P.\n"
-               "\n"
-               "Taster:\n"
-               "  Venstre/Højre, Enter   vælg og udfør et menupunkt (eller dets forbogstav)\n"
-               "  ESC                    tilbage; i hovedmenuen: afslut\n"
-               "  Op/Ned, PgUp/PgDn      rul lagervinduet 1 eller 16 celler\n"
-               "  Ctrl+PgUp/Ctrl+PgDn    til første eller sidste side af lageret\n"
-               "  F1                     vis eller skjul instruktionstabellen\n"
-               "  Run: MELLEMRUM pause/fortsæt, ESC stop; Steprun: MELLEMRUM et skridt\n"
-               "\n"
-               "Tilvalg:\n"
-               "  --help            denne tekst\n"
-               "  --version         programmets version\n"
-               "  --mono            sort-hvid skærm (også når NO_COLOR er sat)\n"
-               "  --history         Steprun: Backspace fortryder den sidste ordre (A, P,\n"
-               "                    lageret, skærmen); mindst 10000 ordrer tilbage\n"
-               "  --printer MÅL     hvor Print sender udskriften: en sti (der skrives i\n"
-               "                    forlængelse), eller \"|kommando argumenter\"\n"
-               "                    (standard: \"|lp\", når lp findes på PATH, ellers\n"
-               "                    filen KVIRO.PRN i mappen, hvor kviro startes;\n"
-               "                    her: %s)\n"
-               "  --speed N         Run viser hver ordre, N ordrer i sekundet (1..1000000;\n"
-               "                    standard: så hurtigt som muligt)\n"
-               "\n"
-               "Terminalen skal være mindst 80x24 tegn.\n"
-               "\n",
-               kviro::DefaultPrinterDescription().c_str());
+  const std::string usage = kviro::Fill(
+      kviro::Tr("Brug: kviro [--help] [--version] [--mono] [--history] [--printer MÅL]\n"
+                "            [--speed N] [--lang SPROG] [PROGRAM]\n"
+                "\n"
+                "KVIRO er en undervisningssimulator af en lille decimal datamaskine: 100\n"
+                "lagerceller med fortegn og fire cifre, en akkumulator A og en programtæller P.\n"
+                "\n"
+                "Taster:\n"
+                "  Venstre/Højre, Enter   vælg og udfør et menupunkt (eller dets forbogstav)\n"
+                "  ESC                    tilbage; i hovedmenuen: afslut\n"
+                "  Op/Ned, PgUp/PgDn      rul lagervinduet 1 eller 16 celler\n"
+                "  Ctrl+PgUp/Ctrl+PgDn    til første eller sidste side af lageret\n"
+                "  F1                     vis eller skjul instruktionstabellen\n"
+                "  Run: MELLEMRUM pause/fortsæt, ESC stop; Steprun: MELLEMRUM et skridt\n"
+                "\n"
+                "Tilvalg:\n"
+                "  --help            denne tekst\n"
+                "  --version         programmets version og sprog\n"
+                "  --mono            sort-hvid skærm (også når NO_COLOR er sat)\n"
+                "  --history         Steprun: Backspace fortryder den sidste ordre (A, P,\n"
+                "                    lageret, skærmen); mindst 10000 ordrer tilbage\n"
+                "  --printer MÅL     hvor Print sender udskriften: en sti (der skrives i\n"
+                "                    forlængelse), eller \"|kommando argumenter\"\n"
+                "                    (standard: \"|lp\", når lp findes på PATH, ellers\n"
+                "                    filen KVIRO.PRN i mappen, hvor kviro startes;\n"
+                "                    her: %1)\n"
+                "  --speed N         Run viser hver ordre, N ordrer i sekundet (1..1000000;\n"
+                "                    standard: så hurtigt som muligt)\n"
+                "  --lang SPROG      sproget, også for underkommandoerne (%2; også:\n"
+                "                    kviro --lang en run ...); uden det KVIRO_LANG, ellers\n"
+                "                    sproget i LC_ALL, LC_MESSAGES eller LANG, ellers da\n"
+                "\n"
+                "Terminalen skal være mindst 80x24 tegn.\n"
+                "\n"),
+      {kviro::DefaultPrinterDescription(), kviro::LanguageList()});
+  std::fputs(usage.c_str(), out);
   std::fputs(kviro::cli::SubcommandOverview(), out);
 }
 
@@ -77,6 +82,13 @@ int UsageError(const std::string& message) {
 // -h and --help before "--" ask for the help wherever they stand, a value of its own that looks
 // like an option is never taken, an option is given once, and "--" ends the options.
 int ParseOptions(int argc, char** argv, Options& options) {
+  // The language first, so that the help and every message speak it.
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    const kviro::cli::LanguageOption o = kviro::cli::TakeLanguageOption(argc, argv, i);
+    if (!o.found) continue;
+    if (o.problem.empty()) kviro::SetLanguage(o.code);
+    break;
+  }
   for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
     if (kviro::cli::IsHelpOption(argv[i])) {
       options.help = true;
@@ -92,27 +104,37 @@ int ParseOptions(int argc, char** argv, Options& options) {
       continue;
     }
     if (optionsEnded || !(arg.size() > 1 && arg[0] == '-')) {
-      if (!options.program.empty()) return UsageError("kun ét PROGRAM: " + std::string(arg));
+      if (!options.program.empty()) {
+        return UsageError(kviro::Fill(kviro::Tr("kun ét PROGRAM: %1"), {arg}));
+      }
       if (!optionsEnded && kviro::cli::IsSubcommand(arg)) {
-        return UsageError("underkommandoen " + std::string(arg) + " skal stå først: kviro " +
-                          std::string(arg) + " ... (et PROGRAM med det navn: ./" +
-                          std::string(arg) + ")");
+        return UsageError(kviro::Fill(
+            kviro::Tr("underkommandoen %1 skal stå først: kviro %1 ... (et PROGRAM med det "
+                      "navn: ./%1)"),
+            {arg}));
       }
       options.program = arg;
       continue;
     }
     const std::string name(arg.substr(0, arg.find('=')));
-    if (!kviro::cli::NoteOption(given, name)) return UsageError(name + " kan kun gives én gang");
+    if (!kviro::cli::NoteOption(given, name)) {
+      return UsageError(kviro::Fill(kviro::Tr("%1 kan kun gives én gang"), {name}));
+    }
     if (arg == "--version") {
       options.version = true;
     } else if (arg == "--mono") {
       options.mono = true;
     } else if (arg == "--history") {
       options.history = true;
+    } else if (name == "--lang") {
+      const kviro::cli::LanguageOption o = kviro::cli::TakeLanguageOption(argc, argv, i);
+      if (!o.problem.empty()) return UsageError(o.problem);
+      i = o.next - 1;
     } else if (name == "--printer" || name == "--speed") {
       const kviro::cli::OptionValue o = kviro::cli::TakeOption(argc, argv, i, name);
       if (o.result != kviro::cli::OptionResult::Ok) {
-        return UsageError(name + (name == "--printer" ? " mangler sit MÅL" : " mangler sit N"));
+        return UsageError(name == "--printer" ? kviro::Tr("--printer mangler sit MÅL")
+                                              : kviro::Tr("--speed mangler sit N"));
       }
       i = o.next - 1;
       if (name == "--printer") {
@@ -122,15 +144,25 @@ int ParseOptions(int argc, char** argv, Options& options) {
       }
       const kviro::StepCount count = kviro::ParseStepCount(o.value);
       if (!count.ok || count.value < 1 || count.value > kviro::kMostRunSpeed) {
-        return UsageError("--speed tager et helt tal fra 1 til 1000000, ikke " +
-                          std::string(o.value));
+        return UsageError(kviro::Fill(
+            kviro::Tr("--speed tager et helt tal fra 1 til 1000000, ikke %1"), {o.value}));
       }
       options.speed = static_cast<uint32_t>(count.value);
     } else {
-      return UsageError("ukendt tilvalg: " + std::string(arg));
+      return UsageError(kviro::Fill(kviro::Tr("ukendt tilvalg: %1"), {arg}));
     }
   }
   return 0;
+}
+
+// The languages there are, each by its code and its own name: "da (Dansk), en (English)".
+std::string LanguageNames() {
+  std::string names;
+  for (const kviro::LanguageInfo& language : kviro::Languages()) {
+    if (!names.empty()) names += ", ";
+    names += std::string(language.code) + " (" + std::string(language.name) + ")";
+  }
+  return names;
 }
 
 // Whether NO_COLOR asks for a picture without colours.
@@ -143,8 +175,22 @@ bool NoColourRequested() {
 
 // Parses the options, brings up the terminal and runs the program.
 int main(int argc, char** argv) {
+  // The environment's language before anything sets a locale of its own.
+  kviro::SetLanguage(kviro::LanguageFromEnvironment());
   if (argc >= 2 && kviro::cli::IsSubcommand(argv[1])) {
     return kviro::cli::RunSubcommand(argc - 1, argv + 1);
+  }
+  // "kviro --lang en run ...": the language for the subcommand after it.
+  if (argc >= 2 && kviro::cli::IsLanguageOption(argv[1])) {
+    const kviro::cli::LanguageOption o = kviro::cli::TakeLanguageOption(argc, argv, 1);
+    if (o.next < argc && kviro::cli::IsSubcommand(argv[o.next])) {
+      if (!o.problem.empty()) {
+        kviro::cli::Complain("", o.problem);
+        return 2;
+      }
+      kviro::SetLanguage(o.code);
+      return kviro::cli::RunSubcommand(argc - o.next, argv + o.next, true);
+    }
   }
   Options options;
   if (int error = ParseOptions(argc, argv, options); error != 0) return error;
@@ -152,11 +198,12 @@ int main(int argc, char** argv) {
     if (options.help) {
       PrintUsage(stdout);
     } else {
-      std::printf("kviro " KVIRO_VERSION "\n");
+      std::printf("kviro " KVIRO_VERSION "\n%s\n",
+                  kviro::Fill(kviro::Tr("Sprog: %1"), {LanguageNames()}).c_str());
     }
     // A text that could not be written is no success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      kviro::cli::Complain("", "fejl ved skrivning på standarduddata");
+      kviro::cli::Complain("", kviro::Tr("fejl ved skrivning på standarduddata"));
       return 1;
     }
     return 0;
@@ -178,12 +225,15 @@ int main(int argc, char** argv) {
     case kviro::TerminalStart::Ok:
       break;
     case kviro::TerminalStart::NotATerminal:
-      std::fprintf(stderr, "kviro: standardinddata og standarduddata skal være en terminal\n");
+      std::fprintf(stderr, "kviro: %s\n",
+                   kviro::Tr("standardinddata og standarduddata skal være en terminal"));
       return 1;
     case kviro::TerminalStart::Unusable: {
       const char* term = std::getenv("TERM");
-      std::fprintf(stderr, "kviro: terminalen kan ikke bruges (TERM=%s)\n",
-                   term != nullptr ? term : "");
+      std::fprintf(stderr, "kviro: %s\n",
+                   kviro::Fill(kviro::Tr("terminalen kan ikke bruges (TERM=%1)"),
+                               {term != nullptr ? term : ""})
+                       .c_str());
       return 1;
     }
   }
@@ -192,7 +242,7 @@ int main(int argc, char** argv) {
   kviro::Terminal = kviro::CursesTerminalDevice();
   int code = kviro::RunKviro();
   kviro::EndCursesTerminal();
-  std::printf("KVIRO afsluttet\n");
+  std::printf("%s\n", kviro::Tr("KVIRO afsluttet"));
   std::fflush(stdout);
   return code;
 }

@@ -14,12 +14,14 @@ import { zipCases } from './zip_cases.mjs';
 import { gradeCases } from './grade_cases.mjs';
 import { reviewCases } from './review_cases.mjs';
 import { teachCases, shareCases, checkCases, stepCases } from './teach_cases.mjs';
+import { languageCases } from './language_cases.mjs';
 
 const cases = [...pageCases, ...zipCases, ...gradeCases, ...teachCases, ...shareCases, ...checkCases, ...stepCases];
 
 // The page's comfort: the leave question, links, the window's size, printing, offline.
 cases.push(...comfortCases);
 cases.push(...reviewCases);
+cases.push(...languageCases);
 
 const TEST_LIMIT_MS = 120000; // one test that takes longer than this has hung
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/machine_state.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -107,12 +108,12 @@ void EnterNumber(uint8_t firstKey) {
       RedrawItem(Edit.cursor);
       break;
     case EntryResult::OutOfRange:
-      ShowInfoMessage(Edit.cursor == ItemP ? Cp(" Tilladt værdier for P er 0..99 ")
-                                           : Cp(" Tilladt talområde er -9999..9999 "));
+      ShowInfoMessage(Edit.cursor == ItemP ? Cp(Tr(" Tilladt værdier for P er 0..99 "))
+                                           : Cp(Tr(" Tilladt talområde er -9999..9999 ")));
       PressAnyKey(true);
       break;
     case EntryResult::NotANumber:
-      ShowInfoMessage(Cp(" Der må kun indtastes tal "));
+      ShowInfoMessage(Cp(Tr(" Der må kun indtastes tal ")));
       PressAnyKey(true);
       break;
   }
@@ -208,12 +209,12 @@ bool PlainKey(uint8_t key) {
 
 std::string EditStatusText() {
   return std::string("\x18\x19\x1A\x1B") +
-         Cp(" A og P: flytter markør;   instruktion tastes som tal;   ESC: afslutter Edit");
+         Cp(Tr(" A og P: flytter markør;   instruktion tastes som tal;   ESC: afslutter Edit"));
 }
 
 void EditMode() {
   ClearMenuBar();
-  ShowTitle("EDIT");
+  ShowTitle(Tr("EDIT"));
   ShowStatus(EditStatusText());
   Edit = EditSession{};
   Edit.cursor = FirstVisibleCell;

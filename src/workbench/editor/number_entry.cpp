@@ -1,5 +1,6 @@
 #include "workbench/editor/number_entry.h"
 
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -60,7 +61,7 @@ NumberEntry getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool 
   const FieldRules rules = RulesFor(fieldWidth);
   if (!rules.known) {
     const ColourPair fieldColours = CurrentColours();
-    ShowInfoMessage("Programmeringsfejl i getinst");
+    ShowInfoMessage(Tr("Programmeringsfejl i getinst"));
     PressAnyKey(true);
     // carry on as a value field, back in the field's place and colours
     GotoXY(column + 1, row);
@@ -116,7 +117,7 @@ NumberEntry getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool 
 
 void PressAnyKey(bool beep) {
   SetColours(CurrentPalette.Normal.bg, CurrentPalette.Normal.fg);
-  WriteText(Cp(" - Tryk på en tast "));
+  WriteText(Cp(Tr(" - Tryk på en tast ")));
   RestoreColours();
   if (beep) Beep();
   ReadWholeKey();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/path_names.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 #include "workbench/files/current_file.h"
@@ -30,9 +31,9 @@ std::string ChangeDirProposal() {
 
 void ShowDirectory() {
   ClearMenuBar();
-  ShowTitle("DIR");
-  ShowStatus("ESC: exit Dir");
-  OpenPromptBox("Filmaske:");
+  ShowTitle(Tr("DIR"));
+  ShowStatus(Tr("ESC: exit Dir"));
+  OpenPromptBox(Cp(Tr("Filmaske:")));
   std::string mask = kProgramMask;
   SetColours(CurrentPalette.DialogBox);
   const bool escaped = !EditLine(6, 6, mask, 34);
@@ -41,9 +42,9 @@ void ShowDirectory() {
   HideCursor();
   if (!escaped && !mask.empty()) {
     BuildFileEntries(mask + DefaultExtension(mask), false);
-    ShowStatus("ESC: exit");
+    ShowStatus(Tr("ESC: exit"));
     if (FileEntries.last < 0) {
-      ShowMessageBox("", "Ingen filer", Cp(" Tryk på ESC "), "", false);
+      ShowMessageBox("", Cp(Tr("Ingen filer")), Cp(Tr(" Tryk på ESC ")), "", false);
       WaitForEsc();
     } else {
       OpenListBox(mask);
@@ -53,15 +54,15 @@ void ShowDirectory() {
   FullScreen();
   CloseListBox();
   ClosePromptBox();
-  ShowStatus("ESC: retur til hovedmenu");
+  ShowStatus(Tr("ESC: retur til hovedmenu"));
 }
 
 void ChangeDirectory() {
   ClearMenuBar();
-  ShowTitle("ChangeDir");
+  ShowTitle(Tr("ChangeDir"));
   std::string path = ChangeDirProposal();
-  ShowStatus("ESC: exit ChangeDir");
-  OpenPromptBox("Ny directory:");
+  ShowStatus(Tr("ESC: exit ChangeDir"));
+  OpenPromptBox(Cp(Tr("Ny directory:")));
   for (;;) {
     ShowCursor();
     SetColours(CurrentPalette.DialogBox);
@@ -75,15 +76,16 @@ void ChangeDirectory() {
       break;
     }
     ClearStatus();
-    ShowMessageBox(" FEJL ", "Kan ikke finde directory", Cp(" Tryk på ESC "), "", true);
+    ShowMessageBox(Tr(" FEJL "), Cp(Tr("Kan ikke finde directory")), Cp(Tr(" Tryk på ESC ")), "",
+                   true);
     WaitForEsc();
     CloseMessageBox();
     ShowInfoLine(FileMenuInfoText());
-    ShowStatus("ESC: exit ChangeDir");
+    ShowStatus(Tr("ESC: exit ChangeDir"));
   }
   ClosePromptBox();
   ShowInfoLine(FileMenuInfoText());
-  ShowStatus("ESC: retur til hovedmenu");
+  ShowStatus(Tr("ESC: retur til hovedmenu"));
 }
 
 }  // namespace kviro

@@ -7,6 +7,7 @@
 #include "core/machine_state.h"
 #include "core/path_names.h"
 #include "core/program_file.h"
+#include "core/texts.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
@@ -40,8 +41,8 @@ PassOutcome OutcomeOf(IoResult result) {
   }
 }
 
-const char* const kLoadPrompt = "Load filnavn:";
-const char* const kLoadStatus = "ESC: exit Load";
+const char* const kLoadPrompt = N_("Load filnavn:");
+const char* const kLoadStatus = N_("ESC: exit Load");
 
 // Capitals for the letters a..z; a "\" becomes the separator "/".
 void NormaliseLoadName(std::string& name) {
@@ -51,14 +52,14 @@ void NormaliseLoadName(std::string& name) {
 
 // Shows an alarm box with an error text and waits for ESC.
 void ShowErrorBox(const char* utf8) {
-  ShowMessageBox(" FEJL ", Cp(utf8), Cp(" Tryk på ESC "), "", true);
+  ShowMessageBox(Cp(Tr(" FEJL ")), Cp(Tr(utf8)), Cp(Tr(" Tryk på ESC ")), "", true);
   WaitForEsc();
 }
 
 // Opens the prompt box again after a repair that covered its lower rows.
 void ReopenPrompt() {
-  OpenPromptBox(kLoadPrompt);
-  ShowStatus(kLoadStatus);
+  OpenPromptBox(Cp(Tr(kLoadPrompt)));
+  ShowStatus(Cp(Tr(kLoadStatus)));
 }
 
 // What the picker's choice came to: the outcome, the entry picked and, for an entry the search
@@ -74,9 +75,9 @@ struct Choice {
 Choice ChooseFromList(const std::string& searchName, TextFile& file) {
   Choice choice;
   BuildFileEntries(searchName, true);
-  ShowStatus("ESC: exit");
+  ShowStatus(Cp(Tr("ESC: exit")));
   if (FileEntries.last < 0) {
-    ShowMessageBox("", "Ingen filer", Cp(" Tryk på ESC "), "", false);
+    ShowMessageBox("", Cp(Tr("Ingen filer")), Cp(Tr(" Tryk på ESC ")), "", false);
     WaitForEsc();
     CloseMessageBox();
     return choice;
@@ -108,7 +109,7 @@ void EnterDirectoryOf(const std::string& entry, const std::string& systemPath) {
       systemPath.empty() ? ChangeCurrentDirectory(path) : ChangeToSystemDirectory(systemPath);
   if (!entered) {
     ClearStatus();
-    ShowErrorBox("Kan ikke finde directory");
+    ShowErrorBox(N_("Kan ikke finde directory"));
     CloseListBox();
   } else {
     CurrentDirectory = GetCurrentDirectoryPath();
@@ -127,7 +128,7 @@ bool ReadOpenedFile(TextFile& file, const std::string& name, const std::string& 
   SetAndRememberColours(CurrentPalette.Normal);
   GotoXY(1, 4);
   ConsoleClearEol();
-  WriteText("Loading");
+  WriteText(Cp(Tr("Loading")));
   if (ReadProgramFile(file, Machine).result == ProgramFileResult::Ok) {
     SetCurrentFile(CurrentNameOf(name), systemPath);
     KeepMachineAsIs();
@@ -139,11 +140,11 @@ bool ReadOpenedFile(TextFile& file, const std::string& name, const std::string& 
   }
   ClearStatus();
   ShowInfoLine(FileMenuInfoText());
-  ShowMessageBox(" FEJL ", "Data ikke brugbare eller", Cp("Fejl under læsning"),
-                 Cp(" Tryk på ESC "), true);
+  ShowMessageBox(Cp(Tr(" FEJL ")), Cp(Tr("Data ikke brugbare eller")), Cp(Tr("Fejl under læsning")),
+                 Cp(Tr(" Tryk på ESC ")), true);
   WaitForEsc();
   CloseMessageBox();
-  ShowStatus(kLoadStatus);
+  ShowStatus(Cp(Tr(kLoadStatus)));
   return false;
 }
 
@@ -151,9 +152,9 @@ bool ReadOpenedFile(TextFile& file, const std::string& name, const std::string& 
 
 bool LoadProgram() {
   ClearMenuBar();
-  ShowTitle("LOAD");
-  ShowStatus(kLoadStatus);
-  OpenPromptBox(kLoadPrompt);
+  ShowTitle(Tr("LOAD"));
+  ShowStatus(Cp(Tr(kLoadStatus)));
+  OpenPromptBox(Cp(Tr(kLoadPrompt)));
   LoadName = kProgramMask;
   bool loaded = false;
   std::unique_ptr<TextFile> file;  // large: kept off the stack
@@ -199,12 +200,12 @@ bool LoadProgram() {
     switch (outcome) {
       case PassOutcome::FileNotFound:
         ClearStatus();
-        ShowErrorBox("Fil findes ikke");
+        ShowErrorBox(N_("Fil findes ikke"));
         CloseListBox();
         ReopenPrompt();
         break;
       case PassOutcome::PathNotFound:
-        ShowErrorBox("Katalogsti findes ikke");
+        ShowErrorBox(N_("Katalogsti findes ikke"));
         CloseListBox();
         ReopenPrompt();
         break;
@@ -217,14 +218,14 @@ bool LoadProgram() {
         break;
       default:
         ClearStatus();
-        ShowErrorBox("Fejl i filnavn");
+        ShowErrorBox(N_("Fejl i filnavn"));
         if (wildcard) {
           // The entry was picked from the list box, which must go as well.
           CloseListBox();
           ReopenPrompt();
         } else {
           CloseMessageBox();
-          ShowStatus(kLoadStatus);
+          ShowStatus(Cp(Tr(kLoadStatus)));
         }
         break;
     }
@@ -233,7 +234,7 @@ bool LoadProgram() {
   if (loaded) {
     ClearStatus();
   } else {
-    ShowStatus("ESC: retur til hovedmenu");
+    ShowStatus(Cp(Tr("ESC: retur til hovedmenu")));
   }
   return loaded;
 }

@@ -1,6 +1,7 @@
 #include "core/machine_state.h"
 #include "core/path_names.h"
 #include "core/program_file.h"
+#include "core/texts.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
@@ -15,33 +16,34 @@ namespace kviro {
 
 namespace {
 
-const char* const kSaveStatus = "ESC: exit Save";
+const char* const kSaveStatus = N_("ESC: exit Save");
 
 // Asks whether the existing file may be overwritten; true for yes.
 bool ConfirmOverwrite() {
-  ShowMessageBox("", "Filen eksisterer allerede", " overskrives (j/n)? ", "", false);
+  ShowMessageBox("", Cp(Tr("Filen eksisterer allerede")), Cp(Tr(" overskrives (j/n)? ")), "",
+                 false);
   const bool yes = AskYesNo();
   CloseMessageBox();
-  ShowStatus(kSaveStatus);
+  ShowStatus(Cp(Tr(kSaveStatus)));
   return yes;
 }
 
 // Shows the alarm box " FEJL " with the given texts, waits for ESC and closes it.
 void ShowSaveError(const std::string& line2, const std::string& line3, const std::string& line4) {
   ClearStatus();
-  ShowMessageBox(" FEJL ", line2, line3, line4, true);
+  ShowMessageBox(Cp(Tr(" FEJL ")), line2, line3, line4, true);
   WaitForEsc();
   CloseMessageBox();
-  ShowStatus(kSaveStatus);
+  ShowStatus(Cp(Tr(kSaveStatus)));
 }
 
 }  // namespace
 
 void SaveProgram() {
   ClearMenuBar();
-  ShowTitle("SAVE");
-  ShowStatus(kSaveStatus);
-  OpenPromptBox("Save filnavn:");
+  ShowTitle(Tr("SAVE"));
+  ShowStatus(Cp(Tr(kSaveStatus)));
+  OpenPromptBox(Cp(Tr("Save filnavn:")));
   for (;;) {
     ShowCursor();
     SetColours(CurrentPalette.DialogBox);
@@ -72,24 +74,25 @@ void SaveProgram() {
         (systemName.empty() ? CreateTextForWriting(fullName, file)
                             : CreateSystemTextForWriting(systemName, file)) != IoResult::Ok;
     if (refused) {
-      ShowSaveError(Cp("Fejl ved skrivning på fil"), Cp(" Tryk på ESC "), "");
+      ShowSaveError(Cp(Tr("Fejl ved skrivning på fil")), Cp(Tr(" Tryk på ESC ")), "");
       continue;
     }
     CurrentFileName = CurrentNameOf(fullName);
     SetAndRememberColours(CurrentPalette.Normal);
     GotoXY(1, 4);
     ConsoleClearEol();
-    WriteText("Saving");
+    WriteText(Cp(Tr("Saving")));
 
     // The old file stays as it was unless the whole new one reached the disk.
     const bool writeError = FinishProgramFile(file, Machine) != SaveResult::Ok;
     ShowInfoLine(FileMenuInfoText());
     if (!writeError) KeepMachineAsIs();
-    if (writeError) ShowSaveError(Cp("Fejl under skrivning på fil "), "", Cp(" Tryk på ESC "));
+    if (writeError)
+      ShowSaveError(Cp(Tr("Fejl under skrivning på fil ")), "", Cp(Tr(" Tryk på ESC ")));
     break;
   }
   ClosePromptBox();
-  ShowStatus("ESC: retur til hovedmenu");
+  ShowStatus(Cp(Tr("ESC: retur til hovedmenu")));
 }
 
 }  // namespace kviro

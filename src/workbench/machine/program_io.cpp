@@ -1,6 +1,7 @@
 #include "workbench/machine/program_io.h"
 
 #include "core/machine_state.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -32,7 +33,7 @@ void ShowNewOutputLine(std::string_view text) {
 void WriteOutputValue(int16_t value) {
   SetColours(CurrentPalette.OutputPanel);
   ShowNewOutputLine(
-      PadOutputLine(value == kDivisionByZeroValue ? "DIVISION MED 0" : std::to_string(value)));
+      PadOutputLine(value == kDivisionByZeroValue ? Tr("DIVISION MED 0") : std::to_string(value)));
   RestoreColours();
 }
 
@@ -46,7 +47,7 @@ bool ReadInputValue(MachineState& state, int cell) {
 
   ClearStatus();
   SetColours(CurrentPalette.Normal);
-  WriteAt(1, 4, Cp("Maskinkoden IND venter på tal (se skærm)"));
+  WriteAt(1, 4, Cp(Tr("Maskinkoden IND venter på tal (se skærm)")));
   RestoreColours();
   WriteAt(kOutputColumn, row, ">>");
   ShowCursor();
@@ -73,7 +74,7 @@ bool ReadInputValue(MachineState& state, int cell) {
     } else {
       SetColours(CurrentPalette.Normal);
       HideCursor();
-      WriteAt(1, 4, Cp("Maskinkoden IND kan kun læse helt tal -9999..9999 "));
+      WriteAt(1, 4, Cp(Tr("Maskinkoden IND kan kun læse helt tal -9999..9999 ")));
       PressAnyKey(true);
       RestoreColours();
       GotoXY(kInputColumn, row);

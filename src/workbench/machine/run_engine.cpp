@@ -5,6 +5,7 @@
 #include "core/machine_state.h"
 #include "core/output_log.h"
 #include "core/step_history.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -50,13 +51,13 @@ void NoteSteps(uint64_t executed, StepOutcome outcome) {
 }
 
 const char* const kStatusStepStart =
-    "MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu";
+    N_("MELLEMRUM: start maskinkodeprogram                      ESC: retur til hovedmenu");
 const char* const kStatusStepNext =
-    "MELLEMRUM: udfør næste ordre                         ESC: stop maskinkodeprogram";
+    N_("MELLEMRUM: udfør næste ordre                         ESC: stop maskinkodeprogram");
 const char* const kStatusRunning =
-    "MELLEMRUM: pause                                     ESC: stop maskinkodeprogram";
+    N_("MELLEMRUM: pause                                     ESC: stop maskinkodeprogram");
 const char* const kStatusPaused =
-    "MELLEMRUM: genoptag run                              ESC: stop maskinkodeprogram";
+    N_("MELLEMRUM: genoptag run                              ESC: stop maskinkodeprogram");
 
 // What the instructions changed since the screen was last brought up to date. The hooks only
 // mark; FlushRunView draws each changed item once, so a fast run redraws by frames.
@@ -169,8 +170,9 @@ bool ShowEndMessageAndWait(const char* title, bool aborted, bool undoable = fals
   ClearMenuBar();
   ShowTitle(title);
   ClearStatus();
-  ShowRunMessage(aborted ? "Maskinkodeprogram afbrudt - " : "Maskinkodeprogram afsluttet - ",
-                 "Tryk på ESC");
+  ShowRunMessage(
+      aborted ? Tr("Maskinkodeprogram afbrudt - ") : Tr("Maskinkodeprogram afsluttet - "),
+      Tr("Tryk på ESC"));
   RestoreColours();
   for (;;) {
     const Key key = ReadRunKey();
@@ -185,7 +187,7 @@ bool ShowEndMessageAndWait(const char* title, bool aborted, bool undoable = fals
 // The message after ESC during Run; any key ends the wait.
 void ShowStoppedMessageAndWait() {
   ClearStatus();
-  ShowRunMessage("Maskinkodeprogram afbrudt - ", "Tryk på en tast");
+  ShowRunMessage(Tr("Maskinkodeprogram afbrudt - "), Tr("Tryk på en tast"));
   ReadRunKey();
   RestoreColours();
 }
@@ -193,11 +195,11 @@ void ShowStoppedMessageAndWait() {
 // Pauses a run; returns true when the user resumes it with SPACE, false for ESC.
 bool PauseRun() {
   ClearMenuBar();
-  ShowTitle("RUN - PAUSE");
-  ShowStatus(Cp(kStatusPaused));
+  ShowTitle(Tr("RUN - PAUSE"));
+  ShowStatus(Cp(Tr(kStatusPaused)));
   if (!WaitForSpaceOrEsc()) return false;
-  ShowTitle("RUN");
-  ShowStatus(Cp(kStatusRunning));
+  ShowTitle(Tr("RUN"));
+  ShowStatus(Cp(Tr(kStatusRunning)));
   return true;
 }
 
@@ -222,7 +224,7 @@ bool UndoStep(RunView& view, StepHistory& history) {
   view.markerMoved = true;
   FlushRunView(view);
   // With every step undone, Steprun waits as it did before the first.
-  ShowStatus(Cp(LastRun.steps == 0 ? kStatusStepStart : kStatusStepNext));
+  ShowStatus(Cp(Tr(LastRun.steps == 0 ? kStatusStepStart : kStatusStepNext)));
   return true;
 }
 
@@ -242,14 +244,14 @@ void StepCycles(RunView& view, RunHooks& hooks) {
     view.markerMoved = true;
     FlushRunView(view);
     if (outcome != StepOutcome::Continue) {
-      if (!ShowEndMessageAndWait("STEPRUN", outcome == StepOutcome::Aborted, historyOn)) return;
+      if (!ShowEndMessageAndWait(Tr("STEPRUN"), outcome == StepOutcome::Aborted, historyOn)) return;
       UndoStep(view, history);
     }
     for (;;) {
       const Key key = ReadRunKey();
       if (IsPlainKey(key, kKeySpace)) {
         // The start's prompt, back after every step was undone, gives way as at the start.
-        if (LastRun.steps == 0) ShowStatus(Cp(kStatusStepNext));
+        if (LastRun.steps == 0) ShowStatus(Cp(Tr(kStatusStepNext)));
         break;
       }
       if (IsPlainKey(key, kKeyEsc)) return;
@@ -325,7 +327,7 @@ void RunCycles(RunView& view, RunHooks& hooks) {
     view.markerMoved = true;
     if (batch.outcome != StepOutcome::Continue) {
       FlushRunView(view);
-      ShowEndMessageAndWait("RUN", batch.outcome == StepOutcome::Aborted);
+      ShowEndMessageAndWait(Tr("RUN"), batch.outcome == StepOutcome::Aborted);
       return;
     }
     untilTick -= batch.executed;
@@ -354,7 +356,7 @@ void PacedRunCycles(RunView& view, RunHooks& hooks, uint32_t speed) {
     view.markerMoved = true;
     if (outcome != StepOutcome::Continue) {
       FlushRunView(view);
-      ShowEndMessageAndWait("RUN", outcome == StepOutcome::Aborted);
+      ShowEndMessageAndWait(Tr("RUN"), outcome == StepOutcome::Aborted);
       return;
     }
     const uint64_t due = start + steps * 1'000'000 / speed;
@@ -424,17 +426,17 @@ void RunProgram(RunMode mode) {
   LastRun.end = RecordedEnd::Running;
   LastStep = SteprunStep{};
   ClearMenuBar();
-  ShowTitle(steprun ? "STEPRUN" : "RUN");
+  ShowTitle(steprun ? Tr("STEPRUN") : Tr("RUN"));
 
   bool started = true;
   if (steprun) {
-    ShowStatus(Cp(kStatusStepStart));
+    ShowStatus(Cp(Tr(kStatusStepStart)));
     WriteCellSeparator(Machine.P, kMarker);
     view.markerPosition = Machine.P;
     started = WaitForSpaceOrEsc();
-    if (started) ShowStatus(Cp(kStatusStepNext));
+    if (started) ShowStatus(Cp(Tr(kStatusStepNext)));
   } else {
-    ShowStatus(Cp(kStatusRunning));
+    ShowStatus(Cp(Tr(kStatusRunning)));
   }
 
   if (started) {

@@ -6,6 +6,7 @@
 
 #include "core/listing_lines.h"
 #include "core/machine_state.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -33,7 +34,7 @@ enum class PrinterCheck { Written, Retry, Abort };
 // any other key retries).
 PrinterCheck CheckPrinter(bool written) {
   if (written) return PrinterCheck::Written;
-  ShowMessageBox("", Cp("Printer ikke klar"), Cp("G)entag  eller  A)fbryd"), "", true);
+  ShowMessageBox("", Cp(Tr("Printer ikke klar")), Cp(Tr("G)entag  eller  A)fbryd")), "", true);
   const Key key = ReadWholeKey();
   const PrinterCheck answer =
       IsPlainKey(key, 'A') || IsPlainKey(key, 'a') ? PrinterCheck::Abort : PrinterCheck::Retry;
@@ -58,7 +59,7 @@ PrintOutcome WritePiece(std::string_view piece) {
 
 // Asks whether the listing is to stop after ESC; true for yes.
 bool AskStop() {
-  ShowMessageBox("", Cp("Ønskes printeroutput"), Cp("stoppet (j/n)?"), "", false);
+  ShowMessageBox("", Cp(Tr("Ønskes printeroutput")), Cp(Tr("stoppet (j/n)?")), "", false);
   bool yes = AskYesNo();
   CloseMessageBox();
   return yes;
@@ -109,7 +110,7 @@ PrintOutcome PrintJob() {
     const std::string line = i == kListingHeaderIndex ? Utf8FromCp865(lines[i]) : lines[i];
     const PrintOutcome outcome = WriteListingLine(line, cellLine);
     if (outcome != PrintOutcome::Done) return outcome;
-    if (i == 0) WriteAt(1, 3, Cp("Maskinkode udskrives på printer"));
+    if (i == 0) WriteAt(1, 3, Cp(Tr("Maskinkode udskrives på printer")));
     if (cellLine && StopRequested()) i = cellsEnd - 1;
   }
   return PrintOutcome::Done;
@@ -142,7 +143,7 @@ void OpenPrinterChannel() {
 
 void PrintListing() {
   ClearMenuBar();
-  ShowTitle("PRINT");
+  ShowTitle(Tr("PRINT"));
   while (true) {
     PrintOutcome outcome = PrintJob();
     // A job given up, or one that failed and is taken again from its start, ends its print

@@ -1,0 +1,152 @@
+// The page's own texts and its language: the page asks the workbench's catalogue for every text
+// it shows (web/texts.js), so that the page and the workbench speak the same language from the
+// same tables. Plain exports, called as Module._kviro_NAME(...) between key waits; texts are
+// UTF-8 with a closing 0, handed in from the text buffer or kviro_alloc.
+//
+//   int kviro_set_language(const char* code)
+//     Chooses the language of every text from now on ("da", "en", ...); 0 for an unknown code.
+//   const char* kviro_language()
+//     The code of the language chosen now.
+//   const char* kviro_languages()
+//     The languages there are, one a line: the code, a tab and the language's own name.
+//   const char* kviro_text(const char* danish)
+//     A Danish text of the page in the language chosen.
+//   const char* kviro_text_places(const char* text)
+//     A text with places as a JSON array of its pieces: a string for each run of text, a number
+//     1..9 for each place to fill ("%%" is a "%" in a string), as Fill reads them.
+//   const char* kviro_current_name()
+//     The current file's name as the workbench shows it ("" when the program has none).
+//   const char* kviro_kept_program_file()
+//     The program file of the memory and registers as last loaded, saved or started.
+//   int kviro_start_with_carried(const uint8_t* program, int size, const uint8_t* kept,
+//                                int keptSize, const char* name, const char* systemPath)
+//     Makes the next start begin where the page left off before it loaded itself again: the
+//     program in memory and registers, the current file (its name and the path kviro_current_file
+//     gave), and the kept program that tells unsaved work. 0 when it will, else the
+//     ProgramFileResult that refused one of the files.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/grading.h"
+#include "core/machine_state.h"
+#include "core/program_file.h"
+#include "core/texts.h"
+#include "workbench/files/current_file.h"
+#include "workbench/files/kept_program.h"
+#include "workbench/shell/app.h"
+
+namespace kviro {
+
+namespace {
+
+constexpr size_t kLargestCarriedFileBytes = 64 * 1024;  // far beyond a program file's 102 lines
+
+// A text as the JSON array of its runs of text and its places.
+std::string TextPieces(std::string_view text) {
+  std::string pieces = "[";
+  std::string run;
+  const auto endRun = [&] {
+    if (run.empty()) return;
+    if (pieces.size() > 1) pieces += ',';
+    pieces += cli::JsonString(run);
+    run.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '%' && i + 1 < text.size()) {
+      const char next = text[i + 1];
+      if (next == '%') {
+        run += '%';
+        ++i;
+        continue;
+      }
+      if (next >= '1' && next <= '9') {
+        endRun();
+        if (pieces.size() > 1) pieces += ',';
+        pieces += next;
+        ++i;
+        continue;
+      }
+    }
+    run += ch;
+  }
+  endRun();
+  pieces += ']';
+  return pieces;
+}
+
+// Reads a program file's bytes; Ok when they are one.
+ProgramFileResult ReadCarried(const uint8_t* bytes, int size, MachineState& state) {
+  if (bytes == nullptr || size < 0 || static_cast<size_t>(size) > kLargestCarriedFileBytes) {
+    return ProgramFileResult::ReadError;
+  }
+  return ReadProgramBytes(bytes, static_cast<size_t>(size), state).result;
+}
+
+}  // namespace
+
+}  // namespace kviro
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kviro_set_language(const char* code) {
+  return code != nullptr && kviro::SetLanguage(code) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_language() {
+  static std::string code;
+  code = kviro::CurrentLanguage();
+  return code.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_languages() {
+  static std::string lines;
+  lines.clear();
+  for (const kviro::LanguageInfo& language : kviro::Languages()) {
+    lines += language.code;
+    lines += '\t';
+    lines += language.name;
+    lines += '\n';
+  }
+  return lines.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_text(const char* danish) {
+  return danish != nullptr ? kviro::Tr(danish) : "";
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_text_places(const char* text) {
+  static std::string pieces;
+  pieces = kviro::TextPieces(text != nullptr ? text : "");
+  return pieces.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_current_name() {
+  return kviro::CurrentFileName.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kviro_kept_program_file() {
+  static std::string text;
+  text = kviro::ProgramFileText(kviro::KeptMachine());
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int kviro_start_with_carried(const uint8_t* program, int size,
+                                                  const uint8_t* kept, int keptSize,
+                                                  const char* name, const char* systemPath) {
+  kviro::MachineState state;
+  kviro::MachineState keptState;
+  kviro::ProgramFileResult result = kviro::ReadCarried(program, size, state);
+  if (result == kviro::ProgramFileResult::Ok)
+    result = kviro::ReadCarried(kept, keptSize, keptState);
+  if (result != kviro::ProgramFileResult::Ok) return static_cast<int>(result);
+  kviro::SetStartingProgram(state, name != nullptr ? name : "",
+                            systemPath != nullptr ? systemPath : "");
+  kviro::KeepAtNextStart(keptState);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,193 @@
+// Browser tests of the page's language: ?lang=, the choice beside the screen and what it keeps
+// over the reload it makes, the page's own texts from the workbench's catalogue, and the
+// English screens of tests/golden/en/ on the page.
+import { promises as fs } from 'node:fs';
+import path from 'node:path';
+import { check } from './lib/session.mjs';
+import { fileCommand, memoryPanel } from './lib/workbench.mjs';
+import { typeProgram } from './cases.mjs';
+
+const MAIN_MENU_TITLES = [' HOVEDMENU ', ' MAIN MENU ']; // the main menu's title in each language
+
+// The page's own texts that tell the language: element id -> [Danish, English].
+const PAGE_TEXTS = {
+  'memory-heading': ['Lageret', 'Memory'],
+  'files-heading': ['Filer i mappen', 'Files in the folder'],
+  'first-page': ['Første side af lageret', 'First page of memory'],
+  'language-heading': ['Sprog', 'Language'],
+};
+
+// Fails unless the page's own texts, its lang and its choice are those of a language (0 Danish,
+// 1 English).
+async function expectPageLanguage(t, which, what) {
+  const code = ['da', 'en'][which];
+  const shown = await t.page.evaluate((ids) => {
+    const texts = {};
+    for (const id of ids) texts[id] = document.getElementById(id).textContent;
+    return {
+      texts,
+      lang: document.documentElement.lang,
+      chosen: document.getElementById('language').value,
+      options: Array.from(document.getElementById('language').options).map((o) => `${o.value}:${o.textContent}`),
+      title: document.getElementById('first-page').title,
+      placeholder: document.getElementById('speed').placeholder,
+    };
+  }, Object.keys(PAGE_TEXTS));
+  for (const [id, texts] of Object.entries(PAGE_TEXTS)) {
+    check(shown.texts[id] === texts[which], `${what}: #${id} reads "${shown.texts[id]}", expected "${texts[which]}"`);
+  }
+  check(shown.lang === code, `${what}: the page's lang is "${shown.lang}", expected "${code}"`);
+  check(shown.chosen === code, `${what}: the choice shows "${shown.chosen}", expected "${code}"`);
+  check(shown.options.join(',') === 'da:Dansk,en:English',
+    `${what}: the choice offers ${shown.options.join(', ')}, each language by its own name`);
+  const title = ['Samme som Ctrl+PgUp', 'Same as Ctrl+PgUp'][which];
+  check(shown.title === title, `${what}: the button's title is "${shown.title}", expected "${title}"`);
+  const placeholder = ['så hurtigt som muligt', 'as fast as possible'][which];
+  check(shown.placeholder === placeholder, `${what}: the speed field says "${shown.placeholder}", expected "${placeholder}"`);
+}
+
+// Chooses a language beside the screen and waits for the page's new load to settle.
+async function chooseLanguage(t, code) {
+  await Promise.all([t.page.waitForNavigation({ waitUntil: 'load' }), t.page.select('#language', code)]);
+  await t.settled();
+  await t.page.focus('#screen');
+}
+
+// Loads the page again in the same tab with another query.
+async function goTo(t, query) {
+  await t.page.goto(t.env.url + 'index.html' + query, { waitUntil: 'load' });
+  await t.settled();
+}
+
+// Leaves the title page for the main menu, in whichever language it speaks.
+async function toAnyMainMenu(t) {
+  await t.press('Enter');
+  await t.page.waitForFunction((titles) => titles.some((title) => window.kviro.screen().rows[0].includes(title)),
+    { timeout: 15000, polling: 20 }, MAIN_MENU_TITLES);
+}
+
+// The English golden screen of that name, or null while there is none.
+async function englishGolden(t, name) {
+  return fs.readFile(path.join(t.env.sourceDir, 'tests', 'golden', 'en', name + '.txt'), 'utf8').catch(() => null);
+}
+
+export const languageCases = [
+  {
+    name: 'language-parameter',
+    async run(t) {
+      await t.open('?lang=en');
+      await expectPageLanguage(t, 1, '?lang=en');
+      const title = await t.page.title();
+      check(title.startsWith('KVIRO ') && title.endsWith(' – decimal machine'), `the window title is "${title}"`);
+      // The workbench speaks it from its first screen on.
+      const language = await t.page.evaluate(() => window.kviro.module.UTF8ToString(window.kviro.module._kviro_language()));
+      check(language === 'en', `the workbench speaks "${language}" on a page opened with ?lang=en`);
+      if (await englishGolden(t, 'title_page')) await t.expectGolden('en/title_page');
+      // A language there is not, and none: Danish, the page's own texts as written.
+      for (const query of ['?lang=xx', '?lang=', '']) {
+        await t.open(query);
+        await expectPageLanguage(t, 0, `"${query}"`);
+        await t.expectGolden('title_page');
+      }
+      // The grading page takes it too.
+      await t.openUrl(t.env.url + 'grade.html?lang=en', null, { settle: false });
+      await t.page.waitForFunction(() => window.kviroGrade && window.kviroGrade.ready, { timeout: 15000 });
+      const grade = await t.page.evaluate(() => ({
+        heading: document.getElementById('cases-heading').textContent,
+        note: document.querySelector('#cases-area .note').innerHTML,
+        status: document.getElementById('report-status').textContent,
+        lang: document.documentElement.lang,
+        chosen: document.getElementById('language').value,
+      }));
+      check(grade.heading === '1. Test cases', `the grading page's heading reads "${grade.heading}"`);
+      check(grade.note === 'A file of test cases, as <code>kviro test</code> reads them (for example <code>sum.cases</code>).',
+        `the grading page's note keeps its code in place: ${grade.note}`);
+      check(grade.status === 'Choose test cases and hand-ins, and they are graded here.',
+        `the grading page's status reads "${grade.status}"`);
+      check(grade.lang === 'en' && grade.chosen === 'en', `the grading page is "${grade.lang}", its choice "${grade.chosen}"`);
+    },
+  },
+  {
+    name: 'language-remembered',
+    async run(t) {
+      await t.open();
+      await expectPageLanguage(t, 0, 'the first load');
+      await chooseLanguage(t, 'en');
+      await expectPageLanguage(t, 1, 'after choosing English');
+      if (await englishGolden(t, 'title_page')) await t.expectGolden('en/title_page');
+      // Remembered across loads.
+      await t.reload();
+      await expectPageLanguage(t, 1, 'a load after choosing English');
+      await goTo(t, '');
+      await expectPageLanguage(t, 1, 'the page opened again after choosing English');
+      // ?lang= wins over the remembered choice, and a choice made there goes into the address.
+      await goTo(t, '?lang=da');
+      await expectPageLanguage(t, 0, '?lang=da after choosing English');
+      await chooseLanguage(t, 'en');
+      const address = new URL(t.page.url());
+      check(address.searchParams.get('lang') === 'en', `the address after the choice is ${address.href}`);
+      await expectPageLanguage(t, 1, 'English chosen on a page opened with ?lang=da');
+      // Back to Danish: the page and the workbench as they always were.
+      await goTo(t, '');
+      await chooseLanguage(t, 'da');
+      await expectPageLanguage(t, 0, 'after choosing Danish again');
+      await t.expectGolden('title_page');
+      await t.reload();
+      await expectPageLanguage(t, 0, 'a load after choosing Danish again');
+      check(t.dialogs.length === 0, `the page asked ${t.dialogs.join(' | ')} on a change of language with nothing to lose`);
+    },
+  },
+  {
+    name: 'language-keeps-work',
+    async run(t) {
+      await t.open();
+      await t.press('Enter');
+      await t.waitForText(' HOVEDMENU ', 1);
+      // A saved program, then changed without a Save: the folder has the one, memory the other.
+      await typeProgram(t, [850, 950, 100]);
+      await fileCommand(t, 's', 'Save filnavn:');
+      await t.type('LANG');
+      await t.press('Enter');
+      await t.waitForText('ESC: retur til hovedmenu', 24);
+      await t.stored();
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await t.type('e');
+      await t.waitForText(' EDIT ', 1);
+      await t.press('ArrowDown', 'ArrowDown', 'ArrowDown');
+      await t.type('751');
+      await t.press('Enter');
+      await t.press('Escape');
+      await t.waitForText(' HOVEDMENU ', 1);
+      const before = memoryPanel(await t.screen());
+      const registers = (await t.screen()).rows.slice(4, 8).join('\n');
+      check(await t.page.evaluate(() => window.kviro.module._kviro_work_unsaved() === 1), 'the changed program counts as unsaved');
+
+      await chooseLanguage(t, 'en');
+      check(t.dialogs.length === 0, `the change of language asked "${t.dialogs.join(' | ')}" though it keeps the work`);
+      await toAnyMainMenu(t);
+      const after = memoryPanel(await t.screen());
+      for (const cell of [0, 1, 2, 3, 4]) {
+        check(after.get(cell) === before.get(cell),
+          `cell ${cell} shows ${after.get(cell)} after the change of language, ${before.get(cell)} before`);
+      }
+      const registersAfter = (await t.screen()).rows.slice(4, 8).join('\n');
+      check(registersAfter.replace(/[^0-9 ]/g, '') === registers.replace(/[^0-9 ]/g, ''),
+        `the registers changed over the change of language:\n${registers}\n--\n${registersAfter}`);
+      const state = await t.page.evaluate(() => ({
+        unsaved: window.kviro.module._kviro_work_unsaved(),
+        file: window.kviro.module.UTF8ToString(window.kviro.module._kviro_current_file()),
+      }));
+      check(state.unsaved === 1, 'the program changed before the change of language still counts as unsaved after it');
+      check(state.file === '/kviro/LANG.KVR', `the current file after the change of language is "${state.file}"`);
+      // Nothing carried over is taken again by a later load: that one starts afresh.
+      await t.reload();
+      await toAnyMainMenu(t);
+      const fresh = memoryPanel(await t.screen());
+      check(fresh.get(3) === 0, `a later load starts with cell 3 = ${fresh.get(3)}, not the carried program`);
+      // The saved file is in the folder as it was saved.
+      const saved = (await t.folderFile('LANG.KVR')).toString('latin1');
+      check(saved.split('\r\n').slice(2, 6).join(',') === '0 850,1 950,2 100,3 0', `LANG.KVR holds ${saved.slice(0, 60)}`);
+    },
+  },
+];

@@ -1,0 +1,155 @@
+// The page's texts in the language chosen. Every text is written in Danish where it is used
+// (in a call of tr in the scripts, data-tr and data-tr-ATTR in the HTML) and the workbench's own
+// catalogue gives it in the language chosen (kviro_text): the page keeps no texts of its own.
+// The language is ?lang= when it names one, else the one chosen beside the screen before
+// (localStorage), else Danish.
+
+const LANGUAGE_KEY = 'kviro-lang'; // localStorage: the language chosen beside the screen
+const SOURCE_LANGUAGE = 'da'; // the language the texts are written in
+
+let Module = null; // the loaded workbench that knows the texts
+
+// Calls an export of the module that takes a text and gives one; null without the module.
+function textCall(name, text) {
+  if (!Module || typeof Module['_' + name] !== 'function') return null;
+  const bytes = new TextEncoder().encode(String(text));
+  const at = Module._kviro_alloc(bytes.length + 1);
+  if (!at) return null;
+  try {
+    Module.HEAPU8.set(bytes, at);
+    Module.HEAPU8[at + bytes.length] = 0;
+    return Module.UTF8ToString(Module['_' + name](at));
+  } finally {
+    Module._kviro_free(at);
+  }
+}
+
+// A Danish text in the language chosen (the Danish itself until the module is there).
+export function tr(danish) {
+  const text = textCall('kviro_text', danish);
+  return text === null ? String(danish) : text;
+}
+
+// A text's places %1..%9 filled with the values in order, as a list of parts: the runs of text
+// and the values as they are given (a message's {quoted: value}).
+export function fillParts(text, ...values) {
+  const placed = textCall('kviro_text_places', text);
+  // Only where a page runs without the module (its loading problems): the same reading.
+  const pieces = placed !== null
+    ? JSON.parse(placed)
+    : String(text).split(/(%[1-9%])/).filter((piece) => piece !== '')
+      .map((piece) => (piece === '%%' ? '%' : /^%[1-9]$/.test(piece) ? Number(piece[1]) : piece));
+  const parts = [];
+  for (const piece of pieces) {
+    const part = typeof piece === 'number' ? values[piece - 1] : piece;
+    if (part === undefined) continue;
+    if (typeof part === 'string' && typeof parts[parts.length - 1] === 'string') parts[parts.length - 1] += part;
+    else parts.push(part);
+  }
+  return parts;
+}
+
+// The same as one text.
+export function fill(text, ...values) {
+  return fillParts(text, ...values).map((part) => String(part)).join('');
+}
+
+// The language the page asks for: ?lang=, else the remembered choice, else Danish.
+export function wantedLanguage() {
+  const asked = new URLSearchParams(location.search).get('lang');
+  if (asked) return asked.trim().toLowerCase();
+  try {
+    return localStorage.getItem(LANGUAGE_KEY) || SOURCE_LANGUAGE;
+  } catch (e) {
+    return SOURCE_LANGUAGE;
+  }
+}
+
+// The languages the workbench speaks: [{code, name}], each by its own name.
+export function languages() {
+  if (!Module || typeof Module._kviro_languages !== 'function') return [];
+  return Module.UTF8ToString(Module._kviro_languages()).split('\n').filter((line) => line !== '')
+    .map((line) => {
+      const [code, name] = line.split('\t');
+      return { code, name };
+    });
+}
+
+// The code of the language the texts come in now.
+export function currentLanguage() {
+  return Module && typeof Module._kviro_language === 'function'
+    ? Module.UTF8ToString(Module._kviro_language())
+    : SOURCE_LANGUAGE;
+}
+
+// Remembers a language chosen beside the screen for the next loads of the page.
+export function rememberLanguage(code) {
+  try {
+    localStorage.setItem(LANGUAGE_KEY, code);
+  } catch (e) {
+    // no storage: the choice lasts as long as the address says it
+  }
+}
+
+// Takes the texts from a loaded module in the language the page asks for (an unknown one leaves
+// Danish), before the workbench draws anything, and puts the page's own texts in it.
+export function useTexts(module) {
+  Module = module;
+  const wanted = wantedLanguage();
+  if (typeof Module._kviro_set_language === 'function') {
+    const bytes = new TextEncoder().encode(wanted);
+    const at = Module._kviro_alloc(bytes.length + 1);
+    if (at) {
+      Module.HEAPU8.set(bytes, at);
+      Module.HEAPU8[at + bytes.length] = 0;
+      Module._kviro_set_language(at);
+      Module._kviro_free(at);
+    }
+  }
+  document.documentElement.lang = currentLanguage();
+  translatePage(document);
+}
+
+// Fills a choice of language (a <select>) with the workbench's languages and shows its area;
+// a new choice is remembered, the address's ?lang= follows it, and the page loads itself again
+// once beforeReload has done.
+export function wireLanguageChoice(choice, area, beforeReload = async () => {}) {
+  const spoken = languages();
+  if (spoken.length < 2) return;
+  choice.replaceChildren(...spoken.map(({ code, name }) => {
+    const option = document.createElement('option');
+    option.value = code;
+    option.lang = code;
+    option.textContent = name;
+    return option;
+  }));
+  choice.value = currentLanguage();
+  area.hidden = false;
+  choice.addEventListener('change', async () => {
+    const code = choice.value;
+    if (code === currentLanguage()) return;
+    rememberLanguage(code);
+    const address = new URL(location.href);
+    if (address.searchParams.has('lang')) {
+      address.searchParams.set('lang', code);
+      history.replaceState(history.state, '', address.href);
+    }
+    await beforeReload();
+    location.reload();
+  });
+}
+
+// Puts the texts of the elements marked data-tr (their text) and data-tr-ATTR (an attribute)
+// below root in the language chosen.
+export function translatePage(root) {
+  for (const element of root.querySelectorAll('*')) {
+    for (const { name, value } of Array.from(element.attributes)) {
+      if (name === 'data-tr') {
+        // The places of the text are the element's own elements (a checkbox, a <code>), in order.
+        const inside = Array.from(element.children);
+        if (inside.length) element.replaceChildren(...fillParts(tr(value), ...inside));
+        else element.textContent = tr(value);
+      } else if (name.startsWith('data-tr-')) element.setAttribute(name.slice('data-tr-'.length), tr(value));
+    }
+  }
+}
