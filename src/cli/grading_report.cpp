@@ -186,7 +186,8 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   if (passed && !options.verbose) return "";
   const std::string line = "  " + CaseTitle(c, options);
   const std::string scored =
-      points ? Fill(Tr("%1 af %2 point"), {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
+      points ? Fill(c.points == 1 ? TrC("1", "%1 af %2 point") : Tr("%1 af %2 point"),
+                 {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
              : "";
   if (Concealed(c, options)) {
     const std::string note =
@@ -197,7 +198,7 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   if (c.hidden) notes = Tr("skjult");
   if (points) notes += (notes.empty() ? "" : ", ") + scored;
   if (options.verbose) {
-    notes += (notes.empty() ? "" : ", ") + Fill(Tr("%1 skridt"), {std::to_string(r.steps)});
+    notes += (notes.empty() ? "" : ", ") + Fill((r.steps == 1 ? TrC("1", "%1 skridt") : Tr("%1 skridt")), {std::to_string(r.steps)});
   }
   const std::string text =
       line + (notes.empty() ? "" : " (" + notes + ")") + ": " + VerdictText(c, r);
@@ -269,7 +270,8 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
     // A backslash of the name doubled, as in JSON and CSV: "a\\x09" is not a tab's "a\x09".
     const std::string name = ShownName(r.name);
     const std::string score =
-        points ? ", " + Fill(Tr("%1 af %2 point"), {std::to_string(r.score), most}) : "";
+        points ? ", " + Fill(MaxScore(cases) == 1 ? TrC("1", "%1 af %2 point") : Tr("%1 af %2 point"),
+                           {std::to_string(r.score), most}) : "";
     if (r.status != ProgramStatus::Graded) {
       out += name + ": " + Fill(Tr("%1 af %2 bestået"), {"0", total}) + score + " (" +
              Shown(r.problem) + ")\n";
@@ -278,7 +280,7 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
       }
       if (r.assemblerErrors.size() > kAssemblerLinesShown) {
         out += "  " +
-               Fill(Tr("... og %1 fejl mere"),
+               Fill((r.assemblerErrors.size() - kAssemblerLinesShown == 1 ? TrC("1", "... og %1 fejl mere") : Tr("... og %1 fejl mere")),
                     {std::to_string(r.assemblerErrors.size() - kAssemblerLinesShown)}) +
                "\n";
       }

@@ -145,7 +145,7 @@ RunProgram ReadRunProgram(const std::string& argument) {
       for (const SourceError& e : read.assembly.errors) {
         std::fprintf(stderr, "%s\n", Shown(VisibleText(ErrorLine(argument, e))).c_str());
       }
-      Complain("run", Fill(Tr("%1 fejl i %2; intet kørt"),
+      Complain("run", Fill((read.assembly.errors.size() == 1 ? TrC("1", "%1 fejl i %2; intet kørt") : Tr("%1 fejl i %2; intet kørt")),
                            {std::to_string(read.assembly.errors.size()), argument}));
       program.error = kExitFileProblem;
       return program;
@@ -217,14 +217,14 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
       }
       // In the words of `kviro test`: the IND's operand and the cell that holds it.
       const std::string text =
-          Fill(Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)"),
+          Fill((input.read == 1 ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)") : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
                {std::to_string(input.cell), std::to_string(input.at), std::to_string(input.read)}) +
           (programOnInput ? Tr("; PROGRAM - kom fra standardinddata, så IND's tal gives med --input")
                           : "");
       return {kExitInputRanOut, text, text};
     }
     case RunEnd::StepLimit: {
-      const std::string text = Fill(Tr("stoppet efter %1 skridt (--max-steps); %2"),
+      const std::string text = Fill((maxSteps == 1 ? TrC("1", "stoppet efter %1 skridt (--max-steps); %2") : Tr("stoppet efter %1 skridt (--max-steps); %2")),
                                     {std::to_string(maxSteps), LoopWords(watched.loop)});
       return {kExitStepLimit, text, text};
     }
