@@ -29,7 +29,9 @@ std::string ProgramNameFor(const std::string& source) {
 }  // namespace
 
 std::string AsmErrorsLine(size_t errors) {
-  return "kviro asm: " + Fill((errors == 1 ? TrC("1", "%1 fejl; intet skrevet") : Tr("%1 fejl; intet skrevet")), {std::to_string(errors)});
+  return "kviro asm: " +
+         Fill((errors == 1 ? TrC("1", "%1 fejl; intet skrevet") : Tr("%1 fejl; intet skrevet")),
+              {std::to_string(errors)});
 }
 
 int AsmCommand(int argc, char** args) {
@@ -53,14 +55,16 @@ int AsmCommand(int argc, char** args) {
       i = o.next;
       if (o.result == OptionResult::MissingValue || o.value.empty())
         return UsageError("asm", Tr("-o mangler sit PROGRAM"));
-      if (!NoteOption(given, "-o")) return UsageError("asm", Tr("-o/--output kan kun gives én gang"));
+      if (!NoteOption(given, "-o"))
+        return UsageError("asm", Tr("-o/--output kan kun gives én gang"));
       output = o.value;
     } else if (const OptionValue o = TakeOption(argc, args, i, "--output");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue || o.value.empty())
         return UsageError("asm", Tr("--output mangler sit PROGRAM"));
-      if (!NoteOption(given, "-o")) return UsageError("asm", Tr("-o/--output kan kun gives én gang"));
+      if (!NoteOption(given, "-o"))
+        return UsageError("asm", Tr("-o/--output kan kun gives én gang"));
       output = o.value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("asm", Fill(Tr("ukendt tilvalg: %1"), {arg}));
@@ -89,7 +93,8 @@ int AsmCommand(int argc, char** args) {
     return UsageError("asm", Fill(Tr("PROGRAM må ikke være KILDE: %1"), {output}));
   }
   if (source == "-" && output != "-" && IsStandardInputFile(output)) {
-    return UsageError("asm", Fill(Tr("PROGRAM må ikke være filen på standardinddata: %1"), {output}));
+    return UsageError("asm",
+                      Fill(Tr("PROGRAM må ikke være filen på standardinddata: %1"), {output}));
   }
   // A program file under a source's name would replace that source, and be read as one.
   if (output != "-" && NamesSource(output)) {

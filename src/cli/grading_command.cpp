@@ -91,8 +91,8 @@ ParsedTest ParseTestArguments(int argc, char** args) {
     const std::string_view arg = args[i];
     if (!optionsEnded && arg.starts_with("--") && arg != "--" &&
         !NoteOption(given, arg.substr(0, arg.find('=')))) {
-      return {a, UsageError("test", Fill(Tr("%1 kan kun gives én gang"),
-                                         {arg.substr(0, arg.find('='))}))};
+      return {a, UsageError("test",
+                            Fill(Tr("%1 kan kun gives én gang"), {arg.substr(0, arg.find('='))}))};
     }
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       a.positional.emplace_back(arg);
@@ -120,24 +120,24 @@ ParsedTest ParseTestArguments(int argc, char** args) {
           !o.value.empty() && o.value.find_first_not_of("0123456789") == std::string_view::npos;
       const std::string most = std::to_string(kMostJobs);
       if (digits && (!count.ok || count.value > kMostJobs)) {
-        return {a, UsageError("test", Fill(Tr("--jobs: \"%1\" er for mange (højst %2)"),
-                                           {o.value, most}))};
+        return {a, UsageError("test",
+                              Fill(Tr("--jobs: \"%1\" er for mange (højst %2)"), {o.value, most}))};
       }
       if (!count.ok || count.value == 0) {
-        return {a, UsageError("test", Fill(Tr("--jobs: \"%1\" er ikke et antal 1..%2"),
-                                           {o.value, most}))};
+        return {a, UsageError("test",
+                              Fill(Tr("--jobs: \"%1\" er ikke et antal 1..%2"), {o.value, most}))};
       }
       a.jobs = static_cast<unsigned>(count.value);
     } else if (const FileOption f = TakeFileOption(argc, args, i); f.option != nullptr) {
       i = f.value.next;
       if (f.value.result == OptionResult::MissingValue || f.value.value.empty()) {
-        return {a, UsageError("test", Fill(f.folder ? Tr("%1 mangler sin MAPPE")
-                                                    : Tr("%1 mangler sin FIL"),
-                                           {f.option}))};
+        return {a, UsageError("test",
+                              Fill(f.folder ? Tr("%1 mangler sin MAPPE") : Tr("%1 mangler sin FIL"),
+                                   {f.option}))};
       }
       if (f.folder && f.value.value == "-") {
-        return {a,
-                UsageError("test", Tr("--feedback skriver filer i en MAPPE, ikke på standarduddata"))};
+        return {a, UsageError("test",
+                              Tr("--feedback skriver filer i en MAPPE, ikke på standarduddata"))};
       }
       *OutputOf(a, f.option) = f.value.value;
     } else {
@@ -161,9 +161,9 @@ ParsedTest ParseTestArguments(int argc, char** args) {
   } else if (std::count(a.positional.begin(), a.positional.end(), "-") > 1) {
     parsed.error = UsageError("test", Tr("standardinddata (-) kan kun læses én gang"));
   } else if (onStandardOutput > 1) {
-    parsed.error = UsageError("test",
-                              Tr("kun én af --json, --csv -, --junit - og --gradescope - kan skrive "
-                                 "på standarduddata"));
+    parsed.error =
+        UsageError("test", Tr("kun én af --json, --csv -, --junit - og --gradescope - kan skrive "
+                              "på standarduddata"));
   }
   return parsed;
 }
@@ -313,7 +313,8 @@ bool AddFeedback(ReportFiles& batch, const std::string& folder,
       const TextRead old =
           existing.regular ? ReadTextArgument(files[i], kLargestCaseFile) : TextRead{};
       if (!old.ok || !IsFeedbackReport(old.text)) {
-        Complain("test", files[i] + ": " + Tr("findes og er ingen tilbagemelding; ikke overskrevet"));
+        Complain("test",
+                 files[i] + ": " + Tr("findes og er ingen tilbagemelding; ikke overskrevet"));
         all = false;
         continue;
       }

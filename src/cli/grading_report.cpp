@@ -187,7 +187,7 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   const std::string line = "  " + CaseTitle(c, options);
   const std::string scored =
       points ? Fill(c.points == 1 ? TrC("1", "%1 af %2 point") : Tr("%1 af %2 point"),
-                 {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
+                    {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
              : "";
   if (Concealed(c, options)) {
     const std::string note =
@@ -198,7 +198,9 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   if (c.hidden) notes = Tr("skjult");
   if (points) notes += (notes.empty() ? "" : ", ") + scored;
   if (options.verbose) {
-    notes += (notes.empty() ? "" : ", ") + Fill((r.steps == 1 ? TrC("1", "%1 skridt") : Tr("%1 skridt")), {std::to_string(r.steps)});
+    notes +=
+        (notes.empty() ? "" : ", ") +
+        Fill((r.steps == 1 ? TrC("1", "%1 skridt") : Tr("%1 skridt")), {std::to_string(r.steps)});
   }
   const std::string text =
       line + (notes.empty() ? "" : " (" + notes + ")") + ": " + VerdictText(c, r);
@@ -269,9 +271,10 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
   for (const ProgramReport& r : reports) {
     // A backslash of the name doubled, as in JSON and CSV: "a\\x09" is not a tab's "a\x09".
     const std::string name = ShownName(r.name);
-    const std::string score =
-        points ? ", " + Fill(MaxScore(cases) == 1 ? TrC("1", "%1 af %2 point") : Tr("%1 af %2 point"),
-                           {std::to_string(r.score), most}) : "";
+    const std::string score = points ? ", " + Fill(MaxScore(cases) == 1 ? TrC("1", "%1 af %2 point")
+                                                                        : Tr("%1 af %2 point"),
+                                                   {std::to_string(r.score), most})
+                                     : "";
     if (r.status != ProgramStatus::Graded) {
       out += name + ": " + Fill(Tr("%1 af %2 bestået"), {"0", total}) + score + " (" +
              Shown(r.problem) + ")\n";
@@ -280,7 +283,9 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
       }
       if (r.assemblerErrors.size() > kAssemblerLinesShown) {
         out += "  " +
-               Fill((r.assemblerErrors.size() - kAssemblerLinesShown == 1 ? TrC("1", "... og %1 fejl mere") : Tr("... og %1 fejl mere")),
+               Fill((r.assemblerErrors.size() - kAssemblerLinesShown == 1
+                         ? TrC("1", "... og %1 fejl mere")
+                         : Tr("... og %1 fejl mere")),
                     {std::to_string(r.assemblerErrors.size() - kAssemblerLinesShown)}) +
                "\n";
       }
@@ -294,8 +299,8 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
     }
   }
   for (const std::string& name : skipped) {
-    out += ShownName(name) + ": " + Tr("sprunget over (hverken programfil *.KVR eller kilde *.kvs)") +
-           "\n";
+    out += ShownName(name) + ": " +
+           Tr("sprunget over (hverken programfil *.KVR eller kilde *.kvs)") + "\n";
   }
   const GradingTotals totals = CountCases(reports, cases.size());
   out += Fill(Tr("%1 bestået, %2 fejlet"),
@@ -435,11 +440,10 @@ std::string GradescopeReport(const ProgramReport& report, const std::vector<Test
   ReportOptions options;
   options.forStudents = true;
   const bool graded = report.status == ProgramStatus::Graded;
-  std::string summary =
-      Shown(ShownName(report.name) + ": " +
-            Fill(Tr("%1 af %2 bestået"),
-                 {std::to_string(report.passed), std::to_string(cases.size())}) +
-            (graded ? "" : " (" + report.problem + ")"));
+  std::string summary = Shown(
+      ShownName(report.name) + ": " +
+      Fill(Tr("%1 af %2 bestået"), {std::to_string(report.passed), std::to_string(cases.size())}) +
+      (graded ? "" : " (" + report.problem + ")"));
   for (size_t i = 0; i < report.assemblerErrors.size() && i < kAssemblerLinesShown; ++i) {
     summary += "\n" + Shown(report.assemblerErrors[i]);
   }
@@ -453,7 +457,8 @@ std::string GradescopeReport(const ProgramReport& report, const std::vector<Test
     if (!graded) {
       output = report.problem;
     } else if (Concealed(c, options)) {
-      output = std::string(passed ? Tr("bestået") : Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")";
+      output =
+          std::string(passed ? Tr("bestået") : Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")";
     } else {
       output = VerdictText(c, report.results[i]);
     }

@@ -30,12 +30,18 @@ std::string NoteOfCutRun(const RecordedRun& run) {
                 {std::to_string(kMostRecordedSteps), steps});
   }
   if (run.end == RecordedEnd::InputAborted) {
-    return Fill((run.steps == 1 ? TrC("1", "IND afbrudt med ESC efter %1 skridt") : Tr("IND afbrudt med ESC efter %1 skridt")), {steps});
+    return Fill((run.steps == 1 ? TrC("1", "IND afbrudt med ESC efter %1 skridt")
+                                : Tr("IND afbrudt med ESC efter %1 skridt")),
+                {steps});
   }
   if (run.end == RecordedEnd::Running) {
-    return Fill((run.steps == 1 ? TrC("1", "programmet kører stadig efter %1 skridt") : Tr("programmet kører stadig efter %1 skridt")), {steps});
+    return Fill((run.steps == 1 ? TrC("1", "programmet kører stadig efter %1 skridt")
+                                : Tr("programmet kører stadig efter %1 skridt")),
+                {steps});
   }
-  return Fill((run.steps == 1 ? TrC("1", "stoppet med ESC efter %1 skridt") : Tr("stoppet med ESC efter %1 skridt")), {steps});
+  return Fill((run.steps == 1 ? TrC("1", "stoppet med ESC efter %1 skridt")
+                              : Tr("stoppet med ESC efter %1 skridt")),
+              {steps});
 }
 
 }  // namespace

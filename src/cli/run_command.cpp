@@ -52,8 +52,8 @@ ParsedRun ParseRunArguments(int argc, char** args) {
     const std::string_view arg = args[i];
     if (!optionsEnded && arg.starts_with("--") && arg != "--" &&
         !NoteOption(given, arg.substr(0, arg.find('=')))) {
-      return {a, UsageError("run", Fill(Tr("%1 kan kun gives én gang"),
-                                        {arg.substr(0, arg.find('='))}))};
+      return {a, UsageError("run",
+                            Fill(Tr("%1 kan kun gives én gang"), {arg.substr(0, arg.find('='))}))};
     }
     if (optionsEnded) {
       // No option is read here.
@@ -84,8 +84,9 @@ ParsedRun ParseRunArguments(int argc, char** args) {
                                          StepLimitTooLarge())};
       }
       if (!count.ok) {
-        return {a, UsageError("run", Fill(Tr("--max-steps: \"%1\" er ikke et antal skridt (0 eller mere)"),
-                                          {o.value}))};
+        return {a, UsageError("run",
+                              Fill(Tr("--max-steps: \"%1\" er ikke et antal skridt (0 eller mere)"),
+                                   {o.value}))};
       }
       a.maxSteps = count.value;
       continue;
@@ -145,7 +146,8 @@ RunProgram ReadRunProgram(const std::string& argument) {
       for (const SourceError& e : read.assembly.errors) {
         std::fprintf(stderr, "%s\n", Shown(VisibleText(ErrorLine(argument, e))).c_str());
       }
-      Complain("run", Fill((read.assembly.errors.size() == 1 ? TrC("1", "%1 fejl i %2; intet kørt") : Tr("%1 fejl i %2; intet kørt")),
+      Complain("run", Fill((read.assembly.errors.size() == 1 ? TrC("1", "%1 fejl i %2; intet kørt")
+                                                             : Tr("%1 fejl i %2; intet kørt")),
                            {std::to_string(read.assembly.errors.size()), argument}));
       program.error = kExitFileProblem;
       return program;
@@ -187,10 +189,12 @@ int RefuseClashingOutputs(const RunArguments& a, const RunProgram& program) {
   // A file that standard input reads would be replaced under the reading.
   if (a.program == "-" || !a.inputGiven) {
     if (traceFile && IsStandardInputFile(a.trace)) {
-      return UsageError("run", Fill(Tr("--trace må ikke være filen på standardinddata: %1"), {a.trace}));
+      return UsageError("run",
+                        Fill(Tr("--trace må ikke være filen på standardinddata: %1"), {a.trace}));
     }
     if (!a.save.empty() && IsStandardInputFile(a.save)) {
-      return UsageError("run", Fill(Tr("--save må ikke være filen på standardinddata: %1"), {a.save}));
+      return UsageError("run",
+                        Fill(Tr("--save må ikke være filen på standardinddata: %1"), {a.save}));
     }
   }
   return 0;
@@ -217,15 +221,19 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
       }
       // In the words of `kviro test`: the IND's operand and the cell that holds it.
       const std::string text =
-          Fill((input.read == 1 ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)") : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
+          Fill((input.read == 1 ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)")
+                                : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
                {std::to_string(input.cell), std::to_string(input.at), std::to_string(input.read)}) +
-          (programOnInput ? Tr("; PROGRAM - kom fra standardinddata, så IND's tal gives med --input")
-                          : "");
+          (programOnInput
+               ? Tr("; PROGRAM - kom fra standardinddata, så IND's tal gives med --input")
+               : "");
       return {kExitInputRanOut, text, text};
     }
     case RunEnd::StepLimit: {
-      const std::string text = Fill((maxSteps == 1 ? TrC("1", "stoppet efter %1 skridt (--max-steps); %2") : Tr("stoppet efter %1 skridt (--max-steps); %2")),
-                                    {std::to_string(maxSteps), LoopWords(watched.loop)});
+      const std::string text =
+          Fill((maxSteps == 1 ? TrC("1", "stoppet efter %1 skridt (--max-steps); %2")
+                              : Tr("stoppet efter %1 skridt (--max-steps); %2")),
+               {std::to_string(maxSteps), LoopWords(watched.loop)});
       return {kExitStepLimit, text, text};
     }
     case RunEnd::Forbidden:  // a run forbids no instruction

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "cli/output_file.h"
-#include "core/value_formats.h"
 #include "core/texts.h"
+#include "core/value_formats.h"
 
 namespace kviro::cli {
 
@@ -259,8 +259,9 @@ WatchedRun RunTraced(MachineState& state, CommandLineIo& io, uint64_t maxSteps, 
   const TraceLayout layout = LayoutFor(maxSteps, labels);
   trace.stepWidth = layout.stepWidth;
   Emit(trace, io, HeaderLine(layout));
-  WriteTraceNote(trace, io,
-                 Fill(Tr("start med A = %1 og P = %2"), {std::to_string(state.A), TwoDigits(state.P)}));
+  WriteTraceNote(
+      trace, io,
+      Fill(Tr("start med A = %1 og P = %2"), {std::to_string(state.A), TwoDigits(state.P)}));
   TraceHooks hooks{io, trace, {}};
   BrentWatch watch(state);
   WatchedRun watched;
@@ -276,9 +277,10 @@ WatchedRun RunTraced(MachineState& state, CommandLineIo& io, uint64_t maxSteps, 
     const StepOutcome outcome = ExecuteStep(state, hooks);
     std::string lines = StepLine(layout, labels, result.steps, cell, word, state, hooks.effects);
     if (labels.dataLine[cell] != 0) {
-      lines += NoteLine(layout.stepWidth,
-                        Fill(Tr("celle %1 er data (linje %2 i kilden), men udføres som instruktion"),
-                             {TwoDigits(cell), std::to_string(labels.dataLine[cell])}));
+      lines +=
+          NoteLine(layout.stepWidth,
+                   Fill(Tr("celle %1 er data (linje %2 i kilden), men udføres som instruktion"),
+                        {TwoDigits(cell), std::to_string(labels.dataLine[cell])}));
     }
     if (cell == kMemoryCells - 1 && hooks.counterChanges == 1 && outcome == StepOutcome::Continue) {
       lines += NoteLine(layout.stepWidth, Tr("P løber forbi 99 og går videre i celle 00"));

@@ -227,9 +227,9 @@ struct Assembler {
   void Place(int line, int column, int opcode, const Operand& operand) {
     pendingLabels.clear();
     if (location >= kMemoryCells) {
-      Error(line, column,
-            Fill(Tr("mere end 100 celler (intet plads til adresse %1)"),
-                 {std::to_string(location)}));
+      Error(
+          line, column,
+          Fill(Tr("mere end 100 celler (intet plads til adresse %1)"), {std::to_string(location)}));
       return;
     }
     if (out.placedLine[location] != 0) {
@@ -346,7 +346,8 @@ struct Assembler {
       }
       const long long address = NumberValue(tokens[end].text);
       if (address < 0 || address >= kMemoryCells) {
-        Error(number, tokens[end].column, Fill(Tr("adresse uden for 0..99: %1"), {tokens[end].text}));
+        Error(number, tokens[end].column,
+              Fill(Tr("adresse uden for 0..99: %1"), {tokens[end].text}));
         return;
       }
       location = static_cast<int>(address);
@@ -361,7 +362,8 @@ struct Assembler {
       }
       const long long address = NumberValue(tokens[end].text);
       if (address < 0 || address >= kMemoryCells) {
-        Error(number, tokens[end].column, Fill(Tr("adresse uden for 0..99: %1"), {tokens[end].text}));
+        Error(number, tokens[end].column,
+              Fill(Tr("adresse uden for 0..99: %1"), {tokens[end].text}));
         return;
       }
       DefineLabel(number, first, static_cast<int>(address));
@@ -381,7 +383,8 @@ struct Assembler {
           return;
         }
         if (setAt != 0) {
-          Error(number, first.column, Fill(Tr("P er allerede sat i linje %1"), {std::to_string(setAt)}));
+          Error(number, first.column,
+                Fill(Tr("P er allerede sat i linje %1"), {std::to_string(setAt)}));
         } else {
           setAt = number;
           programCounterColumn = value->token.column;
@@ -395,7 +398,8 @@ struct Assembler {
         const Token& value = tokens[end];
         ++end;
         if (setAt != 0) {
-          Error(number, first.column, Fill(Tr("A er allerede sat i linje %1"), {std::to_string(setAt)}));
+          Error(number, first.column,
+                Fill(Tr("A er allerede sat i linje %1"), {std::to_string(setAt)}));
         } else {
           setAt = number;
           const long long a = NumberValue(value.text);
@@ -428,7 +432,8 @@ struct Assembler {
       return;
     }
     if (end < tokens.size()) {
-      Error(number, tokens[end].column, Fill(Tr("uventet \"%1\" efter sætningen"), {tokens[end].text}));
+      Error(number, tokens[end].column,
+            Fill(Tr("uventet \"%1\" efter sætningen"), {tokens[end].text}));
     }
   }
 
@@ -447,10 +452,10 @@ struct Assembler {
     if (found == labels.end()) {
       // A line with an error that holds the name may be the one meant to define it.
       const auto broken = namesOnBrokenLines.find(LabelKey(token.text));
-      const std::string cause =
-          broken == namesOnBrokenLines.end()
-              ? ""
-              : Fill(Tr(" (måske på grund af fejlen i linje %1)"), {std::to_string(broken->second)});
+      const std::string cause = broken == namesOnBrokenLines.end()
+                                    ? ""
+                                    : Fill(Tr(" (måske på grund af fejlen i linje %1)"),
+                                           {std::to_string(broken->second)});
       Error(line, token.column, Fill(Tr("udefineret etiket \"%1\""), {token.text}) + cause, true);
       return std::nullopt;
     }
@@ -509,17 +514,15 @@ struct Assembler {
   void Check() {
     const CodeReach reach = ReachFromP(out.state);
     if (!reach.stopReached) {
-      out.warnings.push_back(
-          {programCounterLine, programCounterColumn,
-           Fill(Tr("advarsel: ingen STOP kan nås fra P (celle %1)"),
-                {std::to_string(out.state.P)})});
+      out.warnings.push_back({programCounterLine, programCounterColumn,
+                              Fill(Tr("advarsel: ingen STOP kan nås fra P (celle %1)"),
+                                   {std::to_string(out.state.P)})});
     }
     for (int cell = 0; cell < kMemoryCells; ++cell) {
       if (reach.code[cell] && out.use[cell] == CellUse::Data) {
-        out.warnings.push_back(
-            {out.placedLine[cell], placedColumn[cell],
-             Fill(Tr("advarsel: data i celle %1 kan nås som instruktion fra P"),
-                  {std::to_string(cell)})});
+        out.warnings.push_back({out.placedLine[cell], placedColumn[cell],
+                                Fill(Tr("advarsel: data i celle %1 kan nås som instruktion fra P"),
+                                     {std::to_string(cell)})});
       }
     }
   }

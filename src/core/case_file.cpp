@@ -152,8 +152,7 @@ struct StateItems {
 
 // Adds an "A=" or "@C=" item to a side (the side expected after the run, or the one set before
 // it); the error for a second one of the same, else "".
-std::string AddStateItem(StateItems& side, const Item& item, std::string_view word,
-                         bool expected) {
+std::string AddStateItem(StateItems& side, const Item& item, std::string_view word, bool expected) {
   if (item.kind == ItemKind::Accumulator) {
     if (side.hasA) {
       return Fill(expected ? Tr("\"%1\": A er allerede ventet i tilfældet")
@@ -269,10 +268,13 @@ std::string LimitText(const CaseResult& r) {
   const std::string loop =
       LoopWords({r.loop ? LoopCheck::Loop : LoopCheck::NoLoopFound, r.loopPeriod});
   if (r.loop && r.steps < r.maxSteps) {
-    return Fill((r.steps == 1 ? TrC("1", "stoppet efter %1 skridt, før grænsen på %2: %3") : Tr("stoppet efter %1 skridt, før grænsen på %2: %3")),
+    return Fill((r.steps == 1 ? TrC("1", "stoppet efter %1 skridt, før grænsen på %2: %3")
+                              : Tr("stoppet efter %1 skridt, før grænsen på %2: %3")),
                 {std::to_string(r.steps), limit, loop});
   }
-  return Fill((r.maxSteps == 1 ? TrC("1", "stoppet ved grænsen på %1 skridt; %2") : Tr("stoppet ved grænsen på %1 skridt; %2")), {limit, loop});
+  return Fill((r.maxSteps == 1 ? TrC("1", "stoppet ved grænsen på %1 skridt; %2")
+                               : Tr("stoppet ved grænsen på %1 skridt; %2")),
+              {limit, loop});
 }
 
 // Whether a text is one or more digits and nothing else.
@@ -375,7 +377,8 @@ CaseFile ParseCases(std::string_view text) {
     const bool hidden = all[0].text == "hidden";
     if (hidden) {
       if (all.size() == 1) {
-        file.errors.push_back({number, all[0].column, Tr("\"hidden\" skal følges af et testtilfælde")});
+        file.errors.push_back(
+            {number, all[0].column, Tr("\"hidden\" skal følges af et testtilfælde")});
         continue;
       }
       first = 1;
@@ -407,10 +410,9 @@ CaseFile ParseCases(std::string_view text) {
       const std::string hint = MinusHint(all[1].text);
       if (keyword == "points") {
         if (!IsDigitsOnly(all[1].text) || !count.ok || count.value > kMostPoints) {
-          file.errors.push_back(
-              {number, all[1].column,
-               Fill(Tr("\"%1\" er ikke et antal point 0..%2"),
-                    {shown, std::to_string(kMostPoints)})});
+          file.errors.push_back({number, all[1].column,
+                                 Fill(Tr("\"%1\" er ikke et antal point 0..%2"),
+                                      {shown, std::to_string(kMostPoints)})});
           continue;
         }
         points = static_cast<int>(count.value);
@@ -431,12 +433,14 @@ CaseFile ParseCases(std::string_view text) {
     const size_t casesFrom = all[first].offset;
     const size_t arrow = line.find("->", casesFrom);
     if (arrow == std::string_view::npos) {
-      file.errors.push_back({number, all[first].column, Tr("mangler \"->\" mellem input og output")});
+      file.errors.push_back(
+          {number, all[first].column, Tr("mangler \"->\" mellem input og output")});
       continue;
     }
     TestCase c;
     c.line = number;
-    c.name = comment.empty() ? Fill(Tr("linje %1"), {std::to_string(number)}) : std::string(comment);
+    c.name =
+        comment.empty() ? Fill(Tr("linje %1"), {std::to_string(number)}) : std::string(comment);
     c.hidden = hidden;
     c.maxSteps = maxSteps;
     c.points = points;
@@ -453,8 +457,7 @@ CaseFile ParseCases(std::string_view text) {
         error(w.column, item.error);
       } else if (item.kind == ItemKind::Number) {
         c.inputs.push_back(item.value);
-      } else if (const std::string e = AddStateItem(before, item, w.text, false);
-                 !e.empty()) {
+      } else if (const std::string e = AddStateItem(before, item, w.text, false); !e.empty()) {
         error(w.column, e);
       }
     }
@@ -485,8 +488,7 @@ CaseFile ParseCases(std::string_view text) {
         error(w.column, item.error);
       } else if (item.kind == ItemKind::Number) {
         c.expected.push_back(item.value);
-      } else if (const std::string e = AddStateItem(after, item, w.text, true);
-                 !e.empty()) {
+      } else if (const std::string e = AddStateItem(after, item, w.text, true); !e.empty()) {
         error(w.column, e);
       }
     }
@@ -570,21 +572,27 @@ std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
       return Fill(Tr("rigtigt output, men forkert indhold efter kørslen: %1"),
                   {StateDifferences(testCase, result)});
     case Verdict::InputRanOut:
-      return Fill((testCase.inputs.size() == 1 ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)") : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
+      return Fill((testCase.inputs.size() == 1
+                       ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)")
+                       : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
                   {std::to_string(result.inputCell), std::to_string(result.inputAt),
                    std::to_string(testCase.inputs.size())});
     case Verdict::InputLeftOver:
-      return Fill((result.inputsLeft == 1 ? TrC("1", "for meget input: %1 tal blev ikke læst") : Tr("for meget input: %1 tal blev ikke læst")),
+      return Fill((result.inputsLeft == 1 ? TrC("1", "for meget input: %1 tal blev ikke læst")
+                                          : Tr("for meget input: %1 tal blev ikke læst")),
                   {std::to_string(result.inputsLeft)});
     case Verdict::UnexpectedDivision:
       return Fill(Tr("division med 0, som ikke var ventet (output før: %1)"),
                   {OutputsText(result.actual, false, result.actualCut)});
     case Verdict::StepLimit: {
       const std::string state = StateDifferences(testCase, result);
-      return Fill(Tr("%1; output indtil da: %2 (ventede %3)"), {LimitText(result), actual, expected}) +
+      return Fill(Tr("%1; output indtil da: %2 (ventede %3)"),
+                  {LimitText(result), actual, expected}) +
              (state.empty() ? "" : Fill(Tr("; ved grænsen %1"), {state})) +
              (result.inputsLeft > 0
-                  ? Fill((result.inputsLeft == 1 ? TrC("1", "; %1 tal blev ikke læst") : Tr("; %1 tal blev ikke læst")), {std::to_string(result.inputsLeft)})
+                  ? Fill((result.inputsLeft == 1 ? TrC("1", "; %1 tal blev ikke læst")
+                                                 : Tr("; %1 tal blev ikke læst")),
+                         {std::to_string(result.inputsLeft)})
                   : "");
     }
     case Verdict::ForbiddenInstruction:

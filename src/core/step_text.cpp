@@ -82,8 +82,9 @@ std::string DescribeStep(const MachineState& before, const MachineState& after,
       return head + Fill(a == 0 ? Tr("A er %1, P = %2") : Tr("A er %1, ikke 0, P = %2"),
                          {std::to_string(a), next});
     case Opcode::Hneg:
-      return head + Fill(a < 0 ? Tr("A er %1, negativ, P = %2") : Tr("A er %1, ikke negativ, P = %2"),
-                         {std::to_string(a), next});
+      return head +
+             Fill(a < 0 ? Tr("A er %1, negativ, P = %2") : Tr("A er %1, ikke negativ, P = %2"),
+                  {std::to_string(a), next});
   }
   return head;
 }
