@@ -129,7 +129,9 @@ TEST_F(CliEnglish, TheCsvTableKeepsItsHeaderAndCodesAndChangesOnlyItsTexts) {
     const std::vector<std::string> da = CsvFields(danish[row]);
     ASSERT_EQ(en.size(), da.size()) << english[row];
     for (size_t i = 0; i < en.size(); ++i) {
-      if (i != message) EXPECT_EQ(en[i], da[i]) << english[row] << "\n" << danish[row];
+      if (i != message) {
+        EXPECT_EQ(en[i], da[i]) << english[row] << "\n" << danish[row];
+      }
     }
   }
   EXPECT_EQ(CsvFields(english[1])[message], "input ran out at IND 11 in cell 1 (after 1 number)");
