@@ -1,5 +1,6 @@
-// Whole screens against reference files in tests/golden: text and colours of all 80x25 cells
-// in the form the harness prints them. On a difference the rows that differ are printed and the
+// Whole screens against reference files in tests/golden (the Danish screens) and
+// tests/golden/en (the same screens in English): text and colours of all 80x25 cells in the form
+// the harness prints them. On a difference the rows that differ are printed and the
 // actual screen is kept in the build folder (golden-actual/) for a side-by-side diff; after a
 // reviewed change KVIRO_UPDATE_GOLDEN=1 writes the actual screens as the new references.
 #include <cstdlib>
@@ -35,7 +36,8 @@ fs::path ActualFolder() {
   return (error ? fs::current_path() : program.parent_path()) / "golden-actual";
 }
 
-// Compares the screen shown now with the reference file of that name.
+// Compares the screen shown now with the reference file of that name ("en/workbench" for one in
+// tests/golden/en).
 ::testing::AssertionResult MatchesGolden(const std::string& name) {
   const char* source = std::getenv("KVIRO_SOURCE_DIR");
   if (source == nullptr) return ::testing::AssertionFailure() << "KVIRO_SOURCE_DIR is not set";
@@ -84,6 +86,32 @@ TEST(GoldenScreens, QuitQuestionOverTheHelpPanel) {
 TEST(GoldenScreens, TitlePage) {
   RunScriptFromTitle(KeyScript());
   EXPECT_TRUE(MatchesGolden("title_page"));
+}
+
+// The same screens with English chosen.
+class GoldenScreensInEnglish : public ::testing::Test {
+ protected:
+  const InEnglish english_;
+};
+
+TEST_F(GoldenScreensInEnglish, WorkbenchAtStartUp) {
+  RunScript(KeyScript());
+  EXPECT_TRUE(MatchesGolden("en/workbench"));
+}
+
+TEST_F(GoldenScreensInEnglish, HelpPanel) {
+  RunScript(KeyScript().Ext(kScanF1));
+  EXPECT_TRUE(MatchesGolden("en/help_panel"));
+}
+
+TEST_F(GoldenScreensInEnglish, QuitQuestionOverTheHelpPanel) {
+  RunScript(KeyScript().Ext(kScanF1).Esc());
+  EXPECT_TRUE(MatchesGolden("en/dialog_over_help"));
+}
+
+TEST_F(GoldenScreensInEnglish, TitlePage) {
+  RunScriptFromTitle(KeyScript());
+  EXPECT_TRUE(MatchesGolden("en/title_page"));
 }
 
 // A directory of its own with a few program files, shown under a fixed name.

@@ -6,8 +6,9 @@ import { FOLDER, LARGEST_FILE, isFolder, namesIn } from './files.js';
 import { hasExport } from './wasm_calls.js';
 import { readCases, checkProgram } from './grading.js';
 import { currentFile } from './file_list.js';
-import { programUrl } from './program_link.js';
+import { FetchProblem, fetchProblem, programUrl } from './program_link.js';
 import { showProblem } from './messages.js';
+import { fill, fillParts, tr } from './texts.js';
 
 const EXAMPLES = '/examples'; // the page's examples in the module's own file system
 
@@ -36,7 +37,7 @@ function listChoices(selected = null) {
   }
   for (const name of casesIn(EXAMPLES)) {
     choices.set('example:' + name, {
-      kind: 'example', name, label: 'eksempel: ' + name,
+      kind: 'example', name, label: fill(tr('eksempel: %1'), name),
       bytes: () => app.Module.FS.readFile(EXAMPLES + '/' + name),
     });
   }
@@ -53,7 +54,7 @@ function listChoices(selected = null) {
 // A case file given by an upload or the link, chosen at once.
 function giveCases(kind, name, bytes) {
   const value = kind + ':' + name;
-  choices.set(value, { kind: 'given', name, label: (kind === 'link' ? 'link: ' : 'upload: ') + name, bytes: () => bytes });
+  choices.set(value, { kind: 'given', name, label: fill(kind === 'link' ? tr('link: %1') : tr('upload: %1'), name), bytes: () => bytes });
   listChoices(value);
 }
 
@@ -74,17 +75,17 @@ function showResult(result) {
   const program = result.programs[0];
   const rows = [];
   const head = document.createElement('tr');
-  for (const title of ['Linje', 'Input', 'Ventet', 'Fik', 'Dom']) head.append(cell(title, 'th'));
+  for (const title of [tr('Linje'), tr('Input'), tr('Ventet'), tr('Fik'), tr('Dom')]) head.append(cell(title, 'th'));
   rows.push(head);
   for (const c of program.cases || []) {
     const row = document.createElement('tr');
     row.className = c.passed ? 'passed' : 'failed';
     if (c.hidden) {
-      row.append(cell(String(c.line)), cell('skjult'), cell(''), cell(''),
-        cell(c.passed ? 'bestået' : 'fejlet'));
+      row.append(cell(String(c.line)), cell(tr('skjult')), cell(''), cell(''),
+        cell(c.passed ? tr('bestået') : tr('fejlet')));
     } else {
       row.append(cell(String(c.line)), cell(numbers(c.inputs)), cell(numbers(c.expected)),
-        cell(numbers(c.actual)), cell(c.passed ? 'bestået' : c.message));
+        cell(numbers(c.actual)), cell(c.passed ? tr('bestået') : c.message));
     }
     rows.push(row);
   }
@@ -92,7 +93,7 @@ function showResult(result) {
   $('check-table').hidden = !(program.cases || []).length;
   const summary = program.error
     ? program.program + ': ' + program.error
-    : program.program + ': ' + program.passed + ' af ' + program.total + ' bestået';
+    : fill(tr('%1: %2 af %3 bestået'), program.program, program.passed, program.total);
   $('check-status').textContent = summary;
 }
 
@@ -102,33 +103,33 @@ function checkClicked() {
   $('check-problems').replaceChildren();
   $('check-table').hidden = true;
   if (!choice) {
-    $('check-status').textContent = 'Vælg en fil med tilfælde først.';
+    $('check-status').textContent = tr('Vælg en fil med tilfælde først.');
     return;
   }
   let bytes;
   try {
     bytes = choice.bytes();
   } catch (e) {
-    $('check-status').textContent = 'Filen ' + choice.name + ' kan ikke læses.';
+    $('check-status').textContent = fill(tr('Filen %1 kan ikke læses.'), choice.name);
     listChoices();
     return;
   }
   const read = readCases(app.Module, choice.name, bytes);
   if (!read.ok) {
     $('check-problems').replaceChildren(...read.problems.map((line) => cell(line, 'li')));
-    $('check-status').textContent = 'Filen med tilfælde kan ikke bruges.';
+    $('check-status').textContent = tr('Filen med tilfælde kan ikke bruges.');
     return;
   }
   // The program is graded as it stands in memory: only between commands, never halfway
   // through a run or an input, where memory and registers are the run's own.
   if (!hasExport('kviro_at_main_menu') || !app.running || app.Module._kviro_at_main_menu() !== 1) {
-    $('check-status').textContent = 'Tjek kan kun bruges, når KVIRO venter i hovedmenuen.';
+    $('check-status').textContent = tr('Tjek kan kun bruges, når KVIRO venter i hovedmenuen.');
     return;
   }
   const path = currentFile();
   const result = checkProgram(app.Module, path ? path.slice(path.lastIndexOf('/') + 1) : '');
   if (!result) {
-    $('check-status').textContent = 'Programmet kunne ikke tjekkes.';
+    $('check-status').textContent = tr('Programmet kunne ikke tjekkes.');
     return;
   }
   showResult(result);
@@ -140,18 +141,17 @@ async function linkedCases() {
   const value = params.get('cases');
   const place = programUrl(value);
   if (place.error) {
-    showProblem('cases', 'Tilfældene ', { quoted: value }, ' hentes ikke (' + place.error + ').');
+    showProblem('cases', ...fillParts(tr('Tilfældene %1 hentes ikke (%2).'), { quoted: value }, place.error));
     return;
   }
   try {
     const answer = await fetch(place.url.href, { redirect: 'error', credentials: 'same-origin' });
-    if (!answer.ok) throw new Error('fejl ' + answer.status);
+    if (!answer.ok) throw new FetchProblem(answer.status);
     const bytes = new Uint8Array(await answer.arrayBuffer());
-    if (bytes.length > LARGEST_FILE) throw new Error('for stort');
+    if (bytes.length > LARGEST_FILE) throw new FetchProblem(0);
     giveCases('link', place.name, bytes);
   } catch (e) {
-    const why = e && /^(fejl \d+|for stort)$/.test(e.message) ? e.message : 'findes ikke';
-    showProblem('cases', 'Tilfældene ', { quoted: value }, ' kunne ikke hentes (' + why + ').');
+    showProblem('cases', ...fillParts(tr('Tilfældene %1 kunne ikke hentes (%2).'), { quoted: value }, fetchProblem(e)));
   }
 }
 
@@ -166,14 +166,14 @@ export async function wireCheckPanel() {
     const input = $('check-upload-input');
     for (const file of Array.from(input.files || [])) {
       if (file.size > LARGEST_FILE) {
-        $('check-status').textContent = 'Filen ' + file.name + ' er for stor.';
+        $('check-status').textContent = fill(tr('Filen %1 er for stor.'), file.name);
         continue;
       }
       try {
         giveCases('upload', String(file.name), new Uint8Array(await file.arrayBuffer()));
-        $('check-status').textContent = 'Valgt: ' + file.name + '.';
+        $('check-status').textContent = fill(tr('Valgt: %1.'), file.name);
       } catch (e) {
-        $('check-status').textContent = 'Filen ' + file.name + ' kunne ikke læses.';
+        $('check-status').textContent = fill(tr('Filen %1 kunne ikke læses.'), file.name);
       }
     }
     input.value = '';

@@ -10,6 +10,7 @@ import { currentFile } from './file_list.js';
 import { fileStatus, showProblem, clearProblem } from './messages.js';
 import { downloadListing } from './print.js';
 import { takeOverClicked } from './tabs.js';
+import { fill, tr } from './texts.js';
 import { start, workUnsaved } from './workbench.js';
 import { storePending } from './store.js';
 
@@ -21,15 +22,15 @@ export function applySpeed() {
   if (text !== '') {
     if (!/^\d{1,7}$/.test(text) || Number(text) < 1 || Number(text) > 1000000) {
       field.setAttribute('aria-invalid', 'true');
-      $('speed-note').textContent = 'Skriv et helt tal fra 1 til 1000000, eller lad feltet stå tomt.';
+      $('speed-note').textContent = tr('Skriv et helt tal fra 1 til 1000000, eller lad feltet stå tomt.');
       return;
     }
     speed = Number(text);
   }
   field.removeAttribute('aria-invalid');
   $('speed-note').textContent = speed === 0
-    ? 'Tomt felt: så hurtigt som muligt. Et tal fra 1 til 1000000 viser hvert skridt.'
-    : 'Run viser hvert skridt med ' + speed + ' instruktioner pr. sekund.';
+    ? tr('Tomt felt: så hurtigt som muligt. Et tal fra 1 til 1000000 viser hvert skridt.')
+    : fill(tr('Run viser hvert skridt med %1 instruktioner pr. sekund.'), speed);
   if (app.Module && typeof app.Module._kviro_set_speed === 'function') app.Module._kviro_set_speed(speed);
 }
 
@@ -40,7 +41,7 @@ async function goFullscreen() {
     await lockKeyboard();
     clearProblem('fullscreen');
   } catch (e) {
-    showProblem('fullscreen', 'Fuld skærm kan ikke bruges her.');
+    showProblem('fullscreen', tr('Fuld skærm kan ikke bruges her.'));
   }
   backToScreen();
 }
@@ -83,7 +84,8 @@ export function wireControls() {
     try {
       download(app.Module.FS.readFile(path), path.slice(path.lastIndexOf('/') + 1));
     } catch (e) {
-      fileStatus('Det aktuelle program kan ikke læses.');
+      fileStatus(tr('Det aktuelle program kan ikke læses.')
+);
     }
     backToScreen();
   });

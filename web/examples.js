@@ -8,6 +8,7 @@ import { crc32 } from './zip.js';
 import { sameName } from './names.js';
 import { scheduleSync } from './store.js';
 import { showProblem, clearProblem, fileStatus } from './messages.js';
+import { fill, tr } from './texts.js';
 
 const EXAMPLE_TEMP = FOLDER + '/.kviro-example'; // an example is written here, then renamed
 
@@ -84,7 +85,7 @@ export async function updateExamples() {
   const firstStart = !exists(MARKER);
   const examples = await hostExamples();
   if (examples === null) {
-    if (firstStart) showProblem('examples', 'Eksempelprogrammerne kunne ikke hentes; mappen starter uden dem.');
+    if (firstStart) showProblem('examples', tr('Eksempelprogrammerne kunne ikke hentes; mappen starter uden dem.'));
     return;
   }
   clearProblem('examples');
@@ -132,7 +133,8 @@ export async function updateExamples() {
     // kept in the module only: the next start compares again
   }
   if (!firstStart && arrived.length > 0) {
-    fileStatus('Nye eller ændrede eksempler i mappen: ' + arrived.join(', ') + '.');
+    fileStatus(fill(tr('Nye eller ændrede eksempler i mappen: %1.'), arrived.join(', ')));
+
   }
   scheduleSync();
 }

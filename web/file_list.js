@@ -5,6 +5,7 @@ import { FOLDER, exists, isFolder, folderFiles } from './files.js';
 import { download } from './downloads.js';
 import { backToScreen } from './keys.js';
 import { fileStatus } from './messages.js';
+import { fill, tr } from './texts.js';
 
 // More buttons for a file's line: functions of its name that give a button or null.
 export const fileActions = [];
@@ -29,16 +30,16 @@ export function refreshFileList(force = false) {
     name.title = file.name;
     const size = document.createElement('span');
     size.className = 'file-size';
-    size.textContent = file.size + ' byte';
+    size.textContent = fill(tr('%1 byte'), file.size);
     const button = document.createElement('button');
     button.type = 'button';
-    button.textContent = 'Download';
-    button.setAttribute('aria-label', 'Download ' + file.name);
+    button.textContent = tr('Download');
+    button.setAttribute('aria-label', fill(tr('Download %1'), file.name));
     button.addEventListener('click', () => {
       try {
         download(app.Module.FS.readFile(FOLDER + '/' + file.name), file.name);
       } catch (e) {
-        fileStatus('Filen ' + file.name + ' kan ikke læses.');
+        fileStatus(fill(tr('Filen %1 kan ikke læses.'), file.name));
         refreshFileList();
       }
       backToScreen();
@@ -52,7 +53,7 @@ export function refreshFileList(force = false) {
   }
   if (items.length === 0) {
     const empty = document.createElement('li');
-    empty.textContent = 'Mappen er tom.';
+    empty.textContent = tr('Mappen er tom.');
     items.push(empty);
   }
   list.replaceChildren(...items);
@@ -76,7 +77,8 @@ export function updateCurrentFile() {
   const there = path !== '' && exists(path) && !isFolder(path);
   button.disabled = !there;
   const text = there
-    ? 'Download det aktuelle program (' + path.slice(path.lastIndexOf('/') + 1) + ')'
-    : 'Download det aktuelle program';
+    ? fill(tr('Download det aktuelle program (%1)'), path.slice(path.lastIndexOf('/') + 1))
+    : tr('Download det aktuelle program');
+
   if (button.textContent !== text) button.textContent = text;
 }

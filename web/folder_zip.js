@@ -5,8 +5,12 @@ import { writeZip, entryPath } from './zip.js';
 import { download } from './downloads.js';
 import { backToScreen } from './keys.js';
 import { fileStatus } from './messages.js';
+import { fill, fillParts, tr } from './texts.js';
 
-const ZIP_NAME = 'KVIRO-mappe.zip'; // the download's name
+// The download's name.
+function zipName() {
+  return tr('KVIRO-mappe.zip');
+}
 
 // The files under a folder of the module as zip entries named by their path inside the
 // folder; the page's own hidden files are left out, and names a zip file cannot hold are
@@ -42,13 +46,16 @@ export async function downloadFolder() {
   const skipped = [];
   try {
     folderEntries(FOLDER, '', entries, skipped);
-    download(await writeZip(entries, { compress: true }), ZIP_NAME);
+    download(await writeZip(entries, { compress: true }), zipName());
   } catch (e) {
-    fileStatus('Mappen kunne ikke pakkes som zip-fil (' + (e && e.message ? e.message : 'fejl') + ').');
+    fileStatus(fill(tr('Mappen kunne ikke pakkes som zip-fil (%1).'), e && e.message ? e.message : tr('fejl')));
     return;
   }
-  const parts = [ZIP_NAME + ' holder ' + entries.length + (entries.length === 1 ? ' fil' : ' filer') + ' fra mappen.'];
-  for (const name of skipped) parts.push(' Ikke med (navnet kan ikke stå i en zip-fil): ', { quoted: name });
+  const parts = [entries.length === 1
+    ? fill(tr('%1 holder 1 fil fra mappen.'), zipName())
+    : fill(tr('%1 holder %2 filer fra mappen.'), zipName(), entries.length)];
+  for (const name of skipped) parts.push(...fillParts(tr(' Ikke med (navnet kan ikke stå i en zip-fil): %1'), { quoted: name }));
+
   fileStatus(...parts);
 }
 

@@ -11,7 +11,6 @@ const MOST_FILE_BYTES = 2 * 1024 * 1024; // a hand-in larger than this is not re
 const MOST_FILES = 5000; // hand-ins read at most
 const MOST_TOTAL_BYTES = 64 * 1024 * 1024; // all hand-ins together, read at most
 const MOST_CASES_BYTES = 4 * 1024 * 1024 + 1; // enough for the module to say it is too large
-const FALLBACK_FOLDER = 'afleveringer'; // the folder of a zip file without a name of its own
 
 const $ = (id) => document.getElementById(id);
 
@@ -24,6 +23,11 @@ const grading = {
   gradings: 0, // classes graded since the page opened
   lastMs: 0, // how long the last grading took
 };
+
+// The folder of a zip file without a name of its own.
+function fallbackFolder() {
+  return tr('afleveringer');
+}
 
 // Shows a problem of the page (or hides the line with '').
 function showProblem(text) {
@@ -124,7 +128,7 @@ async function handInsFromZip(file, notes) {
   const paths = read.files.map((f) => f.path);
   const top = paths.length && paths[0].includes('/') ? paths[0].split('/')[0] : null;
   const oneFolder = top !== null && paths.every((p) => p.startsWith(top + '/'));
-  const root = oneFolder ? '' : (cleanName(file.name.replace(/\.zip$/i, '')) || FALLBACK_FOLDER) + '/';
+  const root = oneFolder ? '' : (cleanName(file.name.replace(/\.zip$/i, '')) || fallbackFolder()) + '/';
   const entries = read.files.map((f) => ({ path: root + f.path, file: new Blob([f.bytes]) }));
   return handInsFromFolder(entries, notes);
 }
@@ -344,12 +348,12 @@ function wire() {
   window.addEventListener('dragover', (event) => event.preventDefault());
   window.addEventListener('drop', (event) => event.preventDefault());
   const offers = [
-    ['download-csv', REPORT.csv, 'rapport.csv'],
-    ['download-json', REPORT.json, 'rapport.json'],
-    ['download-text', REPORT.text, 'rapport.txt'],
-    ['download-student-csv', REPORT.studentCsv, 'elever.csv'],
-    ['download-student-json', REPORT.studentJson, 'elever.json'],
-    ['download-student-text', REPORT.studentText, 'elever.txt'],
+    ['download-csv', REPORT.csv, tr('rapport') + '.csv'],
+    ['download-json', REPORT.json, tr('rapport') + '.json'],
+    ['download-text', REPORT.text, tr('rapport') + '.txt'],
+    ['download-student-csv', REPORT.studentCsv, tr('elever') + '.csv'],
+    ['download-student-json', REPORT.studentJson, tr('elever') + '.json'],
+    ['download-student-text', REPORT.studentText, tr('elever') + '.txt'],
   ];
   for (const [id, form, suffix] of offers) $(id).addEventListener('click', () => offer(form, suffix));
 }

@@ -4,6 +4,7 @@ import { $, app, takingKeys } from './state.js';
 import { wakeAudio } from './bell.js';
 import { showProblem, clearProblem } from './messages.js';
 import { wasmTexts, wasmTextRoom, wasmTextWithLength } from './wasm_text.js';
+import { tr } from './texts.js';
 
 const canvas = $('screen');
 
@@ -170,7 +171,8 @@ function onPaste(event) {
   for (const piece of pastePieces(text)) {
     const [at, length] = wasmTextWithLength(app.Module, piece);
     if (app.Module._kviro_paste(at, length) !== 1) {
-      showProblem('paste', 'Den indsatte tekst var for lang; kun dens begyndelse blev skrevet.');
+      showProblem('paste', tr('Den indsatte tekst var for lang; kun dens begyndelse blev skrevet.')
+);
       return;
     }
   }

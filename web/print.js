@@ -4,6 +4,7 @@ import { $, app } from './state.js';
 import { cp865Text } from './code_page.js';
 import { download } from './downloads.js';
 import { scheduleSync } from './store.js';
+import { fill, tr } from './texts.js';
 
 const LISTING_HEADER = '\r\n      KVIRO  DECIMAL '; // how every printed listing begins
 
@@ -19,7 +20,7 @@ export function printed(path) {
     bytes = app.Module.FS.readFile(name);
   } catch (e) {
     $('listing').hidden = false;
-    $('listing-status').textContent = 'Udskriften ' + name + ' kan ikke læses.';
+    $('listing-status').textContent = fill(tr('Udskriften %1 kan ikke læses.'), name);
     return;
   }
   const header = Array.from(LISTING_HEADER, (c) => c.charCodeAt(0));
@@ -37,7 +38,8 @@ export function printed(path) {
   $('print-area').textContent = cp865Text(listingBytes).replace(/\r\n/g, '\n');
   $('listing').hidden = false;
   $('listing-status').textContent =
-    'Lageret er udskrevet til ' + listingName + ' i mappen og sendt til browserens udskrift.';
+    fill(tr('Lageret er udskrevet til %1 i mappen og sendt til browserens udskrift.'), listingName);
+
   scheduleSync();
   setTimeout(() => window.print(), 0);
 }

@@ -4,6 +4,7 @@ import { app, params } from './state.js';
 import { LARGEST_FILE, exists } from './files.js';
 import { cleanName } from './downloads.js';
 import { showProblem } from './messages.js';
+import { fill, fillParts, tr } from './texts.js';
 
 const PROGRAM_DIR = '/tmp/program'; // where a ?program= file is put for the start
 
@@ -27,34 +28,48 @@ function fullyDecoded(value) {
 // Why a ?program= value is refused, or where it leads: a same-origin path inside the page's
 // folder, fetched as the decoded path (each part encoded once), and the file's name.
 export function programUrl(value) {
-  if (value.length === 0 || value.length > 512) return { error: 'tom eller for lang' };
+  if (value.length === 0 || value.length > 512) return { error: tr('tom eller for lang') };
   const path = fullyDecoded(value);
-  if (path === null) return { error: 'ugyldig sti' };
-  if (/[\u0000-\u001f\u007f-\u009f\\]/.test(path)) return { error: 'ugyldige tegn' };
+  if (path === null) return { error: tr('ugyldig sti') };
+  if (/[\u0000-\u001f\u007f-\u009f\\]/.test(path)) return { error: tr('ugyldige tegn') };
   if (/^[A-Za-z][A-Za-z0-9+.-]*:/.test(path) || path.startsWith('/')) {
-    return { error: 'kun stier i sidens egen mappe' };
+    return { error: tr('kun stier i sidens egen mappe') };
   }
-  if (/[?#]/.test(path)) return { error: 'ugyldige tegn' };
+  if (/[?#]/.test(path)) return { error: tr('ugyldige tegn') };
   const parts = path.split('/');
   // A folder is no program; nor does a path lead up or stay where it is.
   if (parts.some((part) => part === '.' || part === '..') || parts[parts.length - 1] === '') {
-    return { error: 'kun stier i sidens egen mappe' };
+    return { error: tr('kun stier i sidens egen mappe') };
   }
-  if (parts.some((part) => part === '')) return { error: 'ugyldig sti' };
+  if (parts.some((part) => part === '')) return { error: tr('ugyldig sti') };
   let url;
   try {
     url = new URL(parts.map(encodeURIComponent).join('/'), location.href);
   } catch (e) {
-    return { error: 'ugyldig sti' };
+    return { error: tr('ugyldig sti') };
   }
   const folder = location.pathname.slice(0, location.pathname.lastIndexOf('/') + 1);
   if (url.origin !== location.origin || url.protocol !== location.protocol ||
       !url.pathname.startsWith(folder) || url.pathname.endsWith('/')) {
-    return { error: 'kun stier i sidens egen mappe' };
+    return { error: tr('kun stier i sidens egen mappe') };
   }
   const name = cleanName(parts[parts.length - 1]);
-  if (name === '') return { error: 'ugyldig sti' };
+  if (name === '') return { error: tr('ugyldig sti') };
   return { url, name };
+}
+
+// A fetch of the page's own folder that failed: the server's status, or 0 for a file too large.
+export class FetchProblem extends Error {
+  constructor(status) {
+    super(status ? 'status ' + status : 'too large');
+    this.status = status;
+  }
+}
+
+// Why a fetch failed, as a message says it.
+export function fetchProblem(error) {
+  if (!(error instanceof FetchProblem)) return tr('findes ikke');
+  return error.status ? fill(tr('fejl %1'), error.status) : tr('for stort');
 }
 
 // Fetches the program a ?program= link names and puts it where kviro_start can read it.
@@ -64,22 +79,21 @@ export async function prepareProgram() {
   app.programValue = value;
   const place = programUrl(value);
   if (place.error) {
-    showProblem('program', 'Programmet ', { quoted: value }, ' hentes ikke (' + place.error +
-      '). KVIRO starter med et tomt lager.');
+    showProblem('program', ...fillParts(tr('Programmet %1 hentes ikke (%2). KVIRO starter med et tomt lager.'),
+      { quoted: value }, place.error));
     return '';
   }
   let bytes;
   try {
     const answer = await fetch(place.url.href, { redirect: 'error', credentials: 'same-origin' });
-    if (!answer.ok) throw new Error('fejl ' + answer.status);
+    if (!answer.ok) throw new FetchProblem(answer.status);
     const length = Number(answer.headers.get('content-length') || '0');
-    if (length > LARGEST_FILE) throw new Error('for stort');
+    if (length > LARGEST_FILE) throw new FetchProblem(0);
     bytes = new Uint8Array(await answer.arrayBuffer());
-    if (bytes.length > LARGEST_FILE) throw new Error('for stort');
+    if (bytes.length > LARGEST_FILE) throw new FetchProblem(0);
   } catch (e) {
-    const why = e && /^(fejl \d+|for stort)$/.test(e.message) ? e.message : 'findes ikke';
-    showProblem('program', 'Programmet ', { quoted: value }, ' kunne ikke hentes (' + why +
-      '). KVIRO starter med et tomt lager.');
+    showProblem('program', ...fillParts(tr('Programmet %1 kunne ikke hentes (%2). KVIRO starter med et tomt lager.'),
+      { quoted: value }, fetchProblem(e)));
     return '';
   }
   const FS = app.Module.FS;
@@ -95,6 +109,6 @@ export async function prepareProgram() {
 export function programProblem(text) {
   const prefix = app.startPath + ': ';
   const reason = app.startPath !== '' && text.startsWith(prefix) ? text.slice(prefix.length) : text;
-  showProblem('program', 'Programmet ', { quoted: app.programValue }, ' kan ikke bruges (' + reason +
-    '). KVIRO starter med et tomt lager.');
+  showProblem('program', ...fillParts(tr('Programmet %1 kan ikke bruges (%2). KVIRO starter med et tomt lager.'),
+    { quoted: app.programValue }, reason));
 }

@@ -5,6 +5,7 @@ import { $ } from './state.js';
 import { callExport, hasExport } from './wasm_calls.js';
 import { showProblem } from './messages.js';
 import { throughStream } from './zip.js';
+import { fill, tr } from './texts.js';
 
 const FRAGMENT = '#program='; // what a share link's fragment starts with
 const LONGEST_LINK_PROGRAM = 2048; // characters of the fragment's program a link may hold
@@ -31,15 +32,15 @@ function fromBase64url(text) {
 // The share link of the program in memory and registers, or {error}.
 export async function shareLink() {
   if (!hasExport('kviro_program_file') || typeof CompressionStream !== 'function') {
-    return { error: 'Denne browser kan ikke lave et link med programmet.' };
+    return { error: tr('Denne browser kan ikke lave et link med programmet.') };
   }
   const file = new TextEncoder().encode(callExport('kviro_program_file', [], { text: true }));
   const packed = await throughStream(new CompressionStream('deflate-raw'), file, file.length * 2 + 64);
-  if (!packed) return { error: 'Programmet kunne ikke pakkes til et link.' };
+  if (!packed) return { error: tr('Programmet kunne ikke pakkes til et link.') };
   const program = base64url(packed);
   if (program.length > LONGEST_LINK_PROGRAM) {
-    return { error: 'Programmet er for stort til et link (' + program.length + ' tegn, højst ' +
-      LONGEST_LINK_PROGRAM + ').' };
+    return { error: fill(tr('Programmet er for stort til et link (%1 tegn, højst %2).'), program.length,
+      LONGEST_LINK_PROGRAM) };
   }
   // From the whole address, not location.origin: a page opened from disk has the origin
   // "null" in some browsers.
@@ -65,21 +66,21 @@ export async function prepareSharedProgram() {
   if (!location.hash.startsWith(FRAGMENT)) return false;
   const program = location.hash.slice(FRAGMENT.length);
   const refuse = (why) => {
-    showProblem('share', 'Programmet i linket kan ikke bruges (' + why + '). KVIRO starter med et tomt lager.');
+    showProblem('share', fill(tr('Programmet i linket kan ikke bruges (%1). KVIRO starter med et tomt lager.'), why));
     return true;
   };
-  if (program.length > LONGEST_LINK_PROGRAM) return refuse('for langt');
-  if (typeof DecompressionStream !== 'function') return refuse('browseren kan ikke pakke det ud');
+  if (program.length > LONGEST_LINK_PROGRAM) return refuse(tr('for langt'));
+  if (typeof DecompressionStream !== 'function') return refuse(tr('browseren kan ikke pakke det ud'));
   const packed = fromBase64url(program);
-  if (!packed || packed.length === 0) return refuse('ugyldige tegn');
+  if (!packed || packed.length === 0) return refuse(tr('ugyldige tegn'));
   const file = await throughStream(new DecompressionStream('deflate-raw'), packed, LARGEST_PROGRAM_FILE);
-  if (!file) return refuse('ikke et program');
+  if (!file) return refuse(tr('ikke et program'));
   const result = callExport('kviro_start_with_program', [file]);
-  if (result !== 0) return refuse(result < 0 ? 'for stort' : 'ikke et program');
+  if (result !== 0) return refuse(result < 0 ? tr('for stort') : tr('ikke et program'));
   sharedFile = file;
   given = true;
   $('origin-note').textContent =
-    'Programmet i lageret kommer fra et delt link. Det er ikke gemt i mappen; gem det med File, Save.';
+    tr('Programmet i lageret kommer fra et delt link. Det er ikke gemt i mappen; gem det med File, Save.');
   $('origin-note').hidden = false;
   return true;
 }
@@ -110,8 +111,9 @@ export function wireShare() {
       // the link stays in the field to copy by hand
     }
     $('share-status').textContent = copied
-      ? 'Linket er kopieret. Den, der åbner det, får programmet i lageret.'
-      : 'Kopiér linket herover. Den, der åbner det, får programmet i lageret.';
+      ? tr('Linket er kopieret. Den, der åbner det, får programmet i lageret.')
+      : tr('Kopiér linket herover. Den, der åbner det, får programmet i lageret.');
+
   });
   // Another share link typed into the address of this tab: the page starts again with it.
   window.addEventListener('hashchange', () => {

@@ -12,6 +12,7 @@ import { scheduleSync } from './store.js';
 import { currentFile, fileActions, refreshFileList } from './file_list.js';
 import { sameName, sameNamed } from './names.js';
 import { backToScreen } from './keys.js';
+import { fill, tr } from './texts.js';
 
 const TEXT_KEY = 'kviro-source-text'; // localStorage: the editor's text
 const NAME_KEY = 'kviro-source-name'; // localStorage: the source's name
@@ -212,15 +213,15 @@ function assembleClicked() {
   if (!hasExport('kviro_load_source')) return;
   keepText();
   if (app.folderMoved) {
-    sourceStatus('KVIRO bruges nu i en anden fane; programmet er ikke lagt i lageret her.');
+    sourceStatus(tr('KVIRO bruges nu i en anden fane; programmet er ikke lagt i lageret her.'));
     return;
   }
   // Never a shorter source than the editor shows: a NUL is refused where it stands.
   const nul = nulPlace(editor.value);
   if (nul) {
-    const text = sourceName() + ':' + nul.line + ':' + nul.column + ': tegnet NUL (kode 0) kan ikke oversættes her';
+    const text = sourceName() + ':' + nul.line + ':' + nul.column + ': ' + tr('tegnet NUL (kode 0) kan ikke oversættes her');
     showProblems({ errors: [{ line: nul.line, column: nul.column, text }], warnings: [], summary: '' });
-    sourceStatus('Fjern tegnet NUL fra kilden; intet er lagt i lageret.');
+    sourceStatus(tr('Fjern tegnet NUL fra kilden; intet er lagt i lageret.'));
     moveCursor(nul.line, nul.column);
     return;
   }
@@ -228,14 +229,17 @@ function assembleClicked() {
   try {
     result = callJson('kviro_load_source', [sourceName(), editor.value]);
   } catch (e) {
-    sourceStatus('Kilden kunne ikke oversættes.');
+    sourceStatus(tr('Kilden kunne ikke oversættes.'));
     return;
   }
   showProblems(result);
   const warnings = (result.warnings || []).length;
   if (result.loaded) {
-    sourceStatus('Oversat og lagt i lageret' +
-      (warnings ? ' (' + warnings + (warnings === 1 ? ' advarsel' : ' advarsler') + ').' : '.'));
+    sourceStatus(warnings === 0
+      ? tr('Oversat og lagt i lageret.')
+      : warnings === 1
+        ? tr('Oversat og lagt i lageret (1 advarsel).')
+        : fill(tr('Oversat og lagt i lageret (%1 advarsler).'), warnings));
     window.dispatchEvent(new CustomEvent('kviro-program-placed', { detail: { source: sourceName() } }));
     backToScreen();
   } else if (result.ok) {
@@ -251,7 +255,7 @@ function assembleClicked() {
 function disassembleClicked() {
   if (!hasExport('kviro_disassemble')) return;
   if (editor.value.trim() !== '' && editor.value !== savedText &&
-      !window.confirm('Teksten i kildefeltet erstattes af lageret. Fortsæt?')) {
+      !window.confirm(tr('Teksten i kildefeltet erstattes af lageret. Fortsæt?'))) {
     return;
   }
   const path = currentFile();
@@ -262,7 +266,7 @@ function disassembleClicked() {
   markSource();
   keepText();
   $('source-problems').replaceChildren();
-  sourceStatus('Lageret og registrene som kilde (kviro dis).');
+  sourceStatus(tr('Lageret og registrene som kilde (kviro dis).'));
   editor.focus();
   editor.setSelectionRange(0, 0);
   editor.scrollTop = 0;
@@ -275,23 +279,23 @@ function nameProblemText(name) {
     case 0:
       return '';
     case 1:
-      return 'det er tomt';
+      return tr('det er tomt');
     case 2:
-      return 'det har styretegn';
+      return tr('det har styretegn');
     case 3:
-      return 'det har "/" eller "\\"';
+      return tr('det har "/" eller "\\"');
     case 4:
-      return 'det begynder med et punktum';
+      return tr('det begynder med et punktum');
     case 5:
-      return 'det begynder eller slutter med mellemrum';
+      return tr('det begynder eller slutter med mellemrum');
     case 6:
-      return 'det ender ikke på .KVS';
+      return tr('det ender ikke på .KVS');
     case 7:
-      return 'det har tegn, som KVIRO ikke har i sit tegnsæt';
+      return tr('det har tegn, som KVIRO ikke har i sit tegnsæt');
     case 8:
-      return 'det er for langt';
+      return tr('det er for langt');
     default:
-      return 'KVIRO kan ikke bruge det';
+      return tr('KVIRO kan ikke bruge det');
   }
 }
 
@@ -300,23 +304,23 @@ function nameProblemText(name) {
 function storeSource(name, bytes, { ask = true } = {}) {
   const problem = nameProblemText(name);
   if (problem) {
-    sourceStatus('Navnet "' + name + '" kan ikke bruges: ' + problem + '.');
+    sourceStatus(fill(tr('Navnet "%1" kan ikke bruges: %2.'), name, problem));
     return false;
   }
   if (!app.ownsFolder || !app.folderReady || app.folderMoved) {
     sourceStatus(app.folderMoved
-      ? 'Mappen bruges nu i en anden fane; kilden er ikke gemt her.'
-      : 'Mappen er ikke klar endnu; kilden er ikke gemt.');
+      ? tr('Mappen bruges nu i en anden fane; kilden er ikke gemt her.')
+      : tr('Mappen er ikke klar endnu; kilden er ikke gemt.'));
     return false;
   }
   const others = sameNamed(name);
   if (others.some((other) => isFolder(FOLDER + '/' + other))) {
-    sourceStatus('Der er allerede en mappe med navnet "' + name + '".');
+    sourceStatus(fill(tr('Der er allerede en mappe med navnet "%1".'), name));
     return false;
   }
-  if (others.length && ask && !window.confirm('Filen ' + others.join(' og ') +
-      ' findes allerede i mappen. Skal den erstattes?')) {
-    sourceStatus('Kilden er ikke gemt.');
+  if (others.length && ask &&
+      !window.confirm(fill(tr('Filen %1 findes allerede i mappen. Skal den erstattes?'), others.join(tr(' og '))))) {
+    sourceStatus(tr('Kilden er ikke gemt.'));
     return false;
   }
   const FS = app.Module.FS;
@@ -330,7 +334,7 @@ function storeSource(name, bytes, { ask = true } = {}) {
     } catch (ignored) {
       // nothing was left
     }
-    sourceStatus('Kilden kunne ikke gemmes i mappen.');
+    sourceStatus(tr('Kilden kunne ikke gemmes i mappen.'));
     return false;
   }
   scheduleSync();
@@ -350,7 +354,7 @@ function storeClicked() {
   if (storeSource(name, new TextEncoder().encode(editor.value), { ask: !own })) {
     storedAs = name;
     savedText = editor.value;
-    sourceStatus('Gemt i mappen som ' + name + '.');
+    sourceStatus(fill(tr('Gemt i mappen som %1.'), name));
   }
   keepText();
 }
@@ -384,7 +388,7 @@ function openBytes(name, bytes) {
   const text = sourceText(bytes);
   if (text === null) {
     showProblems(callJson('kviro_assemble', [name, { text: bytes }]));
-    sourceStatus('Filen ' + name + ' kan ikke åbnes i kildefeltet.');
+    sourceStatus(fill(tr('Filen %1 kan ikke åbnes i kildefeltet.'), name));
     return false;
   }
   openText(name, text);
@@ -394,18 +398,18 @@ function openBytes(name, bytes) {
 // Opens a .KVS file of the folder in the editor.
 function openFromFolder(name) {
   if (editor.value.trim() !== '' && editor.value !== savedText &&
-      !window.confirm('Teksten i kildefeltet erstattes af ' + name + '. Fortsæt?')) {
+      !window.confirm(fill(tr('Teksten i kildefeltet erstattes af %1. Fortsæt?'), name))) {
     return;
   }
   let bytes;
   try {
     bytes = app.Module.FS.readFile(FOLDER + '/' + name);
   } catch (e) {
-    sourceStatus('Filen ' + name + ' kan ikke læses.');
+    sourceStatus(fill(tr('Filen %1 kan ikke læses.'), name));
     refreshFileList();
     return;
   }
-  if (openBytes(name, bytes)) sourceStatus('Åbnet fra mappen: ' + name + '.');
+  if (openBytes(name, bytes)) sourceStatus(fill(tr('Åbnet fra mappen: %1.'), name));
   editor.focus();
 }
 
@@ -414,23 +418,23 @@ async function uploadSources(files) {
   for (const file of files) {
     const name = String(file.name).replace(/\.kvs$/i, '.KVS');
     if (file.size > LARGEST_FILE) {
-      sourceStatus('Filen ' + file.name + ' er for stor til at være en kilde.');
+      sourceStatus(fill(tr('Filen %1 er for stor til at være en kilde.'), file.name));
       continue;
     }
     let bytes;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch (e) {
-      sourceStatus('Filen ' + file.name + ' kunne ikke læses.');
+      sourceStatus(fill(tr('Filen %1 kunne ikke læses.'), file.name));
       continue;
     }
     if (!storeSource(name, bytes)) continue;
     if (editor.value.trim() !== '' && editor.value !== savedText &&
-        !window.confirm('Teksten i kildefeltet erstattes af ' + name + '. Fortsæt?')) {
-      sourceStatus('Lagt i mappen: ' + name + '; kildefeltet er, som det var.');
+        !window.confirm(fill(tr('Teksten i kildefeltet erstattes af %1. Fortsæt?'), name))) {
+      sourceStatus(fill(tr('Lagt i mappen: %1; kildefeltet er, som det var.'), name));
       continue;
     }
-    if (openBytes(name, bytes)) sourceStatus('Lagt i mappen og åbnet: ' + name + '.');
+    if (openBytes(name, bytes)) sourceStatus(fill(tr('Lagt i mappen og åbnet: %1.'), name));
   }
 }
 
@@ -499,8 +503,9 @@ export function wireSourcePanel() {
     if (!/\.kvs$/i.test(name)) return null;
     const button = document.createElement('button');
     button.type = 'button';
-    button.textContent = 'Åbn';
-    button.setAttribute('aria-label', 'Åbn ' + name + ' i kildefeltet');
+    button.textContent = tr('Åbn');
+    button.setAttribute('aria-label', fill(tr('Åbn %1 i kildefeltet'), name));
+
     button.addEventListener('click', () => openFromFolder(name));
     return button;
   });

@@ -6,6 +6,7 @@ import { callExport, hasExport } from './wasm_calls.js';
 import { download } from './downloads.js';
 import { currentFile } from './file_list.js';
 import { backToScreen } from './keys.js';
+import { tr } from './texts.js';
 
 const HISTORY_KEY = 'kviro-history'; // localStorage: "on" when step back was chosen
 const FOLLOW_MS = 100; // how often the line is brought up to date while the workbench waits
@@ -32,7 +33,8 @@ function traceName() {
 function downloadTrace() {
   const trace = callExport('kviro_trace', [], { text: true });
   if (trace === '') {
-    $('step-status').textContent = 'Der er ingen kørsel at vise sporet af endnu: brug Run eller Steprun først.';
+    $('step-status').textContent = tr('Der er ingen kørsel at vise sporet af endnu: brug Run eller Steprun først.')
+;
     return;
   }
   $('step-status').textContent = '';

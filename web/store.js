@@ -7,6 +7,7 @@ import { app } from './state.js';
 import { FOLDER, exists, isFolder, temporaryName } from './files.js';
 import { refreshFileList } from './file_list.js';
 import { showProblem, clearProblem } from './messages.js';
+import { fill, fillParts, tr } from './texts.js';
 
 const DB_NAME = 'kviro-folder';
 const DB_VERSION = 1;
@@ -72,8 +73,7 @@ function openDatabase() {
       // Another page that needs the database changed gets it; this tab's writes then fail.
       opened.onversionchange = () => {
         opened.close();
-        showProblem('folder', 'En anden side fra samme sted har lukket mappen i browseren; det, ' +
-          'der gemmes nu, gemmes ikke. Genindlæs siden for at bruge mappen igen.');
+        showProblem('folder', tr('En anden side fra samme sted har lukket mappen i browseren; det, der gemmes nu, gemmes ikke. Genindlæs siden for at bruge mappen igen.'));
       };
       finish({ db: opened });
     };
@@ -339,8 +339,7 @@ function sameBytes(a, b) {
 function inMemory(why) {
   if (db) db.close();
   db = null;
-  showProblem('folder', why + ' KVIRO virker, men filerne forsvinder, når siden lukkes; ' +
-    'Download gemmer en kopi.');
+  showProblem('folder', fill(tr('%1 KVIRO virker, men filerne forsvinder, når siden lukkes; Download gemmer en kopi.'), why));
 }
 
 // Opens the stored folder's database. Where the browser keeps no folder or the database cannot
@@ -349,7 +348,7 @@ export async function openStore() {
   const FS = app.Module.FS;
   if (!exists(FOLDER)) FS.mkdir(FOLDER);
   if (typeof indexedDB === 'undefined' || !indexedDB) {
-    inMemory('Browseren gemmer ikke mappen her (IndexedDB kan ikke bruges).');
+    inMemory(tr('Browseren gemmer ikke mappen her (IndexedDB kan ikke bruges).'));
     return;
   }
   const opened = await openDatabase();
@@ -358,10 +357,10 @@ export async function openStore() {
     return;
   }
   inMemory(opened.why === 'version'
-    ? 'Mappen i browseren er lavet af en nyere udgave af KVIRO og kan ikke åbnes her.'
+    ? tr('Mappen i browseren er lavet af en nyere udgave af KVIRO og kan ikke åbnes her.')
     : opened.why === 'blocked'
-      ? 'Mappen i browseren kan ikke åbnes: en anden side fra samme sted holder den.'
-      : 'Mappen i browseren kan ikke åbnes.');
+      ? tr('Mappen i browseren kan ikke åbnes: en anden side fra samme sted holder den.')
+      : tr('Mappen i browseren kan ikke åbnes.'));
 }
 
 // Makes this tab the folder's user in the database, at once (the tab has just got the folder),
@@ -377,7 +376,7 @@ export async function loadFolder(reading) {
   const read = await reading;
   if (read === 'memory') return;
   if (!read) {
-    inMemory('Mappen i browseren kunne ikke læses; intet i den er ændret.');
+    inMemory(tr('Mappen i browseren kunne ikke læses; intet i den er ændret.'));
     return;
   }
   const unreadable = read.unreadable;
@@ -387,8 +386,9 @@ export async function loadFolder(reading) {
   }
   if (!read.migrated) await takeInOldFolder(unreadable);
   if (unreadable.length) {
-    showProblem('records', 'Disse poster i mappen i browseren kan ikke læses og er sprunget over: ',
-      { quoted: unreadable.join(', ') }, '. Resten af mappen kan bruges.');
+    showProblem('records', ...fillParts(
+      tr('Disse poster i mappen i browseren kan ikke læses og er sprunget over: %1. Resten af mappen kan bruges.'),
+      { quoted: unreadable.join(', ') }));
   }
 }
 
@@ -397,8 +397,7 @@ export async function loadFolder(reading) {
 async function takeInOldFolder(unreadable) {
   const old = await readOldFolder();
   if (old === 'failed') {
-    showProblem('old-folder', 'Mappen fra den tidligere udgave af siden kunne ikke læses; ' +
-      'den prøves igen næste gang.');
+    showProblem('old-folder', tr('Mappen fra den tidligere udgave af siden kunne ikke læses; den prøves igen næste gang.'));
     return;
   }
   const files = old ? old.files.filter(([path]) => !kept.has(path) && !exists(FOLDER + '/' + path)) : [];
@@ -411,8 +410,7 @@ async function takeInOldFolder(unreadable) {
   if (result === 'ok') {
     for (const [path, bytes] of placed) kept.set(path, bytes);
   } else {
-    writeFailed(result, 'Mappen fra den tidligere udgave af siden kunne ikke gemmes i browseren; ' +
-      'den prøves igen næste gang.');
+    writeFailed(result, tr('Mappen fra den tidligere udgave af siden kunne ikke gemmes i browseren; den prøves igen næste gang.'));
   }
 }
 
@@ -497,8 +495,10 @@ async function storeCommitted(target, bytesPath) {
   kept.delete(path); // as far as this tab knows, the database may hold either
   // The commit's rename has not happened: an old file in the folder stays as it was.
   const hadOld = app.Module.FS.analyzePath(target).exists;
-  writeFailed(result, 'Browseren kunne ikke gemme ' + path + ' (er lageret fuldt?); filen er ' +
-    'ikke gemt' + (hadOld ? ', og den gamle er, som den var.' : '.'));
+  writeFailed(result, fill(hadOld
+    ? tr('Browseren kunne ikke gemme %1 (er lageret fuldt?); filen er ikke gemt, og den gamle er, som den var.')
+    : tr('Browseren kunne ikke gemme %1 (er lageret fuldt?); filen er ikke gemt.'), path));
+
   return false;
 }
 
@@ -549,8 +549,7 @@ export function scheduleSync() {
       retryTimer = 0;
       writeStored();
     } else {
-      writeFailed(result, 'Mappens sidste ændringer kunne ikke gemmes i browseren (er lageret ' +
-        'fuldt?); KVIRO prøver igen.');
+      writeFailed(result, tr('Mappens sidste ændringer kunne ikke gemmes i browseren (er lageret fuldt?); KVIRO prøver igen.'));
       if (result !== 'taken' && !retryTimer) {
         retryTimer = setTimeout(() => {
           retryTimer = 0;
@@ -571,8 +570,7 @@ let keepAsked = false;
 function askToKeepFolder() {
   if (keepAsked) return;
   keepAsked = true;
-  const refused = () => showProblem('persist', 'Browseren har ikke lovet at beholde mappen: den ' +
-    'kan slette den, hvis den mangler plads. Download gemmer en kopi af et program.');
+  const refused = () => showProblem('persist', tr('Browseren har ikke lovet at beholde mappen: den kan slette den, hvis den mangler plads. Download gemmer en kopi af et program.'));
   const storage = navigator.storage;
   if (!storage || typeof storage.persist !== 'function') {
     refused();

@@ -5,6 +5,7 @@ import { whenStored, folderKept, claimFolder, tabId, whenFolderTaken } from './s
 import { present, screenBox } from './screen.js';
 import { updateFocusHint } from './keys.js';
 import { showProblem } from './messages.js';
+import { tr } from './texts.js';
 
 const FOLDER_LOCK = 'kviro-folder'; // the Web Lock of the tab that uses the folder
 const TABS_CHANNEL = 'kviro-tabs'; // the BroadcastChannel between the page's tabs
@@ -43,9 +44,7 @@ function tabMessage(message) {
     if (handedOver) handedOver();
   } else if (message.kind === 'hello' || message.kind === 'here') {
     if (message.kind === 'hello') tellTabs({ kind: 'here' });
-    showProblem('tabs', 'KVIRO er også åbent i en anden fane, og denne browser kan ikke sikre, ' +
-      'at kun én fane bruger mappen. Brug KVIRO i én fane ad gangen: gemmer begge, kan den ene ' +
-      'fane fjerne den andens filer.');
+    showProblem('tabs', tr('KVIRO er også åbent i en anden fane, og denne browser kan ikke sikre, at kun én fane bruger mappen. Brug KVIRO i én fane ad gangen: gemmer begge, kan den ene fane fjerne den andens filer.'));
   }
 }
 
@@ -121,16 +120,14 @@ export function acquireFolder() {
       // (A tab in the background may run this late: after it had the folder and gave it away.)
       if (holding || asked || app.folderMoved) return;
       window.kviro.state = 'waiting-for-folder';
-      folderNote('KVIRO er allerede åbent i en anden fane, og mappen i browseren kan kun bruges ' +
-        'i én fane ad gangen. Luk den anden fane, eller brug KVIRO her: så holder den anden ' +
-        'fane op med at gemme og tage imod taster (gem først dit arbejde dér).',
-      'Brug KVIRO i denne fane');
+      folderNote(tr('KVIRO er allerede åbent i en anden fane, og mappen i browseren kan kun bruges i én fane ad gangen. Luk den anden fane, eller brug KVIRO her: så holder den anden fane op med at gemme og tage imod taster (gem først dit arbejde dér).'),
+      tr('Brug KVIRO i denne fane'));
     }, NOTE_DELAY_MS);
     takeOver = () => {
       if (holding || asked) return;
       asked = true;
       window.kviro.state = 'waiting-for-folder';
-      folderNote('Henter mappen fra den anden fane …');
+      folderNote(tr('Henter mappen fra den anden fane …'));
       handedOver = steal;
       tellTabs({ kind: 'ask', from: tabId });
       // A tab that does not answer (frozen, hung) has the lock taken.
@@ -178,8 +175,7 @@ function stopUsingFolder() {
   window.kviro.state = 'moved';
   screenBox.classList.add('moved');
   $('ended').hidden = true;
-  folderNote('KVIRO er taget i brug i en anden fane, og mappen er flyttet med derhen. Her tager ' +
-    'KVIRO ikke mod taster og gemmer intet mere.', 'Brug KVIRO her igen');
+  folderNote(tr('KVIRO er taget i brug i en anden fane, og mappen er flyttet med derhen. Her tager KVIRO ikke mod taster og gemmer intet mere.'), tr('Brug KVIRO her igen'));
   present();
   updateFocusHint();
 }

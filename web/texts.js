@@ -9,8 +9,10 @@ const SOURCE_LANGUAGE = 'da'; // the language the texts are written in
 
 let Module = null; // the loaded workbench that knows the texts
 
-// Calls an export of the module that takes a text and gives one; null without the module.
-function textCall(name, text) {
+// Calls an export of the module with a text (UTF-8 with a closing 0); its result, read as a text
+// (before the text given is freed: a Danish text comes back as the same address) when asked,
+// null without the module.
+function callWithText(name, text, { readText = false } = {}) {
   if (!Module || typeof Module['_' + name] !== 'function') return null;
   const bytes = new TextEncoder().encode(String(text));
   const at = Module._kviro_alloc(bytes.length + 1);
@@ -18,10 +20,16 @@ function textCall(name, text) {
   try {
     Module.HEAPU8.set(bytes, at);
     Module.HEAPU8[at + bytes.length] = 0;
-    return Module.UTF8ToString(Module['_' + name](at));
+    const result = Module['_' + name](at);
+    return readText ? Module.UTF8ToString(result) : result;
   } finally {
     Module._kviro_free(at);
   }
+}
+
+// The same for an export that gives a text.
+function textCall(name, text) {
+  return callWithText(name, text, { readText: true });
 }
 
 // A Danish text in the language chosen (the Danish itself until the module is there).
@@ -41,8 +49,9 @@ export function fillParts(text, ...values) {
       .map((piece) => (piece === '%%' ? '%' : /^%[1-9]$/.test(piece) ? Number(piece[1]) : piece));
   const parts = [];
   for (const piece of pieces) {
-    const part = typeof piece === 'number' ? values[piece - 1] : piece;
+    let part = typeof piece === 'number' ? values[piece - 1] : piece;
     if (part === undefined) continue;
+    if (typeof part === 'number') part = String(part);
     if (typeof part === 'string' && typeof parts[parts.length - 1] === 'string') parts[parts.length - 1] += part;
     else parts.push(part);
   }
@@ -96,15 +105,9 @@ export function rememberLanguage(code) {
 export function useTexts(module) {
   Module = module;
   const wanted = wantedLanguage();
-  if (typeof Module._kviro_set_language === 'function') {
-    const bytes = new TextEncoder().encode(wanted);
-    const at = Module._kviro_alloc(bytes.length + 1);
-    if (at) {
-      Module.HEAPU8.set(bytes, at);
-      Module.HEAPU8[at + bytes.length] = 0;
-      Module._kviro_set_language(at);
-      Module._kviro_free(at);
-    }
+  // "en-GB" is English, as a locale is.
+  for (const code of [wanted, wanted.split(/[-_]/)[0]]) {
+    if (callWithText('kviro_set_language', code) === 1) break;
   }
   document.documentElement.lang = currentLanguage();
   translatePage(document);

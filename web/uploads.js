@@ -5,6 +5,7 @@ import { FOLDER, UPLOAD_TEMP, LARGEST_FILE, isFolder } from './files.js';
 import { addFileStatus } from './messages.js';
 import { scheduleSync, storeFiles } from './store.js';
 import { nameProblem, foreignCharacters, longestName, sameNamed } from './names.js';
+import { fill, fillParts, tr } from './texts.js';
 
 // Why an uploaded file's name cannot be a program's name in the folder, or '' when it can:
 // Dir and Load show only .KVR names of the code page's characters that fit the name field.
@@ -14,24 +15,23 @@ function uploadNameProblem(name) {
     case 0:
       return '';
     case 1:
-      return 'det er tomt';
+      return tr('det er tomt');
     case 2:
-      return 'det har styretegn';
+      return tr('det har styretegn');
     case 3:
-      return 'det har "/" eller "\\"';
+      return tr('det har "/" eller "\\"');
     case 4:
-      return 'det begynder med et punktum';
+      return tr('det begynder med et punktum');
     case 5:
-      return 'det begynder eller slutter med mellemrum';
+      return tr('det begynder eller slutter med mellemrum');
     case 6:
-      return 'det ender ikke på .KVR, og kun programfiler lægges i mappen';
+      return tr('det ender ikke på .KVR, og kun programfiler lægges i mappen');
     case 7:
-      return 'det har tegn, som KVIRO ikke har i sit tegnsæt: ' +
-        foreignCharacters(name).slice(0, 8).join(' ');
+      return fill(tr('det har tegn, som KVIRO ikke har i sit tegnsæt: %1'), foreignCharacters(name).slice(0, 8).join(' '));
     case 8:
-      return 'det er længere end ' + longestName() + ' tegn';
+      return fill(tr('det er længere end %1 tegn'), longestName());
     default:
-      return 'KVIRO kan ikke bruge det';
+      return tr('KVIRO kan ikke bruge det');
   }
 }
 
@@ -49,8 +49,8 @@ export async function upload(files) {
   $('file-status').replaceChildren();
   if (!app.ownsFolder || !app.folderReady || app.folderMoved || app.handingOver) {
     addFileStatus(app.folderMoved
-      ? 'Mappen bruges nu i en anden fane; filerne er ikke lagt i mappen her.'
-      : 'Mappen er ikke klar endnu; filerne er ikke lagt i mappen.');
+      ? tr('Mappen bruges nu i en anden fane; filerne er ikke lagt i mappen her.')
+      : tr('Mappen er ikke klar endnu; filerne er ikke lagt i mappen.'));
     return;
   }
   let changed = false;
@@ -58,32 +58,32 @@ export async function upload(files) {
     const name = String(file.name);
     const problem = uploadNameProblem(name);
     if (problem) {
-      addFileStatus('Filnavnet ', { quoted: name }, ' kan ikke bruges: ' + problem + '.');
+      addFileStatus(...fillParts(tr('Filnavnet %1 kan ikke bruges: %2.'), { quoted: name }, problem));
       continue;
     }
     if (file.size > LARGEST_FILE) {
-      addFileStatus('Filen ', { quoted: name },
-        ' er for stor til at være et program og er ikke lagt i mappen.');
+      addFileStatus(...fillParts(tr('Filen %1 er for stor til at være et program og er ikke lagt i mappen.'),
+        { quoted: name }));
       continue;
     }
     const others = sameNamed(name);
     if (others.some((other) => isFolder(FOLDER + '/' + other))) {
-      addFileStatus('Der er allerede en mappe med navnet ', { quoted: name }, '.');
+      addFileStatus(...fillParts(tr('Der er allerede en mappe med navnet %1.'), { quoted: name }));
       continue;
     }
     // The names that differ from the upload's in letter case only: they go.
     const variants = others.filter((other) => other !== name);
     if (others.length) {
-      const question = 'Filen ' + name + ' findes allerede i mappen' +
-        (variants.length
-          ? ' som ' + variants.join(' og ') + ' (KVIRO skelner ikke mellem store og små bogstaver)'
-          : '') + '. Skal den erstattes?';
+      const question = variants.length
+        ? fill(tr('Filen %1 findes allerede i mappen som %2 (KVIRO skelner ikke mellem store og små bogstaver). Skal den erstattes?'),
+          name, variants.join(tr(' og ')))
+        : fill(tr('Filen %1 findes allerede i mappen. Skal den erstattes?'), name);
       if (!window.confirm(question)) {
         if (variants.length) {
-          addFileStatus('Filen ', { quoted: variants.join(', ') }, ' er ikke erstattet med ',
-            { quoted: name }, '.');
+          addFileStatus(...fillParts(tr('Filen %1 er ikke erstattet med %2.'), { quoted: variants.join(', ') },
+            { quoted: name }));
         } else {
-          addFileStatus('Filen ', { quoted: name }, ' er ikke erstattet.');
+          addFileStatus(...fillParts(tr('Filen %1 er ikke erstattet.'), { quoted: name }));
         }
         continue;
       }
@@ -92,23 +92,23 @@ export async function upload(files) {
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch (e) {
-      addFileStatus('Filen ', { quoted: name }, ' kunne ikke læses.');
+      addFileStatus(...fillParts(tr('Filen %1 kunne ikke læses.'), { quoted: name }));
       continue;
     }
     // The folder may have changed while the file was read.
     if (!app.ownsFolder || app.folderMoved || app.handingOver) {
-      addFileStatus('Filen ', { quoted: name }, ' er ikke lagt i mappen: mappen bruges nu i en anden fane.');
+      addFileStatus(...fillParts(tr('Filen %1 er ikke lagt i mappen: mappen bruges nu i en anden fane.'), { quoted: name }));
       continue;
     }
     // Stored first: the file is in the folder only once the browser keeps it.
     const stored = await storeFiles([[name, bytes]], variants);
     if (stored === 'taken') {
-      addFileStatus('Filen ', { quoted: name }, ' er ikke lagt i mappen: mappen bruges nu i en anden fane.');
+      addFileStatus(...fillParts(tr('Filen %1 er ikke lagt i mappen: mappen bruges nu i en anden fane.'), { quoted: name }));
       continue;
     }
     if (stored === 'failed') {
-      addFileStatus('Filen ', { quoted: name }, ' er ikke lagt i mappen: browseren kunne ikke ' +
-        'gemme den (er lageret fuldt?).');
+      addFileStatus(...fillParts(tr('Filen %1 er ikke lagt i mappen: browseren kunne ikke gemme den (er lageret fuldt?).'),
+        { quoted: name }));
       continue;
     }
     try {
@@ -123,10 +123,11 @@ export async function upload(files) {
         if (other !== name) FS.unlink(FOLDER + '/' + other);
       }
       if (variants.length) {
-        addFileStatus('Lagt i mappen: ', { quoted: name }, ' i stedet for ',
-          { quoted: variants.join(', ') }, '.');
+        addFileStatus(...fillParts(tr('Lagt i mappen: %1 i stedet for %2.'), { quoted: name },
+          { quoted: variants.join(', ') }));
       } else {
-        addFileStatus('Lagt i mappen: ', { quoted: name }, others.length ? ', den gamle er erstattet.' : '.');
+        addFileStatus(...fillParts(others.length ? tr('Lagt i mappen: %1, den gamle er erstattet.') : tr('Lagt i mappen: %1.'),
+          { quoted: name }));
       }
     } catch (e) {
       try {
@@ -135,9 +136,10 @@ export async function upload(files) {
         // nothing was left
       }
       changed = true; // the stored folder follows the module's again
-      addFileStatus('Filen ', { quoted: name }, ' kunne ikke lægges i mappen.');
+      addFileStatus(...fillParts(tr('Filen %1 kunne ikke lægges i mappen.'), { quoted: name }));
     }
   }
-  if (files.length === 0) addFileStatus('Ingen filer at lægge i mappen.');
+  if (files.length === 0) addFileStatus(tr('Ingen filer at lægge i mappen.'));
+
   if (changed) scheduleSync();
 }

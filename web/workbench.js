@@ -5,6 +5,7 @@ import { backToScreen, updateFocusHint } from './keys.js';
 import { refreshFileList } from './file_list.js';
 import { showProblem, clearProblem } from './messages.js';
 import { giveSharedProgram } from './share.js';
+import { tr } from './texts.js';
 
 const MONO_OFF = ['0', 'false', 'no', 'nej', 'off']; // ?mono= values that keep the colours
 
@@ -25,7 +26,7 @@ export function start() {
       { async: true });
   } catch (e) {
     ended(-1);
-    showProblem('start', 'KVIRO kunne ikke starte.');
+    showProblem('start', tr('KVIRO kunne ikke starte.'));
     return;
   }
   clearProblem('start');
@@ -72,10 +73,11 @@ export function stopped() {
   window.kviro.state = 'ended';
   window.kviro.exitCode = -1;
   showProblem('internal',
-    'KVIRO stoppede med en intern fejl. Genindlæs siden for at starte igen; det gemte er stadig i mappen.');
+    tr('KVIRO stoppede med en intern fejl. Genindlæs siden for at starte igen; det gemte er stadig i mappen.'));
   present();
   updateFocusHint();
-  $('restart').textContent = 'Genindlæs siden';
+  $('restart').textContent = tr('Genindlæs siden');
+
   $('ended').hidden = false;
   $('restart').focus();
 }

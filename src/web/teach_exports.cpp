@@ -59,6 +59,7 @@
 #include "core/machine_state.h"
 #include "core/recorded_run.h"
 #include "core/step_text.h"
+#include "core/texts.h"
 #include "workbench/machine/run_engine.h"
 #include "workbench/shell/menu_loop.h"
 #include "workbench/shell/outside_program.h"
@@ -176,9 +177,10 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char*
   const kviro::Assembly& assembly = assembled.assembly;
   std::string reason;
   if (!assembly.errors.empty()) {
-    reason = std::to_string(assembly.errors.size()) + " fejl i kilden; intet lagt i lageret";
+    reason = kviro::Fill(kviro::Tr("%1 fejl i kilden; intet lagt i lageret"),
+                         {std::to_string(assembly.errors.size())});
   } else if (kviro::PlaceProgram(assembly.state) != kviro::PlaceResult::Ok) {
-    reason = "Kan kun lægges i lageret, når KVIRO venter i hovedmenuen";
+    reason = kviro::Tr("Kan kun lægges i lageret, når KVIRO venter i hovedmenuen");
   } else {
     kviro::Source = {kviro::cli::LabelsOf(assembly), kviro::ProgramReplacements, true};
   }
@@ -203,9 +205,12 @@ EMSCRIPTEN_KEEPALIVE int kviro_at_main_menu() {
 EMSCRIPTEN_KEEPALIVE const char* kviro_step_line() {
   static std::string line;
   const kviro::SteprunStep& step = kviro::LastSteprunStep();
-  line = !step.valid ? ""
-                     : (step.undone ? "fortrudt: " : "") +
-                           kviro::DescribeStep(step.before, step.after, step.outcome);
+  if (!step.valid) {
+    line.clear();
+    return line.c_str();
+  }
+  line = kviro::DescribeStep(step.before, step.after, step.outcome);
+  if (step.undone) line = kviro::Fill(kviro::Tr("fortrudt: %1"), {line});
   return line.c_str();
 }
 

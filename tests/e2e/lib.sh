@@ -133,7 +133,9 @@ kv_eventually() {
 # that waits for a key gets one SPACE. A small shell around it notes the terminal modes
 # (stty -g) before and after, the program's pid and its exit status, in files under $KV_TMP,
 # and then keeps the pane open (tmux itself does not always learn a pane's exit status).
-# ENV, when set, is put in front of the command (for example ENV="NO_COLOR=1").
+# ENV, when set, is put in front of the command (for example ENV="NO_COLOR=1"). The program
+# speaks Danish whatever the machine's locale, unless ENV names KVIRO_LANG, LANG or an LC_
+# variable (ENV="KVIRO_LANG=en").
 kv_start() {
   kv_launch "$@"
   kv_wait_title_or_menu
@@ -146,10 +148,13 @@ kv_launch() {
   KV_DESC="${ENV:+$ENV }TERM=$term ${cols}x${rows}${*:+ $*}"
   local args="" a
   for a in "$@"; do args="$args $(printf '%q' "$a")"; done
+  # Danish, whatever the machine's locale, unless ENV speaks of the language or the locale.
+  local language=KVIRO_LANG=da
+  case "${ENV:-}" in *LANG* | *LC_*) language="" ;; esac
   rm -f "$KV_TMP/before" "$KV_TMP/after" "$KV_TMP/pid" "$KV_TMP/status"
   cat >"$KV_TMP/wrapper.sh" <<WRAP
 stty -g >"$KV_TMP/before"
-env ${ENV:-} TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "\$0" "\$@"' "$KV_BIN"$args
+env ${ENV:-} $language TERM=$term sh -c 'echo \$\$ >"$KV_TMP/pid"; exec "\$0" "\$@"' "$KV_BIN"$args
 echo \$? >"$KV_TMP/status"
 stty -g >"$KV_TMP/after"
 exec sleep 600
@@ -160,16 +165,22 @@ WRAP
 # Gives the pane a new size.
 kv_resize() { kv_tmux resize-window -t "${KV_TARGET%%:*}" -x "$1" -y "$2"; }
 
+# Whether a pane read from stdin shows the main menu's title, in Danish or in English.
+kv_shows_main_menu() { grep -qF -e " HOVEDMENU " -e " MAIN MENU "; }
+
+# Whether the pane shows the main menu now.
+kv_main_menu_up() { kv_capture | kv_shows_main_menu; }
+
 # Waits for the title page prompt or the main menu, and leaves the title page with a SPACE.
 kv_wait_title_or_menu() {
   local tries=400
   while [ "$tries" -gt 0 ]; do
     local pane
     pane=$(kv_capture)
-    if printf '%s\n' "$pane" | grep -qF " HOVEDMENU "; then return 0; fi
-    if printf '%s\n' "$pane" | grep -qF "TRYK PÅ EN TAST"; then
+    if printf '%s\n' "$pane" | kv_shows_main_menu; then return 0; fi
+    if printf '%s\n' "$pane" | grep -qF -e "TRYK PÅ EN TAST" -e "PRESS ANY KEY"; then
       kv_send Space
-      kv_wait_for " HOVEDMENU "
+      kv_eventually "$KV_PATIENCE" kv_main_menu_up || kv_fail "the main menu did not come up"
       return 0
     fi
     sleep 0.05

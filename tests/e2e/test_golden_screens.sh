@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # The terminal against the golden screens that the headless workbench and the web page are
-# compared with (tests/golden): the workbench at start-up, the help panel and the quit
-# question over it, each cell's character and colours. (The title page shows stand-ins for its
-# replaced glyphs in a terminal, and the directory list a directory of its own: those two are
-# compared headless and on the page only.)
+# compared with (tests/golden, and tests/golden/en in English): the workbench at start-up, the
+# help panel and the quit question over it, each cell's character and colours. (The title page
+# shows stand-ins for its replaced glyphs in a terminal, and the directory list a directory of
+# its own: those two are compared headless and on the page only.)
 set -u
 . "$(dirname "$0")/lib.sh"
 
 GOLDEN="${KVIRO_SOURCE_DIR:-$(dirname "$0")/../..}/tests/golden"
 TO_GOLDEN="$(dirname "$0")/tmux_golden.mjs"
 
-# Compares the pane with a golden screen; on a difference shows the rows that differ.
+# Compares the pane with a golden screen ("en/workbench" for one in tests/golden/en); on a
+# difference shows the rows that differ.
 expect_golden() {
   local name=$1
-  local actual="$KV_TMP/$name.txt"
+  local actual="$KV_TMP/${name//\//-}.txt"
   kv_tmux capture-pane -p -e -N -t "$KV_TARGET" | node "$TO_GOLDEN" >"$actual" ||
     { kv_check_failed "$name: the pane could not be read"; return; }
   if ! cmp -s "$GOLDEN/$name.txt" "$actual"; then
@@ -38,5 +39,18 @@ kv_send Escape
 kv_wait_for "(j/n)"
 sleep 0.2
 expect_golden dialog_over_help
+
+echo "== the same screens in English (KVIRO_LANG=en)"
+ENV="KVIRO_LANG=en" kv_start tmux-256color 80 25
+sleep 0.2
+expect_golden en/workbench
+kv_send F1
+kv_wait_for "Instructions"
+sleep 0.2
+expect_golden en/help_panel
+kv_send Escape
+kv_wait_for "(y/n)"
+sleep 0.2
+expect_golden en/dialog_over_help
 
 kv_finish

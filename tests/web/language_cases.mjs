@@ -3,7 +3,7 @@
 // English screens of tests/golden/en/ on the page.
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
-import { check } from './lib/session.mjs';
+import { check, Skip } from './lib/session.mjs';
 import { fileCommand, memoryPanel } from './lib/workbench.mjs';
 import { typeProgram } from './cases.mjs';
 
@@ -83,6 +83,25 @@ export const languageCases = [
       const language = await t.page.evaluate(() => window.kviro.module.UTF8ToString(window.kviro.module._kviro_language()));
       check(language === 'en', `the workbench speaks "${language}" on a page opened with ?lang=en`);
       if (await englishGolden(t, 'title_page')) await t.expectGolden('en/title_page');
+      // The page's scripts say what they write in it too: the folder's list, a refused speed.
+      const listed = await t.page.$eval('#file-list li', (item) => ({
+        size: item.querySelector('.file-size').textContent,
+        button: item.querySelector('button').textContent,
+        label: item.querySelector('button').getAttribute('aria-label'),
+        name: item.querySelector('.file-name').textContent,
+      }));
+      check(/^\d+ bytes$/.test(listed.size) && listed.button === 'Download' && listed.label === `Download ${listed.name}`,
+        `the folder's list reads ${JSON.stringify(listed)}`);
+      await t.page.type('#speed', 'fast');
+      await t.page.keyboard.press('Enter');
+      const note = await t.page.$eval('#speed-note', (e) => e.textContent);
+      check(note === 'Type a whole number from 1 to 1000000, or leave the field empty.', `the refused speed says "${note}"`);
+      // A language with its country, as a locale names it.
+      await t.open('?lang=en-GB');
+      await expectPageLanguage(t, 1, '?lang=en-GB');
+      // The page in one file, opened from disk, the same.
+      await t.openUrl('file://' + path.join(t.env.webDir, 'kviro.html') + '?lang=en');
+      await expectPageLanguage(t, 1, 'kviro.html?lang=en from disk');
       // A language there is not, and none: Danish, the page's own texts as written.
       for (const query of ['?lang=xx', '?lang=', '']) {
         await t.open(query);
@@ -188,6 +207,37 @@ export const languageCases = [
       // The saved file is in the folder as it was saved.
       const saved = (await t.folderFile('LANG.KVR')).toString('latin1');
       check(saved.split('\r\n').slice(2, 6).join(',') === '0 850,1 950,2 100,3 0', `LANG.KVR holds ${saved.slice(0, 60)}`);
+    },
+  },
+  {
+    name: 'english-golden-screens',
+    async run(t) {
+      let compared = 0;
+      const shell = ['title_page', 'workbench', 'help_panel', 'dialog_over_help'];
+      if ((await Promise.all(shell.map((name) => englishGolden(t, name)))).every(Boolean)) {
+        await t.open('?lang=en');
+        await t.expectGolden('en/title_page');
+        await toAnyMainMenu(t);
+        await t.expectGolden('en/workbench');
+        await t.press('F1');
+        await t.expectGolden('en/help_panel');
+        await t.press('F1');
+        await t.expectGolden('en/workbench');
+        await t.press('F1', 'Escape');
+        await t.expectGolden('en/dialog_over_help');
+        compared += shell.length;
+      }
+      if (await englishGolden(t, 'edit_out_of_range')) {
+        // Edit refuses a number out of range.
+        await t.open('?lang=en');
+        await toAnyMainMenu(t);
+        await t.type('e');
+        await t.type('99999');
+        await t.press('Enter');
+        await t.expectGolden('en/edit_out_of_range');
+        ++compared;
+      }
+      if (compared === 0) throw new Skip('no English golden screens in tests/golden/en yet');
     },
   },
 ];

@@ -1,4 +1,5 @@
-// The web build's workbench under node against the golden screens of tests/golden: the same
+// The web build's workbench under node against the golden screens of tests/golden (Danish) and
+// tests/golden/en (English, the workbench told the language before it starts): the same
 // keys as tests/test_golden_screens.cpp, typed one at a time whenever the workbench waits for a
 // key, and the screen read from kviro_cells() in the form the C++ harness prints it.
 //
@@ -51,6 +52,53 @@ const cases = [
     problem: 'MISSING.KVR: ',
   },
 ];
+
+// The same screens in English: the workbench speaks the language the page gives it before its
+// first screen, and answers its questions with y/n.
+const quitEnglish = [ESC, ...key('y')];
+const englishCases = [
+  { golden: 'en/title_page', keys: [] },
+  { golden: 'en/workbench', keys: [SPACE] },
+  { golden: 'en/help_panel', keys: [SPACE, ...F1] },
+  { golden: 'en/dialog_over_help', keys: [SPACE, ...F1, ESC] },
+  {
+    what: 'a start after a quit in English',
+    golden: 'en/workbench',
+    starts: [{ keys: [SPACE, ...quitEnglish] }, { keys: [SPACE] }],
+  },
+  {
+    golden: 'en/save_overwrite',
+    keys: [SPACE, ...key('FSalfa'), ENTER],
+    folder: '/home/student',
+    rootLine: 4,
+    files: ['ALFA.KVR'],
+  },
+  { golden: 'en/load_file_not_found', keys: [SPACE, ...key('FLnosuch'), ENTER], folder: '/home/student', rootLine: 4, files: [] },
+  { golden: 'en/edit_out_of_range', keys: [SPACE, ...key('E99999'), ENTER] },
+  // IND 20 in cell 0, as the program a page starts with (no file name).
+  { golden: 'en/ind_wrong_key', keys: [SPACE, ...key('Rx')], startingProgram: programFile({ 0: 820 }) },
+].map((testCase) => ({ ...testCase, language: 'en' }));
+cases.push(...englishCases);
+
+// A program file's text: the cells given, the rest and the registers 0.
+function programFile(cells) {
+  let text = 'KVIRO DECIMAL\r\n0 0\r\n';
+  for (let i = 0; i < 100; ++i) text += `${i} ${cells[i] || 0}\r\n`;
+  return text;
+}
+
+// Hands a text to an export of the module (UTF-8 with a closing 0); its result.
+function withText(Module, text, call) {
+  const bytes = new TextEncoder().encode(text);
+  const at = Module._kviro_alloc(bytes.length + 1);
+  Module.HEAPU8.set(bytes, at);
+  Module.HEAPU8[at + bytes.length] = 0;
+  try {
+    return call(at, bytes.length);
+  } finally {
+    Module._kviro_free(at);
+  }
+}
 // The screen as the C++ harness's DumpScreenCells prints it: each row's text and a letter per
 // cell for its colour pair, the letters in the order the pairs first appear, then their key.
 function dumpScreen(Module) {
@@ -127,6 +175,12 @@ async function screenAfter(createKviro, testCase) {
     print: () => {},
     printErr: (text) => console.error(text),
   });
+  if (testCase.language && withText(Module, testCase.language, (at) => Module._kviro_set_language(at)) !== 1) {
+    throw new Error(`the module does not speak "${testCase.language}"`);
+  }
+  if (testCase.startingProgram && withText(Module, testCase.startingProgram, (at, size) => Module._kviro_start_with_program(at, size)) !== 0) {
+    throw new Error('the module refused the program');
+  }
   if (testCase.folder) {
     // The start directory is the folder: /kviro leads there.
     Module.FS.mkdirTree(testCase.folder);
@@ -164,12 +218,19 @@ function differences(expected, actual) {
 }
 
 async function main() {
+  // Each module started listens on the process; there is one module for each case.
+  process.setMaxListeners(4 * cases.length);
   const require = createRequire(import.meta.url);
   const createKviro = require(path.join(webDir, 'kviro.js'));
   let failures = 0;
   for (const testCase of cases) {
     const goldenFile = path.join(goldenDir, testCase.golden + '.txt');
     const name = testCase.what ? `${testCase.golden} (${testCase.what})` : testCase.golden;
+    // The English screens come with the English workbench; until one is there it is not compared.
+    if (testCase.language && !fs.existsSync(goldenFile)) {
+      console.log(`skip ${name}: no ${goldenFile} yet`);
+      continue;
+    }
     let result;
     try {
       result = await screenAfter(createKviro, testCase);
@@ -196,6 +257,7 @@ async function main() {
     ++failures;
     fs.mkdirSync(actualDir, { recursive: true });
     const kept = path.join(actualDir, testCase.golden + '.txt');
+    fs.mkdirSync(path.dirname(kept), { recursive: true });
     fs.writeFileSync(kept, result.screen);
     console.log(`FAIL ${name}: the screen differs from ${goldenFile} ` +
       `(actual screen kept in ${kept})\n${differences(expected, result.screen)}`);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/texts.h"
+#include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "workbench/screen/help_panel.h"
@@ -177,19 +179,26 @@ void WaitForEsc() {
   }
 }
 
+YesNoKey AnswerOf(uint8_t key) {
+  // The letters the question names, "(j/n)" in Danish: the language's own yes and no.
+  const char yes = AsciiUpper(TrC("yes key", "j")[0]);
+  const char no = AsciiUpper(TrC("no key", "n")[0]);
+  const char typed = AsciiUpper(static_cast<char>(key));
+  if (typed == no) return YesNoKey::No;
+  // y answers yes in every language, as it always has in Danish.
+  if (typed == yes || typed == 'Y') return YesNoKey::Yes;
+  return YesNoKey::Wrong;
+}
+
 bool AskYesNo() {
   for (;;) {
     const Key pressed = ReadCommandKey(kNoWorkbenchKeys);
-    switch (pressed.extended ? kKeySpace : pressed.code) {
-      case 'J':
-      case 'j':
-      case 'Y':
-      case 'y':
+    switch (AnswerOf(pressed.extended ? kKeySpace : pressed.code)) {
+      case YesNoKey::Yes:
         return true;
-      case 'N':
-      case 'n':
+      case YesNoKey::No:
         return false;
-      default:
+      case YesNoKey::Wrong:
         Beep();
         break;
     }

@@ -2,6 +2,7 @@
 // workbench, and the two key waits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,12 @@ void CloseMessageBox();
 // Reads keys until ESC; extended keys and all other keys are ignored without a sound.
 void WaitForEsc();
 
-// Returns true for J, j, Y, y and false for N, n; beeps at every other key.
+// What a key answers to a yes/no question: in Danish J, j, Y, y are yes and N, n no; in English
+// Y, y are yes and N, n no (the letters of "(j/n)" and "(y/n)").
+enum class YesNoKey { Yes, No, Wrong };
+YesNoKey AnswerOf(uint8_t key);
+
+// Returns true for a yes and false for a no; beeps at every other key.
 bool AskYesNo();
 
 }  // namespace kviro

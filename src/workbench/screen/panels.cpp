@@ -5,6 +5,7 @@
 
 #include "core/machine_state.h"
 #include "core/output_log.h"
+#include "core/texts.h"
 #include "core/value_formats.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
@@ -85,7 +86,7 @@ void DrawProgramCounterBox() {
 
 void DrawOutputPanel() {
   SetColours(CurrentPalette.WorkArea);
-  WriteAt(28, 13, Cp("Skærm:"));
+  WriteAt(28, 13, Cp(Tr("Skærm:")));
   SetWindow(26, 14, 44, 21);
   SetColours(CurrentPalette.OutputBorder);
   ClearWindow();

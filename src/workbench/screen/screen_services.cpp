@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/texts.h"
 #include "platform/console.h"
+#include "platform/cp865.h"
 #include "workbench/host/host_services.h"
 
 namespace kviro {
@@ -192,7 +194,8 @@ void ClearMenuBar() {
 void DrawTitleBar() {
   SetAndRememberColours(CurrentPalette.TitleBar);
   WriteAt(1, 1, "KVIRO" + std::string(35, ' '));
-  WriteRightAligned(1, std::string(33, ' ') + "DECIMAL");
+  const std::string kind = Cp(Tr("DECIMAL"));
+  WriteRightAligned(1, std::string(40 - std::min<size_t>(kind.size(), 40), ' ') + kind);
 }
 
 void DrawFrameLines() {

@@ -1,5 +1,6 @@
 #include "workbench/shell/app.h"
 
+#include "core/texts.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
@@ -41,7 +42,7 @@ void DrawWorkbench() {
   ClearWindow();
   FullScreen();
   DrawWorkbenchPanels();
-  ShowTitle("HOVEDMENU");
+  ShowTitle(Menus[static_cast<int>(MenuId::Main)].title);
   DrawFrameLines();
   ShowMenuInfoLine();
 }
@@ -59,7 +60,7 @@ int RunKviro() {
   FullScreen();
   ClearWindow();
   HideCursor();
-  WriteAt(1, 1, Cp("KVIRO start, et øjeblik"));
+  WriteAt(1, 1, Cp(Tr("KVIRO start, et øjeblik")));
 
   StartDirectory = GetCurrentDirectoryPath();
   CurrentDirectory = StartDirectory;

@@ -1,6 +1,8 @@
 #include "workbench/shell/menu_loop.h"
 
 #include "core/machine_state.h"
+#include "core/texts.h"
+#include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -51,7 +53,7 @@ void FillMenu(MenuRecord& menu, const char* title,
 void EnterSubMenu(MenuId menu) {
   CurrentMenu = menu;
   ShowMenuInfoLine();
-  ShowStatus("ESC: retur til hovedmenu");
+  ShowStatus(Cp(Tr("ESC: retur til hovedmenu")));
 }
 
 // Runs the selected item of the current menu; returns true when the program is to end.
@@ -140,10 +142,11 @@ void DrawMenuBar() {
     if (i == menu.selected) HighlightOn();
     WriteText(item.text);
     if (i == menu.selected) HighlightOff();
-    if (i < menu.count) {
-      const int gap = menu.items[i].column - (item.column + static_cast<int>(item.text.size()));
-      if (gap > 0) WriteText(std::string(gap, ' '));
-    }
+    // The gap up to the next item, and after the last one the rest of the row, which a
+    // shorter last item than the Danish leaves to be cleared.
+    const int next = i < menu.count ? menu.items[i].column : kScreenColumns + 1;
+    const int gap = next - (item.column + static_cast<int>(item.text.size()));
+    if (gap > 0) WriteText(std::string(gap, ' '));
   }
 }
 
@@ -161,16 +164,24 @@ int MenuKeyAt(int column, int row) {
 }
 
 void InitialiseState() {
-  FillMenu(Menus[0], "HOVEDMENU",
-           {{"Edit", 1},
-            {"Run", 13},
-            {"Steprun", 23},
-            {"Nulstil", 37},
-            {"File", 51},
-            {"Print", 62},
-            {"Afslut", 75}});
-  FillMenu(Menus[1], "FILE", {{"Load", 1}, {"Save", 26}, {"Dir", 51}, {"ChangeDir", 72}});
-  FillMenu(Menus[2], "NULSTIL", {{"Registre", 1}, {"Skærm", 28}, {"Lager", 55}, {"Alt", 78}});
+  FillMenu(Menus[0], TrC("menu", "HOVEDMENU"),
+           {{TrC("menu", "Edit"), 1},
+            {TrC("menu", "Run"), 13},
+            {TrC("menu", "Steprun"), 23},
+            {TrC("menu", "Nulstil"), 37},
+            {TrC("menu", "File"), 51},
+            {TrC("menu", "Print"), 62},
+            {TrC("menu", "Afslut"), 75}});
+  FillMenu(Menus[1], TrC("menu", "FILE"),
+           {{TrC("menu", "Load"), 1},
+            {TrC("menu", "Save"), 26},
+            {TrC("menu", "Dir"), 51},
+            {TrC("menu", "ChangeDir"), 72}});
+  FillMenu(Menus[2], TrC("menu", "NULSTIL"),
+           {{TrC("menu", "Registre"), 1},
+            {TrC("menu", "Skærm"), 28},
+            {TrC("menu", "Lager"), 55},
+            {TrC("menu", "Alt"), 78}});
   CurrentMenu = MenuId::Main;
   LastKey = 0;
   ClearMachineState(Machine);

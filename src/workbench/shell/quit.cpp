@@ -1,5 +1,6 @@
 #include "workbench/shell/quit.h"
 
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 #include "workbench/host/host_services.h"
@@ -10,8 +11,8 @@ namespace kviro {
 
 bool QuitProgram() {
   ClearMenuBar();
-  ShowTitle("AFSLUT");
-  ShowMessageBox("", Cp("Ønsker du at afslutte"), Cp("KVIRO? (j/n)"), "", false);
+  ShowTitle(Cp(Tr("AFSLUT")));
+  ShowMessageBox("", Cp(Tr("Ønsker du at afslutte")), Cp(Tr("KVIRO? (j/n)")), "", false);
   if (!AskYesNo()) {
     CloseMessageBox();
     return false;
@@ -19,13 +20,13 @@ bool QuitProgram() {
   FullScreen();
   SetAndRememberColours(CurrentPalette.Normal);
   ClearWindow();
-  WriteText(Cp("KVIRO afsluttes, et øjeblik"));
+  WriteText(Cp(Tr("KVIRO afsluttes, et øjeblik")));
   WriteText("\r\n");
   ChangeCurrentDirectory(StartDirectory);  // a directory that is gone is not reported
   SetAndRememberColours(CurrentPalette.Normal.bg, CurrentPalette.Normal.fg);
   ClearWindow();
   WriteText("\r\n");
-  WriteText(Cp("KVIRO afsluttet"));
+  WriteText(Cp(Tr("KVIRO afsluttet")));
   WriteText("\r\n\r\n\r\n");
   ShowCursor();
   RestoreGlyphs();

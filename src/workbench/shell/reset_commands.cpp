@@ -4,6 +4,7 @@
 
 #include "core/machine_state.h"
 #include "core/recorded_run.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "workbench/machine/program_io.h"
 #include "workbench/screen/dialog_boxes.h"
@@ -28,7 +29,8 @@ void ResetOutputPanel() {
 
 void ResetMemory() {
   const ColourPair kept = RememberedColours;
-  ShowMessageBox("", Cp("Ønsker du at slette"), Cp("maskinkode i lageret? (j/n)"), "", false);
+  ShowMessageBox("", Cp(Tr("Ønsker du at slette")), Cp(Tr("maskinkode i lageret? (j/n)")), "",
+                 false);
   const bool yes = AskYesNo();
   CloseMessageBox();
   if (yes) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/texts.h"
 #include "platform/console.h"
 #include "platform/cp865.h"
 #include "platform/keys.h"
@@ -76,7 +77,7 @@ void ShowTitleScreen() {
   // Two line ends after the last letter row bring the cursor to row 8.
   ConsoleNewLine();
   ConsoleNewLine();
-  ConsoleWrite(std::string(21, ' ') + "D E C I M A L    M A S K I N E");
+  ConsoleWrite(std::string(21, ' ') + Cp(Tr("D E C I M A L    M A S K I N E")));
   ConsoleNewLine();
 
   // The emblem: 4 tiles a row, 6 rows, in the top right corner.
@@ -89,8 +90,10 @@ void ShowTitleScreen() {
   }
 
   ConsoleSetForeground(kLightCyan);
-  ConsoleGotoXY(64, 24);
-  ConsoleWrite(Cp("TRYK PÅ EN TAST"));
+  // The prompt ends in column 78, whatever its length.
+  const std::string prompt = Cp(Tr("TRYK PÅ EN TAST"));
+  ConsoleGotoXY(79 - static_cast<int>(prompt.size()), 24);
+  ConsoleWrite(prompt);
 
   // The whole key, an extended one too, so that nothing of it reaches the menu loop.
   ReadWholeKey();
