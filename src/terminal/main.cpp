@@ -73,7 +73,8 @@ void PrintUsage(std::FILE* out) {
 
 // Reports a command line error with the usage; the exit code for it.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "kviro: %s\n", message.c_str());
+  // A name from the command line may hold characters that show as nothing or turn the text.
+  kviro::cli::Complain("", message);
   PrintUsage(stderr);
   return 2;
 }

@@ -95,6 +95,11 @@ TEST_F(CliLanguage, BadChoicesAreRefused) {
   const std::vector<Case> cases = {
       {"", "--lang xx", "kviro: ukendt sprog: xx (sprogene: da, en)"},
       {"", "--lang=EN", "kviro: ukendt sprog: EN (sprogene: da, en)"},
+      // A control character is shown, never sent to the terminal.
+      {"", "--lang \"$(printf 'x\\033[2Jy')\"",
+       "kviro: ukendt sprog: x\\x1b[2Jy (sprogene: da, en)"},
+      {"", "run --lang \"$(printf 'x\\033y')\"",
+       "kviro run: ukendt sprog: x\\x1by (sprogene: da, en)"},
       {"", "--lang", "kviro: --lang mangler sit SPROG (da, en)"},
       {"", "--lang=", "kviro: --lang mangler sit SPROG (da, en)"},
       // A value of its own that looks like an option is not taken.
