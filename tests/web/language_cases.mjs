@@ -1,9 +1,8 @@
 // Browser tests of the page's language: ?lang=, the choice beside the screen and what it keeps
 // over the reload it makes, the page's own texts from the workbench's catalogue, and the
 // English screens of tests/golden/en/ on the page.
-import { promises as fs } from 'node:fs';
 import path from 'node:path';
-import { check, Skip } from './lib/session.mjs';
+import { check } from './lib/session.mjs';
 import { fileCommand, memoryPanel } from './lib/workbench.mjs';
 import { typeProgram } from './cases.mjs';
 
@@ -66,11 +65,6 @@ async function toAnyMainMenu(t) {
     { timeout: 15000, polling: 20 }, MAIN_MENU_TITLES);
 }
 
-// The English golden screen of that name, or null while there is none.
-async function englishGolden(t, name) {
-  return fs.readFile(path.join(t.env.sourceDir, 'tests', 'golden', 'en', name + '.txt'), 'utf8').catch(() => null);
-}
-
 export const languageCases = [
   {
     name: 'language-parameter',
@@ -82,7 +76,7 @@ export const languageCases = [
       // The workbench speaks it from its first screen on.
       const language = await t.page.evaluate(() => window.kviro.module.UTF8ToString(window.kviro.module._kviro_language()));
       check(language === 'en', `the workbench speaks "${language}" on a page opened with ?lang=en`);
-      if (await englishGolden(t, 'title_page')) await t.expectGolden('en/title_page');
+      await t.expectGolden('en/title_page');
       // The page's scripts say what they write in it too: the folder's list, a refused speed.
       const listed = await t.page.$eval('#file-list li', (item) => ({
         size: item.querySelector('.file-size').textContent,
@@ -133,7 +127,7 @@ export const languageCases = [
       await expectPageLanguage(t, 0, 'the first load');
       await chooseLanguage(t, 'en');
       await expectPageLanguage(t, 1, 'after choosing English');
-      if (await englishGolden(t, 'title_page')) await t.expectGolden('en/title_page');
+      await t.expectGolden('en/title_page');
       // Remembered across loads.
       await t.reload();
       await expectPageLanguage(t, 1, 'a load after choosing English');
@@ -212,32 +206,23 @@ export const languageCases = [
   {
     name: 'english-golden-screens',
     async run(t) {
-      let compared = 0;
-      const shell = ['title_page', 'workbench', 'help_panel', 'dialog_over_help'];
-      if ((await Promise.all(shell.map((name) => englishGolden(t, name)))).every(Boolean)) {
-        await t.open('?lang=en');
-        await t.expectGolden('en/title_page');
-        await toAnyMainMenu(t);
-        await t.expectGolden('en/workbench');
-        await t.press('F1');
-        await t.expectGolden('en/help_panel');
-        await t.press('F1');
-        await t.expectGolden('en/workbench');
-        await t.press('F1', 'Escape');
-        await t.expectGolden('en/dialog_over_help');
-        compared += shell.length;
-      }
-      if (await englishGolden(t, 'edit_out_of_range')) {
-        // Edit refuses a number out of range.
-        await t.open('?lang=en');
-        await toAnyMainMenu(t);
-        await t.type('e');
-        await t.type('99999');
-        await t.press('Enter');
-        await t.expectGolden('en/edit_out_of_range');
-        ++compared;
-      }
-      if (compared === 0) throw new Skip('no English golden screens in tests/golden/en yet');
+      await t.open('?lang=en');
+      await t.expectGolden('en/title_page');
+      await toAnyMainMenu(t);
+      await t.expectGolden('en/workbench');
+      await t.press('F1');
+      await t.expectGolden('en/help_panel');
+      await t.press('F1');
+      await t.expectGolden('en/workbench');
+      await t.press('F1', 'Escape');
+      await t.expectGolden('en/dialog_over_help');
+      // Edit refuses a number out of range.
+      await t.open('?lang=en');
+      await toAnyMainMenu(t);
+      await t.type('e');
+      await t.type('99999');
+      await t.press('Enter');
+      await t.expectGolden('en/edit_out_of_range');
     },
   },
 ];

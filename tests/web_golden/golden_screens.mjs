@@ -226,11 +226,6 @@ async function main() {
   for (const testCase of cases) {
     const goldenFile = path.join(goldenDir, testCase.golden + '.txt');
     const name = testCase.what ? `${testCase.golden} (${testCase.what})` : testCase.golden;
-    // The English screens come with the English workbench; until one is there it is not compared.
-    if (testCase.language && !fs.existsSync(goldenFile)) {
-      console.log(`skip ${name}: no ${goldenFile} yet`);
-      continue;
-    }
     let result;
     try {
       result = await screenAfter(createKviro, testCase);
