@@ -6,6 +6,7 @@
 #include "cli/subcommands.h"
 #include "core/assembler.h"
 #include "core/path_names.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 
@@ -28,7 +29,9 @@ std::string ProgramNameFor(const std::string& source) {
 }  // namespace
 
 std::string AsmErrorsLine(size_t errors) {
-  return "kviro asm: " + std::to_string(errors) + " fejl; intet skrevet";
+  return "kviro asm: " +
+         Fill((errors == 1 ? TrC("1", "%1 fejl; intet skrevet") : Tr("%1 fejl; intet skrevet")),
+              {std::to_string(errors)});
 }
 
 int AsmCommand(int argc, char** args) {
@@ -43,7 +46,7 @@ int AsmCommand(int argc, char** args) {
       optionsEnded = true;
       ++i;
     } else if (optionsEnded) {
-      if (sourceGiven) return UsageError("asm", "kun én KILDE: " + std::string(arg));
+      if (sourceGiven) return UsageError("asm", Fill(Tr("kun én KILDE: %1"), {arg}));
       source = arg;
       sourceGiven = true;
       ++i;
@@ -51,28 +54,30 @@ int AsmCommand(int argc, char** args) {
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue || o.value.empty())
-        return UsageError("asm", "-o mangler sit PROGRAM");
-      if (!NoteOption(given, "-o")) return UsageError("asm", "-o/--output kan kun gives én gang");
+        return UsageError("asm", Tr("-o mangler sit PROGRAM"));
+      if (!NoteOption(given, "-o"))
+        return UsageError("asm", Tr("-o/--output kan kun gives én gang"));
       output = o.value;
     } else if (const OptionValue o = TakeOption(argc, args, i, "--output");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue || o.value.empty())
-        return UsageError("asm", "--output mangler sit PROGRAM");
-      if (!NoteOption(given, "-o")) return UsageError("asm", "-o/--output kan kun gives én gang");
+        return UsageError("asm", Tr("--output mangler sit PROGRAM"));
+      if (!NoteOption(given, "-o"))
+        return UsageError("asm", Tr("-o/--output kan kun gives én gang"));
       output = o.value;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("asm", "ukendt tilvalg: " + std::string(arg));
+      return UsageError("asm", Fill(Tr("ukendt tilvalg: %1"), {arg}));
     } else {
-      if (sourceGiven) return UsageError("asm", "kun én KILDE: " + std::string(arg));
+      if (sourceGiven) return UsageError("asm", Fill(Tr("kun én KILDE: %1"), {arg}));
       source = arg;
       sourceGiven = true;
       ++i;
     }
   }
-  if (!sourceGiven) return UsageError("asm", "KILDE mangler");
+  if (!sourceGiven) return UsageError("asm", Tr("KILDE mangler"));
   if (output.empty()) {
-    if (source == "-") return UsageError("asm", "kilde fra standardinddata kræver -o PROGRAM");
+    if (source == "-") return UsageError("asm", Tr("kilde fra standardinddata kræver -o PROGRAM"));
     output = ProgramNameFor(source);
   }
   const TextRead read = ReadTextArgument(source, kLargestSourceBytes);
@@ -85,14 +90,15 @@ int AsmCommand(int argc, char** args) {
   // letter case is refused too: on a file system that ignores case it is the same file.
   if (source != "-" && output != "-" &&
       (SameOutput(output, read.systemPath) || SameIgnoringAsciiCase(source, output))) {
-    return UsageError("asm", "PROGRAM må ikke være KILDE: " + output);
+    return UsageError("asm", Fill(Tr("PROGRAM må ikke være KILDE: %1"), {output}));
   }
   if (source == "-" && output != "-" && IsStandardInputFile(output)) {
-    return UsageError("asm", "PROGRAM må ikke være filen på standardinddata: " + output);
+    return UsageError("asm",
+                      Fill(Tr("PROGRAM må ikke være filen på standardinddata: %1"), {output}));
   }
   // A program file under a source's name would replace that source, and be read as one.
   if (output != "-" && NamesSource(output)) {
-    return UsageError("asm", "PROGRAM må ikke være en kilde (*.kvs): " + output);
+    return UsageError("asm", Fill(Tr("PROGRAM må ikke være en kilde (*.kvs): %1"), {output}));
   }
   const Assembly assembly = Assemble(read.text);
   if (!assembly.errors.empty()) {
@@ -112,7 +118,7 @@ int AsmCommand(int argc, char** args) {
     const std::string text = ProgramFileText(assembly.state);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
-      Complain("asm", "fejl ved skrivning på standarduddata");
+      Complain("asm", Tr("fejl ved skrivning på standarduddata"));
       return kExitFailed;
     }
     return 0;
@@ -136,13 +142,13 @@ int DisCommand(int argc, char** args) {
       continue;
     }
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      return UsageError("dis", "ukendt tilvalg: " + std::string(arg));
+      return UsageError("dis", Fill(Tr("ukendt tilvalg: %1"), {arg}));
     }
-    if (programGiven) return UsageError("dis", "kun ét PROGRAM: " + std::string(arg));
+    if (programGiven) return UsageError("dis", Fill(Tr("kun ét PROGRAM: %1"), {arg}));
     program = arg;
     programGiven = true;
   }
-  if (!programGiven) return UsageError("dis", "PROGRAM mangler");
+  if (!programGiven) return UsageError("dis", Tr("PROGRAM mangler"));
   const LoadedProgram loaded = LoadProgramArgument(program);
   if (!loaded.ok) {
     Complain("dis", program + ": " + loaded.problem);
@@ -151,7 +157,7 @@ int DisCommand(int argc, char** args) {
   // The title is a comment line: a name with a line end in it would end the comment.
   const std::string text = Disassemble(loaded.state, Shown(VisibleText("kviro dis " + program)));
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    Complain("dis", "fejl ved skrivning på standarduddata");
+    Complain("dis", Tr("fejl ved skrivning på standarduddata"));
     return kExitFailed;
   }
   return 0;

@@ -25,6 +25,7 @@
 #include "cli/program_load.h"
 #include "core/assembler.h"
 #include "core/path_names.h"
+#include "core/texts.h"
 #include "platform/file_system.h"
 
 namespace kviro::cli {
@@ -135,8 +136,8 @@ ProgramReport FailedReport(const ProgramToGrade& program, bool outOfMemory) {
   report.name = program.name;
   report.kind = program.kind;
   report.status = ProgramStatus::GradingFailed;
-  report.problem = outOfMemory ? "kunne ikke bedømmes: for lidt hukommelse"
-                               : "kunne ikke bedømmes (intern fejl)";
+  report.problem = outOfMemory ? Tr("kunne ikke bedømmes: for lidt hukommelse")
+                               : Tr("kunne ikke bedømmes (intern fejl)");
   return report;
 }
 
@@ -198,8 +199,8 @@ ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<Test
     std::error_code error;
     std::filesystem::directory_iterator listing(program.name, error);
     report.status = error ? ProgramStatus::Unreadable : ProgramStatus::NoPrograms;
-    report.problem = error ? "mappen kan ikke læses"
-                           : "mappen har ingen programfiler (*.KVR) og ingen kilder (*.kvs)";
+    report.problem = error ? Tr("mappen kan ikke læses")
+                           : Tr("mappen har ingen programfiler (*.KVR) og ingen kilder (*.kvs)");
     return report;
   }
   if (program.kind == ProgramKind::Source) {
@@ -218,7 +219,7 @@ ProgramReport GradeProgram(const ProgramToGrade& program, const std::vector<Test
     }
     if (!assembly.errors.empty()) {
       report.status = ProgramStatus::NotAssembled;
-      report.problem = "kilden kan ikke oversættes";
+      report.problem = Tr("kilden kan ikke oversættes");
       for (const SourceError& e : assembly.errors) {
         // Named as the reports name the program, so that two names never read alike.
         report.assemblerErrors.push_back(ErrorLine(ReportName(program.name), e));

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "core/case_file.h"
+#include "core/texts.h"
 
 namespace kviro::cli {
 
 constexpr size_t kLargestCaseFile = 1 << 22;  // a larger case file is refused unread
 
-// Why a case file that holds only blank lines and comments cannot grade (it would pass all).
-constexpr char kNoCasesProblem[] = "ingen testtilfælde (kun tomme linjer og kommentarer)";
+// Why a case file that holds only blank lines and comments cannot grade (it would pass all);
+// shown through Tr.
+constexpr char kNoCasesProblem[] = N_("ingen testtilfælde (kun tomme linjer og kommentarer)");
 
 // What a command-line argument of `kviro test` names.
 enum class ProgramKind {

@@ -19,6 +19,7 @@
 #include "cli/subcommands.h"
 #include "core/assembler.h"
 #include "core/case_file.h"
+#include "core/texts.h"
 #include "core/value_formats.h"
 #include "platform/file_system.h"
 
@@ -91,7 +92,7 @@ ParsedTest ParseTestArguments(int argc, char** args) {
     if (!optionsEnded && arg.starts_with("--") && arg != "--" &&
         !NoteOption(given, arg.substr(0, arg.find('=')))) {
       return {a, UsageError("test",
-                            std::string(arg.substr(0, arg.find('='))) + " kan kun gives én gang")};
+                            Fill(Tr("%1 kan kun gives én gang"), {arg.substr(0, arg.find('='))}))};
     }
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       a.positional.emplace_back(arg);
@@ -112,34 +113,35 @@ ParsedTest ParseTestArguments(int argc, char** args) {
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue) {
-        return {a, UsageError("test", "--jobs mangler sit antal")};
+        return {a, UsageError("test", Tr("--jobs mangler sit antal"))};
       }
       const StepCount count = ParseStepCount(o.value);
       const bool digits =
           !o.value.empty() && o.value.find_first_not_of("0123456789") == std::string_view::npos;
       const std::string most = std::to_string(kMostJobs);
       if (digits && (!count.ok || count.value > kMostJobs)) {
-        return {a, UsageError("test", "--jobs: \"" + std::string(o.value) +
-                                          "\" er for mange (højst " + most + ")")};
+        return {a, UsageError("test",
+                              Fill(Tr("--jobs: \"%1\" er for mange (højst %2)"), {o.value, most}))};
       }
       if (!count.ok || count.value == 0) {
-        return {a, UsageError("test", "--jobs: \"" + std::string(o.value) +
-                                          "\" er ikke et antal 1.." + most)};
+        return {a, UsageError("test",
+                              Fill(Tr("--jobs: \"%1\" er ikke et antal 1..%2"), {o.value, most}))};
       }
       a.jobs = static_cast<unsigned>(count.value);
     } else if (const FileOption f = TakeFileOption(argc, args, i); f.option != nullptr) {
       i = f.value.next;
       if (f.value.result == OptionResult::MissingValue || f.value.value.empty()) {
-        return {a, UsageError("test", std::string(f.option) +
-                                          (f.folder ? " mangler sin MAPPE" : " mangler sin FIL"))};
+        return {a, UsageError("test",
+                              Fill(f.folder ? Tr("%1 mangler sin MAPPE") : Tr("%1 mangler sin FIL"),
+                                   {f.option}))};
       }
       if (f.folder && f.value.value == "-") {
-        return {a,
-                UsageError("test", "--feedback skriver filer i en MAPPE, ikke på standarduddata")};
+        return {a, UsageError("test",
+                              Tr("--feedback skriver filer i en MAPPE, ikke på standarduddata"))};
       }
       *OutputOf(a, f.option) = f.value.value;
     } else {
-      return {a, UsageError("test", "ukendt tilvalg: " + std::string(arg))};
+      return {a, UsageError("test", Fill(Tr("ukendt tilvalg: %1"), {arg}))};
     }
   }
   // A name for the file standard output already writes is standard output itself.
@@ -153,16 +155,15 @@ ParsedTest ParseTestArguments(int argc, char** args) {
     if (path == "-") ++onStandardOutput;
   }
   if (a.positional.empty()) {
-    parsed.error = UsageError("test", "CASES mangler");
+    parsed.error = UsageError("test", Tr("CASES mangler"));
   } else if (a.positional.size() < 2) {
-    parsed.error = UsageError("test", "mindst ét PROGRAM mangler");
+    parsed.error = UsageError("test", Tr("mindst ét PROGRAM mangler"));
   } else if (std::count(a.positional.begin(), a.positional.end(), "-") > 1) {
-    parsed.error = UsageError("test", "standardinddata (-) kan kun læses én gang");
+    parsed.error = UsageError("test", Tr("standardinddata (-) kan kun læses én gang"));
   } else if (onStandardOutput > 1) {
     parsed.error =
-        UsageError("test",
-                   "kun én af --json, --csv -, --junit - og --gradescope - kan skrive på "
-                   "standarduddata");
+        UsageError("test", Tr("kun én af --json, --csv -, --junit - og --gradescope - kan skrive "
+                              "på standarduddata"));
   }
   return parsed;
 }
@@ -171,22 +172,25 @@ ParsedTest ParseTestArguments(int argc, char** args) {
 bool WriteStandardOutput(const std::string& report) {
   if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
       std::fflush(stdout) != 0) {
-    Complain("test", "fejl ved skrivning på standarduddata");
+    Complain("test", Tr("fejl ved skrivning på standarduddata"));
     return false;
   }
   return true;
 }
 
 // Writes a report to its file by the rule of every output (a device or a pipe as it is, a plain
-// file the safe way); false (with the message given, the file named by `what`, "CSV-filen")
-// when it failed.
+// file the safe way); false (with the message given, the file named by `what`, "CSV-filen" in
+// the language chosen) when it failed.
 bool WriteReportFile(const std::string& path, const std::string& report, const std::string& what) {
   const WrittenOutput written = WriteOutputFile(path, report);
   if (written.result == OutputResult::CannotCreate) {
-    Complain("test", path + ": " + what + " kan ikke oprettes");
+    Complain("test", path + ": " + Fill(Tr("%1 kan ikke oprettes"), {what}));
   } else if (written.result == OutputResult::WriteFailed) {
-    const std::string kept = written.replacing ? " (den gamle fil er uændret)" : " (intet skrevet)";
-    Complain("test", path + ": fejl under skrivning af " + what + (written.safe ? kept : ""));
+    const char* problem = !written.safe ? Tr("fejl under skrivning af %1")
+                          : written.replacing
+                              ? Tr("fejl under skrivning af %1 (den gamle fil er uændret)")
+                              : Tr("fejl under skrivning af %1 (intet skrevet)");
+    Complain("test", path + ": " + Fill(problem, {what}));
   }
   return written.result == OutputResult::Ok;
 }
@@ -199,11 +203,13 @@ int RefuseClash(const std::string& option, const std::string& path, const Output
                 const std::vector<OutputPlace>& inputs) {
   for (const OutputPlace& input : inputs) {
     if (SamePlace(target, input)) {
-      return UsageError("test", option + " må ikke være CASES eller et PROGRAM: " + path);
+      return UsageError("test",
+                        Fill(Tr("%1 må ikke være CASES eller et PROGRAM: %2"), {option, path}));
     }
   }
   if (IsStandardInputFile(path)) {
-    return UsageError("test", option + " må ikke være filen på standardinddata: " + path);
+    return UsageError("test",
+                      Fill(Tr("%1 må ikke være filen på standardinddata: %2"), {option, path}));
   }
   return 0;
 }
@@ -252,7 +258,7 @@ std::vector<std::string> FeedbackFiles(const std::string& folder,
 struct ReportFiles {
   std::vector<std::string> paths;
   std::vector<std::string> texts;
-  std::vector<std::string> what;  // "CSV-filen", ...
+  std::vector<std::string> what;  // "CSV-filen", ... in the language chosen
   std::vector<bool> replacing;    // a file of that name was there
 };
 
@@ -274,11 +280,12 @@ bool WriteReportFiles(const ReportFiles& files) {
     if (results[i] == IoResult::Ok) continue;
     written = false;
     if (results[i] == IoResult::WriteFault) {
-      Complain("test",
-               files.paths[i] + ": fejl under skrivning af " + files.what[i] +
-                   (files.replacing[i] ? " (den gamle fil er uændret)" : " (intet skrevet)"));
+      const char* problem = files.replacing[i]
+                                ? Tr("fejl under skrivning af %1 (den gamle fil er uændret)")
+                                : Tr("fejl under skrivning af %1 (intet skrevet)");
+      Complain("test", files.paths[i] + ": " + Fill(problem, {files.what[i]}));
     } else {
-      Complain("test", files.paths[i] + ": " + files.what[i] + " kan ikke oprettes");
+      Complain("test", files.paths[i] + ": " + Fill(Tr("%1 kan ikke oprettes"), {files.what[i]}));
     }
   }
   return written;
@@ -291,12 +298,12 @@ bool AddFeedback(ReportFiles& batch, const std::string& folder,
                  const std::vector<std::string>& files, const std::vector<ProgramReport>& reports,
                  const std::vector<TestCase>& cases) {
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    Complain("test", folder + ": mappen til tilbagemeldingerne kan ikke oprettes");
+    Complain("test", folder + ": " + Tr("mappen til tilbagemeldingerne kan ikke oprettes"));
     return false;
   }
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) {
-    Complain("test", folder + ": er ingen mappe; ingen tilbagemeldinger skrevet");
+    Complain("test", folder + ": " + Tr("er ingen mappe; ingen tilbagemeldinger skrevet"));
     return false;
   }
   bool all = true;
@@ -306,12 +313,13 @@ bool AddFeedback(ReportFiles& batch, const std::string& folder,
       const TextRead old =
           existing.regular ? ReadTextArgument(files[i], kLargestCaseFile) : TextRead{};
       if (!old.ok || !IsFeedbackReport(old.text)) {
-        Complain("test", files[i] + ": findes og er ingen tilbagemelding; ikke overskrevet");
+        Complain("test",
+                 files[i] + ": " + Tr("findes og er ingen tilbagemelding; ikke overskrevet"));
         all = false;
         continue;
       }
     }
-    AddReportFile(batch, files[i], FeedbackReport(reports[i], cases), "tilbagemeldingen");
+    AddReportFile(batch, files[i], FeedbackReport(reports[i], cases), Tr("tilbagemeldingen"));
   }
   return all;
 }
@@ -334,7 +342,7 @@ int Grade(const TestArguments& a) {
   }
   // A case file without cases would grade every program as passed.
   if (file.cases.empty()) {
-    Complain("test", casesName + ": " + kNoCasesProblem);
+    Complain("test", casesName + ": " + Tr(kNoCasesProblem));
     return kExitUsage;
   }
   std::vector<ProgramToGrade> programs;
@@ -346,8 +354,8 @@ int Grade(const TestArguments& a) {
   }
   // Gradescope grades one hand-in at a time: its results.json has room for one.
   if (!a.gradescope.empty() && programs.size() != 1) {
-    return UsageError("test", "--gradescope skriver for én aflevering, men der er " +
-                                  std::to_string(programs.size()));
+    return UsageError("test", Fill(Tr("--gradescope skriver for én aflevering, men der er %1"),
+                                   {std::to_string(programs.size())}));
   }
   const std::vector<ProgramReport> reports = GradeAll(programs, file.cases, a.jobs);
   // The files written replace what they name: never the case file or a program that was
@@ -382,11 +390,11 @@ int Grade(const TestArguments& a) {
     for (size_t k = 0; k < i; ++k) {
       if (!SamePlace(o.target, outputs[k].target)) continue;
       if (outputs[k].option == o.option) {
-        return UsageError("test", o.option + ": " + outputs[k].path + " og " + o.path +
-                                      " er samme fil (et link)");
+        return UsageError("test", Fill(Tr("%1: %2 og %3 er samme fil (et link)"),
+                                       {o.option, outputs[k].path, o.path}));
       }
-      return UsageError(
-          "test", outputs[k].option + " og " + o.option + " kan ikke skrive samme fil: " + o.path);
+      return UsageError("test", Fill(Tr("%1 og %2 kan ikke skrive samme fil: %3"),
+                                     {outputs[k].option, o.option, o.path}));
     }
   }
 
@@ -407,9 +415,9 @@ int Grade(const TestArguments& a) {
       AddReportFile(batch, path, build(), what);
     }
   };
-  deliver(a.csv, "CSV-filen", [&] { return CsvReport(reports, file.cases, a.options); });
-  deliver(a.junit, "JUnit-filen", [&] { return JunitReport(reports, file.cases, a.options); });
-  deliver(a.gradescope, "Gradescope-filen",
+  deliver(a.csv, Tr("CSV-filen"), [&] { return CsvReport(reports, file.cases, a.options); });
+  deliver(a.junit, Tr("JUnit-filen"), [&] { return JunitReport(reports, file.cases, a.options); });
+  deliver(a.gradescope, Tr("Gradescope-filen"),
           [&] { return GradescopeReport(reports[0], file.cases); });
   if (!a.feedback.empty() && !AddFeedback(batch, a.feedback, feedbackFiles, reports, file.cases)) {
     status = kExitSomeFailed;
@@ -434,7 +442,7 @@ int TestCommand(int argc, char** args) {
   try {
     return Grade(parsed.arguments);
   } catch (const std::bad_alloc&) {
-    Complain("test", "for lidt hukommelse til rapporten");
+    Complain("test", Tr("for lidt hukommelse til rapporten"));
     return kExitSomeFailed;
   }
 }

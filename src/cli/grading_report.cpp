@@ -7,6 +7,7 @@
 #include "cli/grading.h"
 #include "cli/program_load.h"
 #include "core/assembler.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 
 namespace kviro::cli {
@@ -14,7 +15,8 @@ namespace kviro::cli {
 namespace {
 
 constexpr size_t kAssemblerLinesShown = 20;  // source errors shown in the text report
-constexpr char kFeedbackMark[] = "Tilbagemelding fra kviro test\n";  // a feedback file's start
+// A feedback file's first line, in the language it was written in.
+constexpr char kFeedbackMark[] = N_("Tilbagemelding fra kviro test\n");
 
 // Whether a case's inputs, outputs and verdict stay out of this report.
 bool Concealed(const TestCase& c, const ReportOptions& options) {
@@ -26,14 +28,19 @@ bool UsesPoints(const std::vector<TestCase>& cases) {
   return std::any_of(cases.begin(), cases.end(), [](const TestCase& c) { return c.points != 1; });
 }
 
+// A case's name by its line, as a case without a comment is named: "linje 3".
+std::string LineName(int line) {
+  return Fill(Tr("linje %1"), {std::to_string(line)});
+}
+
 // A case's name as a report shows it: a hidden one's comment stays out of a report for students.
 std::string CaseName(const TestCase& c, const ReportOptions& options) {
-  return Concealed(c, options) ? "linje " + std::to_string(c.line) : c.name;
+  return Concealed(c, options) ? LineName(c.line) : c.name;
 }
 
 // How a report heads a case: "linje 3", or "linje 3 "to positive tal"" when it has a name.
 std::string CaseTitle(const TestCase& c, const ReportOptions& options) {
-  const std::string line = "linje " + std::to_string(c.line);
+  const std::string line = LineName(c.line);
   const std::string name = CaseName(c, options);
   return name == line ? line : line + " \"" + VisibleText(name) + "\"";
 }
@@ -179,16 +186,22 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   if (passed && !options.verbose) return "";
   const std::string line = "  " + CaseTitle(c, options);
   const std::string scored =
-      points ? std::to_string(CaseScore(c, r)) + " af " + std::to_string(c.points) + " point" : "";
+      points ? Fill(c.points == 1 ? TrC("1", "%1 af %2 point") : Tr("%1 af %2 point"),
+                    {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
+             : "";
   if (Concealed(c, options)) {
-    return Shown(line + ": " + (passed ? "bestået" : "fejlet") + " (skjult tilfælde" +
-                 (points ? ", " + scored : "") + ")") +
-           "\n";
+    const std::string note =
+        points ? Fill(Tr("skjult tilfælde, %1"), {scored}) : std::string(Tr("skjult tilfælde"));
+    return Shown(line + ": " + (passed ? Tr("bestået") : Tr("fejlet")) + " (" + note + ")") + "\n";
   }
   std::string notes;  // in brackets after the line number
-  if (c.hidden) notes = "skjult";
+  if (c.hidden) notes = Tr("skjult");
   if (points) notes += (notes.empty() ? "" : ", ") + scored;
-  if (options.verbose) notes += (notes.empty() ? "" : ", ") + std::to_string(r.steps) + " skridt";
+  if (options.verbose) {
+    notes +=
+        (notes.empty() ? "" : ", ") +
+        Fill((r.steps == 1 ? TrC("1", "%1 skridt") : Tr("%1 skridt")), {std::to_string(r.steps)});
+  }
   const std::string text =
       line + (notes.empty() ? "" : " (" + notes + ")") + ": " + VerdictText(c, r);
   return Shown(text) + "\n";
@@ -258,30 +271,41 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
   for (const ProgramReport& r : reports) {
     // A backslash of the name doubled, as in JSON and CSV: "a\\x09" is not a tab's "a\x09".
     const std::string name = ShownName(r.name);
-    const std::string score =
-        points ? ", " + std::to_string(r.score) + " af " + most + " point" : "";
+    const std::string score = points ? ", " + Fill(MaxScore(cases) == 1 ? TrC("1", "%1 af %2 point")
+                                                                        : Tr("%1 af %2 point"),
+                                                   {std::to_string(r.score), most})
+                                     : "";
     if (r.status != ProgramStatus::Graded) {
-      out += name + ": 0 af " + total + " bestået" + score + " (" + Shown(r.problem) + ")\n";
+      out += name + ": " + Fill(Tr("%1 af %2 bestået"), {"0", total}) + score + " (" +
+             Shown(r.problem) + ")\n";
       for (size_t i = 0; i < r.assemblerErrors.size() && i < kAssemblerLinesShown; ++i) {
         out += "  " + Shown(r.assemblerErrors[i]) + "\n";
       }
       if (r.assemblerErrors.size() > kAssemblerLinesShown) {
-        out += "  ... og " + std::to_string(r.assemblerErrors.size() - kAssemblerLinesShown) +
-               " fejl mere\n";
+        out += "  " +
+               Fill((r.assemblerErrors.size() - kAssemblerLinesShown == 1
+                         ? TrC("1", "... og %1 fejl mere")
+                         : Tr("... og %1 fejl mere")),
+                    {std::to_string(r.assemblerErrors.size() - kAssemblerLinesShown)}) +
+               "\n";
       }
       continue;
     }
-    out += name + ": " + std::to_string(r.passed) + " af " + total + " bestået" + score + "\n";
+    out += name + ": " + Fill(Tr("%1 af %2 bestået"), {std::to_string(r.passed), total}) + score +
+           "\n";
     for (const std::string& w : r.assemblerWarnings) out += "  " + Shown(w) + "\n";
     for (size_t i = 0; i < r.results.size(); ++i) {
       out += TextCase(cases[i], r.results[i], options, points);
     }
   }
   for (const std::string& name : skipped) {
-    out += ShownName(name) + ": sprunget over (hverken programfil *.KVR eller kilde *.kvs)\n";
+    out += ShownName(name) + ": " +
+           Tr("sprunget over (hverken programfil *.KVR eller kilde *.kvs)") + "\n";
   }
   const GradingTotals totals = CountCases(reports, cases.size());
-  out += std::to_string(totals.passed) + " bestået, " + std::to_string(totals.failed) + " fejlet\n";
+  out += Fill(Tr("%1 bestået, %2 fejlet"),
+              {std::to_string(totals.passed), std::to_string(totals.failed)}) +
+         "\n";
   return out;
 }
 
@@ -355,7 +379,7 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
     for (const std::string& name : columns) ++uses[name];
     for (size_t i = fixed; i < columns.size(); ++i) {
       if (uses[columns[i]] > 1) {
-        columns[i] += " (linje " + std::to_string(cases[i - fixed].line) + ")";
+        columns[i] += " (" + LineName(cases[i - fixed].line) + ")";
         shared = true;
       }
     }
@@ -383,7 +407,7 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
       out += ",,";
     } else if (Concealed(cases[i], options)) {
       out += std::to_string(cases[i].line) + "," + CsvField("failed") + "," +
-             CsvField("skjult tilfælde");
+             CsvField(Tr("skjult tilfælde"));
     } else {
       out += std::to_string(cases[i].line) + "," + CsvField(VerdictCode(r.results[i].verdict)) +
              "," + CsvField(Shown(VerdictText(cases[i], r.results[i])));
@@ -402,11 +426,12 @@ std::string FeedbackReport(const ProgramReport& report, const std::vector<TestCa
   ReportOptions options;
   options.forStudents = true;
   options.verbose = true;
-  return kFeedbackMark + TextReport({report}, cases, options);
+  return Tr(kFeedbackMark) + TextReport({report}, cases, options);
 }
 
 bool IsFeedbackReport(std::string_view text) {
-  return text.starts_with(kFeedbackMark);
+  // One written in Danish or in the language chosen now.
+  return text.starts_with(kFeedbackMark) || text.starts_with(Tr(kFeedbackMark));
 }
 
 std::string GradescopeReport(const ProgramReport& report, const std::vector<TestCase>& cases) {
@@ -415,9 +440,10 @@ std::string GradescopeReport(const ProgramReport& report, const std::vector<Test
   ReportOptions options;
   options.forStudents = true;
   const bool graded = report.status == ProgramStatus::Graded;
-  std::string summary = Shown(ShownName(report.name) + ": " + std::to_string(report.passed) +
-                              " af " + std::to_string(cases.size()) + " bestået" +
-                              (graded ? "" : " (" + report.problem + ")"));
+  std::string summary = Shown(
+      ShownName(report.name) + ": " +
+      Fill(Tr("%1 af %2 bestået"), {std::to_string(report.passed), std::to_string(cases.size())}) +
+      (graded ? "" : " (" + report.problem + ")"));
   for (size_t i = 0; i < report.assemblerErrors.size() && i < kAssemblerLinesShown; ++i) {
     summary += "\n" + Shown(report.assemblerErrors[i]);
   }
@@ -431,7 +457,8 @@ std::string GradescopeReport(const ProgramReport& report, const std::vector<Test
     if (!graded) {
       output = report.problem;
     } else if (Concealed(c, options)) {
-      output = passed ? "bestået (skjult tilfælde)" : "fejlet (skjult tilfælde)";
+      output =
+          std::string(passed ? Tr("bestået") : Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")";
     } else {
       output = VerdictText(c, report.results[i]);
     }
@@ -518,7 +545,8 @@ std::string JunitReport(const std::vector<ProgramReport>& reports,
       }
       const bool concealed = Concealed(c, options);
       const std::string message =
-          Xml(Shown(concealed ? "fejlet (skjult tilfælde)" : VerdictText(c, result)));
+          Xml(Shown(concealed ? std::string(Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")"
+                              : VerdictText(c, result)));
       out += ">\n      <failure message=\"" + message + "\" type=\"" +
              (concealed ? "failed" : VerdictCode(result.verdict)) + "\">" + message +
              "</failure>\n    </testcase>\n";

@@ -9,6 +9,7 @@
 #include "cli/output_file.h"
 #include "core/path_names.h"
 #include "core/program_file.h"
+#include "core/texts.h"
 #include "platform/cp865.h"
 #include "platform/file_system.h"
 
@@ -22,11 +23,11 @@ constexpr size_t kLargestProgramText = 1 << 20;  // a program on standard input,
 std::string OpenProblem(IoResult result) {
   switch (result) {
     case IoResult::FileNotFound:
-      return "filen findes ikke";
+      return Tr("filen findes ikke");
     case IoResult::PathNotFound:
-      return "katalogstien findes ikke";
+      return Tr("katalogstien findes ikke");
     default:
-      return "filen kan ikke åbnes";
+      return Tr("filen kan ikke åbnes");
   }
 }
 
@@ -69,7 +70,7 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(read.text.data());
     const ProgramFileRead program = ReadProgramBytes(bytes, read.text.size(), loaded.state);
     if (program.result != ProgramFileResult::Ok) {
-      loaded.problem = "data ikke brugbare: " + ProgramFileProblem(program);
+      loaded.problem = Fill(Tr("data ikke brugbare: %1"), {ProgramFileProblem(program)});
       return loaded;
     }
     loaded.ok = true;
@@ -95,7 +96,7 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
   loaded.systemPath = opened.systemPath;
   const ProgramFileRead read = ReadProgramFile(file, loaded.state);
   if (read.result != ProgramFileResult::Ok) {
-    loaded.problem = "data ikke brugbare: " + ProgramFileProblem(read);
+    loaded.problem = Fill(Tr("data ikke brugbare: %1"), {ProgramFileProblem(read)});
     return loaded;
   }
   std::string shown = ArgumentPath(name);
@@ -106,12 +107,12 @@ LoadedProgram LoadProgramArgument(std::string_view argument) {
 }
 
 std::string TooLargeProblem(size_t limit) {
-  return "for stor (over " + std::to_string(limit) + " byte)";
+  return Fill(Tr("for stor (over %1 byte)"), {std::to_string(limit)});
 }
 
 TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   TextRead read;
-  const std::string shown = argument == "-" ? "standardinddata" : std::string(argument);
+  const std::string shown = argument == "-" ? Tr("standardinddata") : std::string(argument);
   if (argument == "-") {
     char buffer[65536];
     size_t n;
@@ -124,7 +125,7 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
       read.text.append(buffer, n);
     }
     if (std::ferror(stdin)) {
-      read.problem = shown + ": fejl under læsning";
+      read.problem = shown + ": " + Tr("fejl under læsning");
       read.text.clear();
       return read;
     }
@@ -152,7 +153,7 @@ TextRead ReadTextArgument(std::string_view argument, size_t limit) {
   const bool failed = file.failed;
   CloseTextFile(file);
   if (failed) {
-    read.problem = shown + ": fejl under læsning";
+    read.problem = shown + ": " + Tr("fejl under læsning");
     read.text.clear();
     return read;
   }
@@ -275,11 +276,12 @@ std::string SaveProblem(std::string_view argument, const ArgumentSave& save) {
     case SaveResult::Ok:
       return "";
     case SaveResult::CannotCreate:
-      return std::string(argument) + ": fejl ved skrivning på fil (kan ikke oprettes)";
+      return std::string(argument) + ": " + Tr("fejl ved skrivning på fil (kan ikke oprettes)");
     case SaveResult::WriteFailed:
-      if (!save.safe) return std::string(argument) + ": fejl under skrivning på fil";
-      return std::string(argument) + ": fejl under skrivning på fil" +
-             (save.replacing ? " (den gamle fil er uændret)" : " (intet skrevet)");
+      if (!save.safe) return std::string(argument) + ": " + Tr("fejl under skrivning på fil");
+      return std::string(argument) + ": " +
+             (save.replacing ? Tr("fejl under skrivning på fil (den gamle fil er uændret)")
+                             : Tr("fejl under skrivning på fil (intet skrevet)"));
   }
   return "";
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli/run_io.h"
+#include "core/texts.h"
 
 namespace kviro::cli {
 
@@ -25,12 +26,22 @@ struct MemoryStream {
 std::string NoteOfCutRun(const RecordedRun& run) {
   const std::string steps = std::to_string(run.steps);
   if (run.steps > kMostRecordedSteps) {
-    return "sporet viser de første " + std::to_string(kMostRecordedSteps) + " af " + steps +
-           " skridt";
+    return Fill(Tr("sporet viser de første %1 af %2 skridt"),
+                {std::to_string(kMostRecordedSteps), steps});
   }
-  if (run.end == RecordedEnd::InputAborted) return "IND afbrudt med ESC efter " + steps + " skridt";
-  if (run.end == RecordedEnd::Running) return "programmet kører stadig efter " + steps + " skridt";
-  return "stoppet med ESC efter " + steps + " skridt";
+  if (run.end == RecordedEnd::InputAborted) {
+    return Fill((run.steps == 1 ? TrC("1", "IND afbrudt med ESC efter %1 skridt")
+                                : Tr("IND afbrudt med ESC efter %1 skridt")),
+                {steps});
+  }
+  if (run.end == RecordedEnd::Running) {
+    return Fill((run.steps == 1 ? TrC("1", "programmet kører stadig efter %1 skridt")
+                                : Tr("programmet kører stadig efter %1 skridt")),
+                {steps});
+  }
+  return Fill((run.steps == 1 ? TrC("1", "stoppet med ESC efter %1 skridt")
+                              : Tr("stoppet med ESC efter %1 skridt")),
+              {steps});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/assembler.h"
 #include "core/case_file.h"
 #include "core/run_loop.h"
+#include "core/texts.h"
 #include "core/value_formats.h"
 #include "platform/file_system.h"
 
@@ -52,7 +53,7 @@ ParsedRun ParseRunArguments(int argc, char** args) {
     if (!optionsEnded && arg.starts_with("--") && arg != "--" &&
         !NoteOption(given, arg.substr(0, arg.find('=')))) {
       return {a, UsageError("run",
-                            std::string(arg.substr(0, arg.find('='))) + " kan kun gives én gang")};
+                            Fill(Tr("%1 kan kun gives én gang"), {arg.substr(0, arg.find('='))}))};
     }
     if (optionsEnded) {
       // No option is read here.
@@ -64,7 +65,7 @@ ParsedRun ParseRunArguments(int argc, char** args) {
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
-        return {a, UsageError("run", "--input mangler sin LISTE")};
+        return {a, UsageError("run", Tr("--input mangler sin LISTE"))};
       const InputList list = ParseInputList(o.value);
       if (!list.ok) return {a, UsageError("run", "--input: " + list.problem)};
       a.inputGiven = true;
@@ -74,7 +75,7 @@ ParsedRun ParseRunArguments(int argc, char** args) {
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
-        return {a, UsageError("run", "--max-steps mangler sit antal")};
+        return {a, UsageError("run", Tr("--max-steps mangler sit antal"))};
       const StepCount count = ParseStepCount(o.value);
       const bool digits =
           !o.value.empty() && o.value.find_first_not_of("0123456789") == std::string_view::npos;
@@ -83,8 +84,9 @@ ParsedRun ParseRunArguments(int argc, char** args) {
                                          StepLimitTooLarge())};
       }
       if (!count.ok) {
-        return {a, UsageError("run", "--max-steps: \"" + std::string(o.value) +
-                                         "\" er ikke et antal skridt (0 eller mere)")};
+        return {a, UsageError("run",
+                              Fill(Tr("--max-steps: \"%1\" er ikke et antal skridt (0 eller mere)"),
+                                   {o.value}))};
       }
       a.maxSteps = count.value;
       continue;
@@ -92,30 +94,30 @@ ParsedRun ParseRunArguments(int argc, char** args) {
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
-        return {a, UsageError("run", "--trace mangler sin FIL")};
-      if (o.value.empty()) return {a, UsageError("run", "--trace mangler sin FIL")};
+        return {a, UsageError("run", Tr("--trace mangler sin FIL"))};
+      if (o.value.empty()) return {a, UsageError("run", Tr("--trace mangler sin FIL"))};
       a.trace = o.value;
       continue;
     } else if (const OptionValue o = TakeOption(argc, args, i, "--save");
                o.result != OptionResult::NotThisOption) {
       i = o.next;
       if (o.result == OptionResult::MissingValue)
-        return {a, UsageError("run", "--save mangler sin FIL")};
-      if (o.value.empty()) return {a, UsageError("run", "--save mangler sin FIL")};
+        return {a, UsageError("run", Tr("--save mangler sin FIL"))};
+      if (o.value.empty()) return {a, UsageError("run", Tr("--save mangler sin FIL"))};
       a.save = o.value;
       continue;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return {a, UsageError("run", "ukendt tilvalg: " + std::string(arg))};
+      return {a, UsageError("run", Fill(Tr("ukendt tilvalg: %1"), {arg}))};
     }
-    if (programGiven) return {a, UsageError("run", "kun ét PROGRAM: " + std::string(arg))};
+    if (programGiven) return {a, UsageError("run", Fill(Tr("kun ét PROGRAM: %1"), {arg}))};
     a.program = arg;
     programGiven = true;
     ++i;
   }
   if (!programGiven) {
-    parsed.error = UsageError("run", "PROGRAM mangler");
+    parsed.error = UsageError("run", Tr("PROGRAM mangler"));
   } else if (a.save == "-") {
-    parsed.error = UsageError("run", "--save - er ikke muligt: standarduddata får UD's tal");
+    parsed.error = UsageError("run", Tr("--save - er ikke muligt: standarduddata får UD's tal"));
   }
   return parsed;
 }
@@ -144,8 +146,9 @@ RunProgram ReadRunProgram(const std::string& argument) {
       for (const SourceError& e : read.assembly.errors) {
         std::fprintf(stderr, "%s\n", Shown(VisibleText(ErrorLine(argument, e))).c_str());
       }
-      Complain("run", std::to_string(read.assembly.errors.size()) + " fejl i " + argument +
-                          "; intet kørt");
+      Complain("run", Fill((read.assembly.errors.size() == 1 ? TrC("1", "%1 fejl i %2; intet kørt")
+                                                             : Tr("%1 fejl i %2; intet kørt")),
+                           {std::to_string(read.assembly.errors.size()), argument}));
       program.error = kExitFileProblem;
       return program;
     }
@@ -170,26 +173,28 @@ RunProgram ReadRunProgram(const std::string& argument) {
 int RefuseClashingOutputs(const RunArguments& a, const RunProgram& program) {
   const bool traceFile = !a.trace.empty() && a.trace != "-";
   if (traceFile && !program.systemPath.empty() && SameOutput(a.trace, program.systemPath)) {
-    return UsageError("run", "--trace må ikke være PROGRAM: " + a.trace);
+    return UsageError("run", Fill(Tr("--trace må ikke være PROGRAM: %1"), {a.trace}));
   }
   if (traceFile && !a.save.empty() && SameOutput(a.trace, a.save)) {
-    return UsageError("run", "--trace og --save må ikke være samme fil: " + a.trace);
+    return UsageError("run", Fill(Tr("--trace og --save må ikke være samme fil: %1"), {a.trace}));
   }
   // The final state may replace the program file, never the source.
   if (program.source && !a.save.empty() && SameOutput(a.save, program.systemPath)) {
-    return UsageError("run", "--save må ikke være KILDE: " + a.save);
+    return UsageError("run", Fill(Tr("--save må ikke være KILDE: %1"), {a.save}));
   }
   // A program file under a source's name would replace that source, and be read as one.
   if (!a.save.empty() && NamesSource(a.save)) {
-    return UsageError("run", "--save må ikke være en kilde (*.kvs): " + a.save);
+    return UsageError("run", Fill(Tr("--save må ikke være en kilde (*.kvs): %1"), {a.save}));
   }
   // A file that standard input reads would be replaced under the reading.
   if (a.program == "-" || !a.inputGiven) {
     if (traceFile && IsStandardInputFile(a.trace)) {
-      return UsageError("run", "--trace må ikke være filen på standardinddata: " + a.trace);
+      return UsageError("run",
+                        Fill(Tr("--trace må ikke være filen på standardinddata: %1"), {a.trace}));
     }
     if (!a.save.empty() && IsStandardInputFile(a.save)) {
-      return UsageError("run", "--save må ikke være filen på standardinddata: " + a.save);
+      return UsageError("run",
+                        Fill(Tr("--save må ikke være filen på standardinddata: %1"), {a.save}));
     }
   }
   return 0;
@@ -204,28 +209,31 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
   const std::string steps = std::to_string(watched.run.steps);
   switch (watched.run.end) {
     case RunEnd::Stopped:
-      return {kExitStopped, "", "STOP efter " + steps + " skridt"};
+      return {kExitStopped, "", Fill(Tr("STOP efter %1 skridt"), {steps})};
     case RunEnd::DivisionByZero:
-      return {kExitDivisionByZero, "", "division med 0 efter " + steps + " skridt"};
+      return {kExitDivisionByZero, "", Fill(Tr("division med 0 efter %1 skridt"), {steps})};
     case RunEnd::InputRanOut: {
       const InputOutcome& input = io.LastInput();
       if (input.result == InputResult::NotANumber) {
         const std::string text =
-            "input \"" + input.text + "\" er ikke et helt tal -9999..9999" + input.hint;
+            Fill(Tr("input \"%1\" er ikke et helt tal -9999..9999"), {input.text}) + input.hint;
         return {kExitUsage, text, text};
       }
       // In the words of `kviro test`: the IND's operand and the cell that holds it.
-      const std::string text = "input slap op ved IND " + std::to_string(input.cell) + " i celle " +
-                               std::to_string(input.at) + " (efter " + std::to_string(input.read) +
-                               " tal)" +
-                               (programOnInput ? "; PROGRAM - kom fra standardinddata, så "
-                                                 "IND's tal gives med --input"
-                                               : "");
+      const std::string text =
+          Fill((input.read == 1 ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)")
+                                : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
+               {std::to_string(input.cell), std::to_string(input.at), std::to_string(input.read)}) +
+          (programOnInput
+               ? Tr("; PROGRAM - kom fra standardinddata, så IND's tal gives med --input")
+               : "");
       return {kExitInputRanOut, text, text};
     }
     case RunEnd::StepLimit: {
-      const std::string text = "stoppet efter " + std::to_string(maxSteps) +
-                               " skridt (--max-steps); " + LoopWords(watched.loop);
+      const std::string text =
+          Fill((maxSteps == 1 ? TrC("1", "stoppet efter %1 skridt (--max-steps); %2")
+                              : Tr("stoppet efter %1 skridt (--max-steps); %2")),
+               {std::to_string(maxSteps), LoopWords(watched.loop)});
       return {kExitStepLimit, text, text};
     }
     case RunEnd::Forbidden:  // a run forbids no instruction
@@ -259,21 +267,25 @@ int RunCommand(int argc, char** args) {
   } else {
     TraceFile trace = OpenTrace(a.trace);
     if (!trace.ok) {
-      Complain("run", a.trace + ": sporfilen kan ikke oprettes");
+      Complain("run", a.trace + ": " + Tr("sporfilen kan ikke oprettes"));
       return kExitFileProblem;
     }
     watched = RunTraced(program.state, io, a.maxSteps, kLoopSearchSteps, trace, program.labels);
     WriteTraceNote(trace, io, EndingOf(watched, io, a.maxSteps, programOnInput).note);
     const bool safe = trace.safe;
     if (!CloseTrace(trace)) {
-      const std::string kept = trace.existed ? "; den gamle fil af det navn er uændret" : "";
-      Complain("run", a.trace + ": fejl under skrivning af sporfilen" +
-                          (safe ? " (intet skrevet" + kept + ")" : ""));
+      const char* problem =
+          !safe ? Tr("fejl under skrivning af sporfilen")
+          : trace.existed
+              ? Tr("fejl under skrivning af sporfilen (intet skrevet; den gamle fil af det navn er "
+                   "uændret)")
+              : Tr("fejl under skrivning af sporfilen (intet skrevet)");
+      Complain("run", a.trace + ": " + problem);
       failed = true;
     }
   }
   if (!io.Finish()) {
-    Complain("run", "fejl ved skrivning på standarduddata");
+    Complain("run", Tr("fejl ved skrivning på standarduddata"));
     failed = true;
   }
   const RunEnding ending = EndingOf(watched, io, a.maxSteps, programOnInput);

@@ -3,6 +3,7 @@
 #include "core/assembler.h"
 #include "core/case_file.h"
 #include "core/entered_number.h"
+#include "core/texts.h"
 #include "core/value_formats.h"
 
 namespace kviro::cli {
@@ -56,11 +57,11 @@ InputList ParseInputList(std::string_view text) {
       const std::string_view number = entry.substr(i, end - i);
       const WholeNumber v = ReadWholeNumber(number);
       if (v.result != WholeNumberResult::Ok) {
-        list.problem =
-            "\"" + VisibleText(QuotedStart(number)) + "\" " +
-            (v.result == WholeNumberResult::OutOfRange ? "ligger uden for -9999..9999"
-                                                       : "er ikke et helt tal -9999..9999") +
-            NotAMinusHint(number);
+        list.problem = Fill(v.result == WholeNumberResult::OutOfRange
+                                ? Tr("\"%1\" ligger uden for -9999..9999")
+                                : Tr("\"%1\" er ikke et helt tal -9999..9999"),
+                            {VisibleText(QuotedStart(number))}) +
+                       NotAMinusHint(number);
         list.values.clear();
         return list;
       }
@@ -71,7 +72,7 @@ InputList ParseInputList(std::string_view text) {
     // Between two commas, or before or after one, a number is missing.
     const bool lone = comma == std::string_view::npos && start == 0;
     if (numbers == 0 && !lone) {
-      list.problem = "\"\" er ikke et helt tal -9999..9999 (et tal mangler ved et komma)";
+      list.problem = Tr("\"\" er ikke et helt tal -9999..9999 (et tal mangler ved et komma)");
       list.values.clear();
       return list;
     }

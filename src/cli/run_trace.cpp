@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/output_file.h"
+#include "core/texts.h"
 #include "core/value_formats.h"
 
 namespace kviro::cli {
@@ -12,6 +13,9 @@ namespace {
 constexpr size_t kTraceBuffer = 1 << 16;   // trace bytes gathered before a write to a stream
 constexpr size_t kLongestTraceLabel = 16;  // a longer label is cut to this many characters
 constexpr size_t kStepHeaderWidth = 6;     // "skridt"
+constexpr size_t kAddressWidth = 3;        // "adr", as wide as "07 "
+constexpr size_t kWordWidth = 5;           // "ord", as wide as " 0850"
+constexpr size_t kLabelHeaderWidth = 6;    // "etiket", the label column at its narrowest
 constexpr size_t kInstructionWidth = 11;   // "instruktion", wider than "HENT 10"
 constexpr size_t kBeforeOperandLabel = 8;  // "HENT 10 ", the instruction before its label
 
@@ -65,7 +69,7 @@ TraceLayout LayoutFor(uint64_t maxSteps, const TraceLabels& labels) {
   TraceLayout layout;
   layout.stepWidth = std::max(kStepHeaderWidth, std::to_string(maxSteps).size());
   if (labels.any) {
-    layout.labelWidth = std::string_view("etiket").size();
+    layout.labelWidth = kLabelHeaderWidth;
     for (const std::string& label : labels.label) {
       layout.labelWidth =
           std::max(layout.labelWidth, std::min(kLongestTraceLabel, CharCount(label)));
@@ -86,16 +90,17 @@ std::string Columns(std::initializer_list<std::string> columns) {
   return line + "\n";
 }
 
-// The header line: the names of the columns.
+// The header line: the names of the columns, each in its column's width in every language.
 std::string HeaderLine(const TraceLayout& layout) {
+  const std::string step = PadLeft(Tr("skridt"), layout.stepWidth);
+  const std::string address = PadRight(Tr("adr"), kAddressWidth);
+  const std::string word = PadLeft(Tr("ord"), kWordWidth);
+  const std::string instruction = PadRight(Tr("instruktion"), layout.instructionWidth);
   if (layout.labelWidth == 0) {
-    return Columns({PadLeft("skridt", layout.stepWidth), "adr", "  ord",
-                    PadRight("instruktion", layout.instructionWidth), "    A", " P", "  IND",
-                    "   UD"});
+    return Columns({step, address, word, instruction, "    A", " P", "  IND", "   UD"});
   }
-  return Columns({PadLeft("skridt", layout.stepWidth), "adr", PadRight("etiket", layout.labelWidth),
-                  "  ord", PadRight("instruktion", layout.instructionWidth), "    A", " P", "  IND",
-                  "   UD"});
+  return Columns({step, address, PadRight(Tr("etiket"), layout.labelWidth), word, instruction,
+                  "    A", " P", "  IND", "   UD"});
 }
 
 // What one step did besides changing A and P.
@@ -254,8 +259,9 @@ WatchedRun RunTraced(MachineState& state, CommandLineIo& io, uint64_t maxSteps, 
   const TraceLayout layout = LayoutFor(maxSteps, labels);
   trace.stepWidth = layout.stepWidth;
   Emit(trace, io, HeaderLine(layout));
-  WriteTraceNote(trace, io,
-                 "start med A = " + std::to_string(state.A) + " og P = " + TwoDigits(state.P));
+  WriteTraceNote(
+      trace, io,
+      Fill(Tr("start med A = %1 og P = %2"), {std::to_string(state.A), TwoDigits(state.P)}));
   TraceHooks hooks{io, trace, {}};
   BrentWatch watch(state);
   WatchedRun watched;
@@ -271,12 +277,13 @@ WatchedRun RunTraced(MachineState& state, CommandLineIo& io, uint64_t maxSteps, 
     const StepOutcome outcome = ExecuteStep(state, hooks);
     std::string lines = StepLine(layout, labels, result.steps, cell, word, state, hooks.effects);
     if (labels.dataLine[cell] != 0) {
-      lines += NoteLine(layout.stepWidth, "celle " + TwoDigits(cell) + " er data (linje " +
-                                              std::to_string(labels.dataLine[cell]) +
-                                              " i kilden), men udføres som instruktion");
+      lines +=
+          NoteLine(layout.stepWidth,
+                   Fill(Tr("celle %1 er data (linje %2 i kilden), men udføres som instruktion"),
+                        {TwoDigits(cell), std::to_string(labels.dataLine[cell])}));
     }
     if (cell == kMemoryCells - 1 && hooks.counterChanges == 1 && outcome == StepOutcome::Continue) {
-      lines += NoteLine(layout.stepWidth, "P løber forbi 99 og går videre i celle 00");
+      lines += NoteLine(layout.stepWidth, Tr("P løber forbi 99 og går videre i celle 00"));
     }
     Emit(trace, io, lines);
     if (hooks.effects.wrote) io.WriteOutput(state, hooks.effects.wroteValue);

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "core/texts.h"
 #include "core/value_formats.h"
 #include "platform/cp865.h"
 
@@ -205,8 +206,8 @@ struct Assembler {
     auto found = labels.find(key);
     if (found != labels.end()) {
       Error(line, name.column,
-            "etiketten \"" + name.text + "\" er defineret to gange (første gang i linje " +
-                std::to_string(found->second.line) + ")");
+            Fill(Tr("etiketten \"%1\" er defineret to gange (første gang i linje %2)"),
+                 {name.text, std::to_string(found->second.line)}));
       return;
     }
     labels[key] = {address, line};
@@ -226,14 +227,15 @@ struct Assembler {
   void Place(int line, int column, int opcode, const Operand& operand) {
     pendingLabels.clear();
     if (location >= kMemoryCells) {
-      Error(line, column,
-            "mere end 100 celler (intet plads til adresse " + std::to_string(location) + ")");
+      Error(
+          line, column,
+          Fill(Tr("mere end 100 celler (intet plads til adresse %1)"), {std::to_string(location)}));
       return;
     }
     if (out.placedLine[location] != 0) {
       Error(line, column,
-            "to ting i celle " + std::to_string(location) + " (den første fra linje " +
-                std::to_string(out.placedLine[location]) + ")");
+            Fill(Tr("to ting i celle %1 (den første fra linje %2)"),
+                 {std::to_string(location), std::to_string(out.placedLine[location])}));
     } else {
       out.placedLine[location] = line;
       placedColumn[location] = column;
@@ -262,7 +264,7 @@ struct Assembler {
     } else if (end < tokens.size() && tokens[end].kind == Token::Plus) {
       if (end + 1 >= tokens.size() || tokens[end + 1].kind != Token::Number ||
           !IsDigit(tokens[end + 1].text[0])) {
-        Error(line, tokens[end].column, "\"+\" skal følges af et tal");
+        Error(line, tokens[end].column, Tr("\"+\" skal følges af et tal"));
         failed = true;
         return std::nullopt;
       }
@@ -304,16 +306,16 @@ struct Assembler {
           char byte[8];
           std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(t.text[0]));
           notUtf8 = {number, t.column,
-                     "byten " + std::string(byte) +
-                         " er ikke UTF-8 (filen er vist gemt som Latin-1 eller lignende); gem "
-                         "filen som UTF-8"};
+                     Fill(Tr("byten %1 er ikke UTF-8 (filen er vist gemt som Latin-1 eller "
+                             "lignende); gem filen som UTF-8"),
+                          {byte})};
         }
-        Error(number, t.column, "ugyldigt tegn");
+        Error(number, t.column, Tr("ugyldigt tegn"));
         return;
       }
       if (t.kind == Token::Bad) {
         Error(number, t.column,
-              "ugyldigt tegn \"" + VisibleText(t.text) + "\"" + NotAMinusHint(t.text));
+              Fill(Tr("ugyldigt tegn \"%1\""), {VisibleText(t.text)}) + NotAMinusHint(t.text));
         return;
       }
       // Digits run straight into a name ("1loop"): neither a number nor a name.
@@ -324,11 +326,11 @@ struct Assembler {
         const std::string word = t.text + tokens[k + 1].text;
         const bool label = k + 2 < tokens.size() && tokens[k + 2].kind == Token::Colon;
         Error(number, t.column,
-              label ? "etiketten \"" + word +
-                          "\" begynder med et ciffer; en etiket begynder med et bogstav eller \"_\""
-                    : "\"" + word +
-                          "\" er hverken et tal eller et navn; et navn begynder med et bogstav "
-                          "eller \"_\"");
+              Fill(label ? Tr("etiketten \"%1\" begynder med et ciffer; en etiket begynder med "
+                              "et bogstav eller \"_\"")
+                         : Tr("\"%1\" er hverken et tal eller et navn; et navn begynder med et "
+                              "bogstav eller \"_\""),
+                   {word}));
         return;
       }
     }
@@ -339,12 +341,13 @@ struct Assembler {
     bool failed = false;
     if (first.kind == Token::At) {
       if (end >= tokens.size() || tokens[end].kind != Token::Number) {
-        Error(number, first.column, "\"@\" skal følges af en adresse");
+        Error(number, first.column, Tr("\"@\" skal følges af en adresse"));
         return;
       }
       const long long address = NumberValue(tokens[end].text);
       if (address < 0 || address >= kMemoryCells) {
-        Error(number, tokens[end].column, "adresse uden for 0..99: " + tokens[end].text);
+        Error(number, tokens[end].column,
+              Fill(Tr("adresse uden for 0..99: %1"), {tokens[end].text}));
         return;
       }
       location = static_cast<int>(address);
@@ -354,12 +357,13 @@ struct Assembler {
       // "name @ N" names cell N and places nothing.
       ++end;
       if (end >= tokens.size() || tokens[end].kind != Token::Number) {
-        Error(number, tokens[end - 1].column, "\"@\" skal følges af en adresse");
+        Error(number, tokens[end - 1].column, Tr("\"@\" skal følges af en adresse"));
         return;
       }
       const long long address = NumberValue(tokens[end].text);
       if (address < 0 || address >= kMemoryCells) {
-        Error(number, tokens[end].column, "adresse uden for 0..99: " + tokens[end].text);
+        Error(number, tokens[end].column,
+              Fill(Tr("adresse uden for 0..99: %1"), {tokens[end].text}));
         return;
       }
       DefineLabel(number, first, static_cast<int>(address));
@@ -375,11 +379,12 @@ struct Assembler {
         const std::optional<Operand> value = TakeOperand(number, tokens, end, failed);
         if (failed) return;
         if (!value) {
-          Error(number, equals.column, "\"P=\" skal følges af et tal eller en etiket");
+          Error(number, equals.column, Tr("\"P=\" skal følges af et tal eller en etiket"));
           return;
         }
         if (setAt != 0) {
-          Error(number, first.column, "P er allerede sat i linje " + std::to_string(setAt));
+          Error(number, first.column,
+                Fill(Tr("P er allerede sat i linje %1"), {std::to_string(setAt)}));
         } else {
           setAt = number;
           programCounterColumn = value->token.column;
@@ -387,18 +392,19 @@ struct Assembler {
         }
       } else {
         if (end >= tokens.size() || tokens[end].kind != Token::Number) {
-          Error(number, equals.column, "\"A=\" skal følges af et tal");
+          Error(number, equals.column, Tr("\"A=\" skal følges af et tal"));
           return;
         }
         const Token& value = tokens[end];
         ++end;
         if (setAt != 0) {
-          Error(number, first.column, "A er allerede sat i linje " + std::to_string(setAt));
+          Error(number, first.column,
+                Fill(Tr("A er allerede sat i linje %1"), {std::to_string(setAt)}));
         } else {
           setAt = number;
           const long long a = NumberValue(value.text);
           if (a < -kWordMax || a > kWordMax) {
-            Error(number, value.column, "værdi uden for -9999..9999: " + value.text);
+            Error(number, value.column, Fill(Tr("værdi uden for -9999..9999: %1"), {value.text}));
           } else {
             out.state.A = static_cast<int32_t>(a);
           }
@@ -407,7 +413,7 @@ struct Assembler {
     } else if (first.kind == Token::Name) {
       const int opcode = OpcodeOf(first.text);
       if (opcode < 0) {
-        Error(number, first.column, "ukendt instruktion \"" + first.text + "\"");
+        Error(number, first.column, Fill(Tr("ukendt instruktion \"%1\""), {first.text}));
         return;
       }
       std::optional<Operand> operand = TakeOperand(number, tokens, end, failed);
@@ -415,18 +421,19 @@ struct Assembler {
       if (!operand && opcode != static_cast<int>(Opcode::Stop) &&
           opcode != static_cast<int>(Opcode::Tom)) {
         Error(number, first.column + static_cast<int>(first.text.size()),
-              "\"" + first.text + "\" skal have en adresse");
+              Fill(Tr("\"%1\" skal have en adresse"), {first.text}));
         return;
       }
       Place(number, first.column, opcode, operand.value_or(Operand{}));
     } else if (first.kind == Token::Number) {
       Place(number, first.column, -1, Operand{first, true, std::nullopt});
     } else {
-      Error(number, first.column, "uventet \"" + first.text + "\"");
+      Error(number, first.column, Fill(Tr("uventet \"%1\""), {first.text}));
       return;
     }
     if (end < tokens.size()) {
-      Error(number, tokens[end].column, "uventet \"" + tokens[end].text + "\" efter sætningen");
+      Error(number, tokens[end].column,
+            Fill(Tr("uventet \"%1\" efter sætningen"), {tokens[end].text}));
     }
   }
 
@@ -436,7 +443,7 @@ struct Assembler {
     if (token.kind == Token::Number) {
       const long long address = NumberValue(token.text);
       if (address < 0 || address >= kMemoryCells) {
-        Error(line, token.column, "adresse uden for 0..99: " + token.text);
+        Error(line, token.column, Fill(Tr("adresse uden for 0..99: %1"), {token.text}));
         return std::nullopt;
       }
       return static_cast<int>(address);
@@ -445,19 +452,19 @@ struct Assembler {
     if (found == labels.end()) {
       // A line with an error that holds the name may be the one meant to define it.
       const auto broken = namesOnBrokenLines.find(LabelKey(token.text));
-      const std::string cause =
-          broken == namesOnBrokenLines.end()
-              ? ""
-              : " (måske på grund af fejlen i linje " + std::to_string(broken->second) + ")";
-      Error(line, token.column, "udefineret etiket \"" + token.text + "\"" + cause, true);
+      const std::string cause = broken == namesOnBrokenLines.end()
+                                    ? ""
+                                    : Fill(Tr(" (måske på grund af fejlen i linje %1)"),
+                                           {std::to_string(broken->second)});
+      Error(line, token.column, Fill(Tr("udefineret etiket \"%1\""), {token.text}) + cause, true);
       return std::nullopt;
     }
     const int address = found->second.address;
     if (!operand.offset) {
       if (address >= kMemoryCells) {
         Error(line, token.column,
-              "etiketten \"" + token.text + "\" står efter celle 99 (adresse " +
-                  std::to_string(address) + ")");
+              Fill(Tr("etiketten \"%1\" står efter celle 99 (adresse %2)"),
+                   {token.text, std::to_string(address)}));
         return std::nullopt;
       }
       return address;
@@ -467,7 +474,7 @@ struct Assembler {
     if (total < 0 || total >= kMemoryCells) {
       const std::string shown = token.text + "+" + (digits[0] == '+' ? digits.substr(1) : digits);
       Error(line, token.column,
-            "adresse uden for 0..99: " + shown +
+            Fill(Tr("adresse uden for 0..99: %1"), {shown}) +
                 (total < kFarOutside ? " (" + std::to_string(total) + ")" : ""));
       return std::nullopt;
     }
@@ -482,7 +489,7 @@ struct Assembler {
         const long long value = NumberValue(p.operand.token.text);
         if (value < -kWordMax || value > kWordMax) {
           Error(p.line, p.operand.token.column,
-                "værdi uden for -9999..9999: " + p.operand.token.text);
+                Fill(Tr("værdi uden for -9999..9999: %1"), {p.operand.token.text}));
           continue;
         }
         word = static_cast<int16_t>(value);
@@ -507,15 +514,15 @@ struct Assembler {
   void Check() {
     const CodeReach reach = ReachFromP(out.state);
     if (!reach.stopReached) {
-      out.warnings.push_back(
-          {programCounterLine, programCounterColumn,
-           "advarsel: ingen STOP kan nås fra P (celle " + std::to_string(out.state.P) + ")"});
+      out.warnings.push_back({programCounterLine, programCounterColumn,
+                              Fill(Tr("advarsel: ingen STOP kan nås fra P (celle %1)"),
+                                   {std::to_string(out.state.P)})});
     }
     for (int cell = 0; cell < kMemoryCells; ++cell) {
       if (reach.code[cell] && out.use[cell] == CellUse::Data) {
-        out.warnings.push_back(
-            {out.placedLine[cell], placedColumn[cell],
-             "advarsel: data i celle " + std::to_string(cell) + " kan nås som instruktion fra P"});
+        out.warnings.push_back({out.placedLine[cell], placedColumn[cell],
+                                Fill(Tr("advarsel: data i celle %1 kan nås som instruktion fra P"),
+                                     {std::to_string(cell)})});
       }
     }
   }
@@ -572,7 +579,7 @@ Assembly Assemble(std::string_view source) {
   // A file in another encoding would give an error for every character: one error says what
   // is wrong instead.
   if (IsUtf16(source.substr(SkipByteOrderMark(source)))) {
-    a.out.errors.push_back({0, 0, "filen er gemt som UTF-16; gem filen som UTF-8"});
+    a.out.errors.push_back({0, 0, Tr("filen er gemt som UTF-16; gem filen som UTF-8")});
     return a.out;
   }
   int number = 1;
@@ -718,7 +725,7 @@ std::string Disassemble(const MachineState& state, std::string_view title) {
     char address[8];
     std::snprintf(address, sizeof address, "%2d:", cell);
     text += line + "; " + address + FormatCellField(value);
-    if (reach.code[cell] && !code) text += "  (udføres som TOM)";
+    if (reach.code[cell] && !code) text += Tr("  (udføres som TOM)");
     text += "\n";
   }
   for (int cell = last + 1; cell < kMemoryCells; ++cell) {

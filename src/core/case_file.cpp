@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/run_loop.h"
+#include "core/texts.h"
 #include "core/value_formats.h"
 #include "platform/cp865.h"
 
@@ -78,18 +79,17 @@ constexpr char kMinusSign[] = "\xE2\x88\x92";  // U+2212, the minus of a typeset
 // it holds none).
 std::string MinusHint(std::string_view word) {
   if (word.find(kMinusSign) == std::string_view::npos) return "";
-  return " (tegnet − er U+2212, ikke bindestregen -: skriv tallet med -)";
+  return Tr(" (tegnet − er U+2212, ikke bindestregen -: skriv tallet med -)");
 }
 
 // The message for a value after "A=" or "@C=" that is no whole number -9999..9999.
 std::string BadValue(std::string_view word) {
-  return "\"" + VisibleText(word) + "\": værdien skal være et helt tal -9999..9999" +
+  return Fill(Tr("\"%1\": værdien skal være et helt tal -9999..9999"), {VisibleText(word)}) +
          MinusHint(word);
 }
 
-// Reads "A=N", "@C=N" or a number; `what` names a number's role for its error ("input" or
-// "forventet output").
-Item ReadItem(std::string_view word, const char* what, bool expectedOutput) {
+// Reads "A=N", "@C=N" or a number; a number's error names it an input or an expected output.
+Item ReadItem(std::string_view word, bool expectedOutput) {
   Item item;
   if (word.size() >= 2 && (word[0] == 'A' || word[0] == 'a') && word[1] == '=') {
     const WholeNumber v = ReadWholeNumber(word.substr(2));
@@ -104,12 +104,12 @@ Item ReadItem(std::string_view word, const char* what, bool expectedOutput) {
   if (word[0] == '@') {
     const size_t equals = word.find('=');
     if (equals == std::string_view::npos) {
-      item.error = "\"" + VisibleText(word) + "\": en celle skrives @celle=værdi, fx @20=5";
+      item.error = Fill(Tr("\"%1\": en celle skrives @celle=værdi, fx @20=5"), {VisibleText(word)});
       return item;
     }
     const DecimalNumber address = ReadDecimal(word.substr(1, equals - 1), kAddressDigits, false);
     if (address.result != DecimalResult::Ok || address.magnitude >= kMemoryCells) {
-      item.error = "\"" + VisibleText(word) + "\": cellen skal være 0..99";
+      item.error = Fill(Tr("\"%1\": cellen skal være 0..99"), {VisibleText(word)});
       return item;
     }
     const WholeNumber v = ReadWholeNumber(word.substr(equals + 1));
@@ -124,13 +124,18 @@ Item ReadItem(std::string_view word, const char* what, bool expectedOutput) {
   }
   const WholeNumber v = ReadWholeNumber(word);
   if (v.result == WholeNumberResult::NotANumber) {
-    item.error = std::string(what) + " \"" + VisibleText(word) + "\" er ikke et " +
-                 (expectedOutput ? "tal" : "helt tal -9999..9999") + MinusHint(word);
+    item.error = Fill(expectedOutput ? Tr("forventet output \"%1\" er ikke et tal")
+                                     : Tr("input \"%1\" er ikke et helt tal -9999..9999"),
+                      {VisibleText(word)}) +
+                 MinusHint(word);
     return item;
   }
   if (v.result == WholeNumberResult::OutOfRange) {
-    item.error = std::string(what) + " \"" + VisibleText(word) + "\" ligger uden for -9999..9999" +
-                 (expectedOutput ? " og kan aldrig komme" : "");
+    item.error =
+        Fill(expectedOutput
+                 ? Tr("forventet output \"%1\" ligger uden for -9999..9999 og kan aldrig komme")
+                 : Tr("input \"%1\" ligger uden for -9999..9999"),
+             {VisibleText(word)});
     return item;
   }
   item.kind = ItemKind::Number;
@@ -145,19 +150,24 @@ struct StateItems {
   std::vector<CellValue> cells;
 };
 
-// Adds an "A=" or "@C=" item to a side; the error for a second one of the same, else "".
-std::string AddStateItem(StateItems& side, const Item& item, std::string_view word,
-                         const char* already) {
+// Adds an "A=" or "@C=" item to a side (the side expected after the run, or the one set before
+// it); the error for a second one of the same, else "".
+std::string AddStateItem(StateItems& side, const Item& item, std::string_view word, bool expected) {
   if (item.kind == ItemKind::Accumulator) {
-    if (side.hasA) return "\"" + VisibleText(word) + "\": A er allerede " + already;
+    if (side.hasA) {
+      return Fill(expected ? Tr("\"%1\": A er allerede ventet i tilfældet")
+                           : Tr("\"%1\": A er allerede sat i tilfældet"),
+                  {VisibleText(word)});
+    }
     side.hasA = true;
     side.a = item.value;
     return "";
   }
   for (const CellValue& c : side.cells) {
     if (c.cell == item.cell) {
-      return "\"" + VisibleText(word) + "\": celle " + std::to_string(item.cell) + " er allerede " +
-             already;
+      return Fill(expected ? Tr("\"%1\": celle %2 er allerede ventet i tilfældet")
+                           : Tr("\"%1\": celle %2 er allerede sat i tilfældet"),
+                  {VisibleText(word), std::to_string(item.cell)});
     }
   }
   side.cells.push_back({item.cell, item.value});
@@ -216,7 +226,7 @@ std::string OutputsText(const std::vector<T>& values, bool division, bool cut) {
   }
   if (cut || values.size() > kOutputsShown) text += text.empty() ? "..." : " ...";
   if (division) text += text.empty() ? "DIVISION MED 0" : " DIVISION MED 0";
-  if (text.empty()) text = "intet";
+  if (text.empty()) text = Tr("intet");
   return text;
 }
 
@@ -241,12 +251,13 @@ std::string StateDifferences(const TestCase& c, const CaseResult& r) {
   for (size_t i = 0; i < c.endCells.size(); ++i) {
     if (r.endCells[i] == c.endCells[i].value) continue;
     if (!text.empty()) text += "; ";
-    text += "celle " + std::to_string(c.endCells[i].cell) + " ventede " +
-            std::to_string(c.endCells[i].value) + ", fik " + std::to_string(r.endCells[i]);
+    text += Fill(Tr("celle %1 ventede %2, fik %3"),
+                 {std::to_string(c.endCells[i].cell), std::to_string(c.endCells[i].value),
+                  std::to_string(r.endCells[i])});
   }
   if (c.checkA && r.endA != c.endA) {
     if (!text.empty()) text += "; ";
-    text += "A ventede " + std::to_string(c.endA) + ", fik " + std::to_string(r.endA);
+    text += Fill(Tr("A ventede %1, fik %2"), {std::to_string(c.endA), std::to_string(r.endA)});
   }
   return text;
 }
@@ -257,10 +268,13 @@ std::string LimitText(const CaseResult& r) {
   const std::string loop =
       LoopWords({r.loop ? LoopCheck::Loop : LoopCheck::NoLoopFound, r.loopPeriod});
   if (r.loop && r.steps < r.maxSteps) {
-    return "stoppet efter " + std::to_string(r.steps) + " skridt, før grænsen på " + limit + ": " +
-           loop;
+    return Fill((r.steps == 1 ? TrC("1", "stoppet efter %1 skridt, før grænsen på %2: %3")
+                              : Tr("stoppet efter %1 skridt, før grænsen på %2: %3")),
+                {std::to_string(r.steps), limit, loop});
   }
-  return "stoppet ved grænsen på " + limit + " skridt; " + loop;
+  return Fill((r.maxSteps == 1 ? TrC("1", "stoppet ved grænsen på %1 skridt; %2")
+                               : Tr("stoppet ved grænsen på %1 skridt; %2")),
+              {limit, loop});
 }
 
 // Whether a text is one or more digits and nothing else.
@@ -297,9 +311,9 @@ ForbiddenRead ReadForbidden(const std::vector<Word>& words) {
       if (upper == MnemonicName(op)) opcode = op;
     }
     if (opcode < 0) {
-      read.error = "\"" + VisibleText(words[i].text) +
-                   "\" er ikke en instruktion (TOM, STOP, HENT, GEM, ADD, SUB, MULT, DIV, IND, "
-                   "UD, HOP, HNUL, HNEG)";
+      read.error = Fill(Tr("\"%1\" er ikke en instruktion (TOM, STOP, HENT, GEM, ADD, SUB, MULT, "
+                           "DIV, IND, UD, HOP, HNUL, HNEG)"),
+                        {VisibleText(words[i].text)});
       read.column = words[i].column;
       return read;
     }
@@ -311,7 +325,7 @@ ForbiddenRead ReadForbidden(const std::vector<Word>& words) {
 }  // namespace
 
 std::string StepLimitTooLarge() {
-  return "er over grænsen på " + std::to_string(kMostSteps) + " skridt";
+  return Fill(Tr("er over grænsen på %1 skridt"), {std::to_string(kMostSteps)});
 }
 
 WholeNumber ReadWholeNumber(std::string_view text) {
@@ -353,8 +367,8 @@ CaseFile ParseCases(std::string_view text) {
       if (w.text.find(kByteOrderMark) == std::string_view::npos) continue;
       const size_t at = w.offset + w.text.find(kByteOrderMark);
       file.errors.push_back({number, ColumnAt(line, at),
-                             "et byte order mark (U+FEFF) her: en fil må kun have ét, allerførst; "
-                             "gem den som UTF-8 uden BOM"});
+                             Tr("et byte order mark (U+FEFF) her: en fil må kun have ét, "
+                                "allerførst; gem den som UTF-8 uden BOM")});
       mark = true;
       break;
     }
@@ -363,7 +377,8 @@ CaseFile ParseCases(std::string_view text) {
     const bool hidden = all[0].text == "hidden";
     if (hidden) {
       if (all.size() == 1) {
-        file.errors.push_back({number, all[0].column, "\"hidden\" skal følges af et testtilfælde"});
+        file.errors.push_back(
+            {number, all[0].column, Tr("\"hidden\" skal følges af et testtilfælde")});
         continue;
       }
       first = 1;
@@ -372,7 +387,7 @@ CaseFile ParseCases(std::string_view text) {
     if (keyword == "max-steps" || keyword == "points" || keyword == "forbid") {
       if (hidden) {
         file.errors.push_back(
-            {number, all[0].column, "\"hidden\" kan kun stå foran et testtilfælde"});
+            {number, all[0].column, Tr("\"hidden\" kan kun stå foran et testtilfælde")});
         continue;
       }
       if (keyword == "forbid") {
@@ -386,29 +401,30 @@ CaseFile ParseCases(std::string_view text) {
       }
       if (all.size() != 2) {
         file.errors.push_back({number, all[0].column,
-                               keyword == "points" ? "\"points\" skal følges af ét antal point"
-                                                   : "\"max-steps\" skal følges af ét antal"});
+                               keyword == "points" ? Tr("\"points\" skal følges af ét antal point")
+                                                   : Tr("\"max-steps\" skal følges af ét antal")});
         continue;
       }
       const StepCount count = ParseStepCount(all[1].text);
-      const std::string shown = "\"" + VisibleText(all[1].text) + "\"";
+      const std::string shown = VisibleText(all[1].text);
       const std::string hint = MinusHint(all[1].text);
       if (keyword == "points") {
         if (!IsDigitsOnly(all[1].text) || !count.ok || count.value > kMostPoints) {
-          file.errors.push_back(
-              {number, all[1].column,
-               shown + " er ikke et antal point 0.." + std::to_string(kMostPoints)});
+          file.errors.push_back({number, all[1].column,
+                                 Fill(Tr("\"%1\" er ikke et antal point 0..%2"),
+                                      {shown, std::to_string(kMostPoints)})});
           continue;
         }
         points = static_cast<int>(count.value);
         continue;
       }
       if (IsDigitsOnly(all[1].text) && (!count.ok || count.value > kMostSteps)) {
-        file.errors.push_back({number, all[1].column, shown + " " + StepLimitTooLarge()});
+        file.errors.push_back({number, all[1].column, "\"" + shown + "\" " + StepLimitTooLarge()});
         continue;
       }
       if (!count.ok) {
-        file.errors.push_back({number, all[1].column, shown + " er ikke et antal skridt" + hint});
+        file.errors.push_back(
+            {number, all[1].column, Fill(Tr("\"%1\" er ikke et antal skridt"), {shown}) + hint});
         continue;
       }
       maxSteps = count.value;
@@ -417,12 +433,14 @@ CaseFile ParseCases(std::string_view text) {
     const size_t casesFrom = all[first].offset;
     const size_t arrow = line.find("->", casesFrom);
     if (arrow == std::string_view::npos) {
-      file.errors.push_back({number, all[first].column, "mangler \"->\" mellem input og output"});
+      file.errors.push_back(
+          {number, all[first].column, Tr("mangler \"->\" mellem input og output")});
       continue;
     }
     TestCase c;
     c.line = number;
-    c.name = comment.empty() ? "linje " + std::to_string(number) : std::string(comment);
+    c.name =
+        comment.empty() ? Fill(Tr("linje %1"), {std::to_string(number)}) : std::string(comment);
     c.hidden = hidden;
     c.maxSteps = maxSteps;
     c.points = points;
@@ -434,13 +452,12 @@ CaseFile ParseCases(std::string_view text) {
     };
     StateItems before;
     for (const Word& w : Words(line, casesFrom, arrow)) {
-      const Item item = ReadItem(w.text, "input", false);
+      const Item item = ReadItem(w.text, false);
       if (item.kind == ItemKind::Bad) {
         error(w.column, item.error);
       } else if (item.kind == ItemKind::Number) {
         c.inputs.push_back(item.value);
-      } else if (const std::string e = AddStateItem(before, item, w.text, "sat i tilfældet");
-                 !e.empty()) {
+      } else if (const std::string e = AddStateItem(before, item, w.text, false); !e.empty()) {
         error(w.column, e);
       }
     }
@@ -449,7 +466,7 @@ CaseFile ParseCases(std::string_view text) {
     for (size_t i = 0; i < out.size(); ++i) {
       const Word& w = out[i];
       if (w.text.find("->") != std::string_view::npos) {
-        error(w.column, "mere end én \"->\" i tilfældet");
+        error(w.column, Tr("mere end én \"->\" i tilfældet"));
         break;
       }
       if (IsDivisionAt(out, i)) {
@@ -459,20 +476,19 @@ CaseFile ParseCases(std::string_view text) {
           if (!IsStateWord(out[k].text)) outputAfter = true;
         }
         if (outputAfter) {
-          error(w.column, "\"DIVISION MED 0\" skal stå sidst blandt de ventede output");
+          error(w.column, Tr("\"DIVISION MED 0\" skal stå sidst blandt de ventede output"));
           break;
         }
         c.divisionExpected = true;
         i += 2;
         continue;
       }
-      const Item item = ReadItem(w.text, "forventet output", true);
+      const Item item = ReadItem(w.text, true);
       if (item.kind == ItemKind::Bad) {
         error(w.column, item.error);
       } else if (item.kind == ItemKind::Number) {
         c.expected.push_back(item.value);
-      } else if (const std::string e = AddStateItem(after, item, w.text, "ventet i tilfældet");
-                 !e.empty()) {
+      } else if (const std::string e = AddStateItem(after, item, w.text, true); !e.empty()) {
         error(w.column, e);
       }
     }
@@ -549,34 +565,43 @@ std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
   const std::string actual = OutputsText(result.actual, result.division, result.actualCut);
   switch (result.verdict) {
     case Verdict::Passed:
-      return "bestået";
+      return Tr("bestået");
     case Verdict::WrongOutput:
-      return "forkert output: ventede " + expected + ", fik " + actual;
+      return Fill(Tr("forkert output: ventede %1, fik %2"), {expected, actual});
     case Verdict::WrongState:
-      return "rigtigt output, men forkert indhold efter kørslen: " +
-             StateDifferences(testCase, result);
+      return Fill(Tr("rigtigt output, men forkert indhold efter kørslen: %1"),
+                  {StateDifferences(testCase, result)});
     case Verdict::InputRanOut:
-      return "input slap op ved IND " + std::to_string(result.inputCell) + " i celle " +
-             std::to_string(result.inputAt) + " (efter " + std::to_string(testCase.inputs.size()) +
-             " tal)";
+      return Fill((testCase.inputs.size() == 1
+                       ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)")
+                       : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
+                  {std::to_string(result.inputCell), std::to_string(result.inputAt),
+                   std::to_string(testCase.inputs.size())});
     case Verdict::InputLeftOver:
-      return "for meget input: " + std::to_string(result.inputsLeft) + " tal blev ikke læst";
+      return Fill((result.inputsLeft == 1 ? TrC("1", "for meget input: %1 tal blev ikke læst")
+                                          : Tr("for meget input: %1 tal blev ikke læst")),
+                  {std::to_string(result.inputsLeft)});
     case Verdict::UnexpectedDivision:
-      return "division med 0, som ikke var ventet (output før: " +
-             OutputsText(result.actual, false, result.actualCut) + ")";
+      return Fill(Tr("division med 0, som ikke var ventet (output før: %1)"),
+                  {OutputsText(result.actual, false, result.actualCut)});
     case Verdict::StepLimit: {
       const std::string state = StateDifferences(testCase, result);
-      return LimitText(result) + "; output indtil da: " + actual + " (ventede " + expected + ")" +
-             (state.empty() ? "" : "; ved grænsen " + state) +
+      return Fill(Tr("%1; output indtil da: %2 (ventede %3)"),
+                  {LimitText(result), actual, expected}) +
+             (state.empty() ? "" : Fill(Tr("; ved grænsen %1"), {state})) +
              (result.inputsLeft > 0
-                  ? "; " + std::to_string(result.inputsLeft) + " tal blev ikke læst"
+                  ? Fill((result.inputsLeft == 1 ? TrC("1", "; %1 tal blev ikke læst")
+                                                 : Tr("; %1 tal blev ikke læst")),
+                         {std::to_string(result.inputsLeft)})
                   : "");
     }
     case Verdict::ForbiddenInstruction:
-      return MnemonicName(result.forbiddenOpcode) + " udført i celle " +
-             std::to_string(result.forbiddenCell) + ", skridt " + std::to_string(result.steps);
+      return Fill(Tr("%1 udført i celle %2, skridt %3"),
+                  {MnemonicName(result.forbiddenOpcode), std::to_string(result.forbiddenCell),
+                   std::to_string(result.steps)});
     case Verdict::RightOutputNoStop:
-      return "rigtigt output (" + actual + "), men programmet stoppede ikke: " + LimitText(result);
+      return Fill(Tr("rigtigt output (%1), men programmet stoppede ikke: %2"),
+                  {actual, LimitText(result)});
   }
   return "";
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/texts.h"
 #include "core/value_formats.h"
 
 namespace kviro {
@@ -207,14 +208,14 @@ std::string ProgramFileProblem(const ProgramFileRead& read) {
     case ProgramFileResult::Ok:
       return "";
     case ProgramFileResult::BadHeader:
-      return "første linje er ikke \"KVIRO DECIMAL\"";
+      return Tr("første linje er ikke \"KVIRO DECIMAL\"");
     case ProgramFileResult::BadRegisters:
-      return "linje 2 (A og P) er ikke gyldig";
+      return Tr("linje 2 (A og P) er ikke gyldig");
     case ProgramFileResult::BadCell:
-      return "linjen for celle " + std::to_string(read.cell) + " (linje " +
-             std::to_string(read.cell + 3) + ") er ikke gyldig";
+      return Fill(Tr("linjen for celle %1 (linje %2) er ikke gyldig"),
+                  {std::to_string(read.cell), std::to_string(read.cell + 3)});
     case ProgramFileResult::ReadError:
-      return "fejl under læsning";
+      return Tr("fejl under læsning");
   }
   return "";
 }

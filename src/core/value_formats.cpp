@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/texts.h"
 #include "platform/cp865.h"
 
 namespace kviro {
@@ -69,8 +70,7 @@ std::string NotAMinusHint(std::string_view text) {
     if (c.valid && LooksLikeMinus(c.ch)) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.ch));
-      return " (\"" + std::string(text.substr(i, c.length)) + "\" er " + code +
-             ", ikke et minus: skriv -)";
+      return Fill(Tr(" (\"%1\" er %2, ikke et minus: skriv -)"), {text.substr(i, c.length), code});
     }
     i += c.length;
   }

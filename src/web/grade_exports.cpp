@@ -188,8 +188,8 @@ EMSCRIPTEN_KEEPALIVE int kviro_grade_cases(const char* name, const uint8_t* byte
     State.caseProblems.push_back(cli::Shown(ErrorLine(State.casesName, e)));
   }
   if (file.errors.empty() && file.cases.empty()) {
-    State.caseProblems.push_back("kviro test: " +
-                                 cli::Shown(State.casesName + ": " + cli::kNoCasesProblem));
+    State.caseProblems.push_back(
+        "kviro test: " + cli::Shown(State.casesName + ": " + kviro::Tr(cli::kNoCasesProblem)));
   }
   if (!State.caseProblems.empty()) return static_cast<int>(State.caseProblems.size());
   State.cases = file.cases;
