@@ -38,20 +38,20 @@ function carryWork() {
 // Makes the next start begin with the work carried over from the load before, when there is
 // some; true when it will.
 export function takeCarriedWork() {
-  let work = null;
   try {
-    work = JSON.parse(sessionStorage.getItem(CARRY_KEY) || 'null');
+    const work = JSON.parse(sessionStorage.getItem(CARRY_KEY) || 'null');
     sessionStorage.removeItem(CARRY_KEY);
+    if (!work || typeof work.program !== 'string' || typeof work.kept !== 'string' ||
+        !hasExport('kviro_start_with_carried')) {
+      return false;
+    }
+    const encoder = new TextEncoder();
+    return callExport('kviro_start_with_carried', [encoder.encode(work.program), encoder.encode(work.kept),
+      String(work.name || ''), String(work.path || '')]) === 0;
   } catch (e) {
+    // no storage, or what it held is no work to go on with: a fresh start
     return false;
   }
-  if (!work || typeof work.program !== 'string' || typeof work.kept !== 'string' ||
-      !hasExport('kviro_start_with_carried')) {
-    return false;
-  }
-  const encoder = new TextEncoder();
-  return callExport('kviro_start_with_carried', [encoder.encode(work.program), encoder.encode(work.kept),
-    String(work.name || ''), String(work.path || '')]) === 0;
 }
 
 // Wires the choice of language beside the screen: before the page loads itself again, the

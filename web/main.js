@@ -83,7 +83,7 @@ async function boot() {
   // A share link's program comes first; the page then starts with no program file.
   app.startPath = (await prepareSharedProgram()) ? '' : await prepareProgram();
   // The work of the page before it loaded itself again in another language goes on.
-  if (takeCarriedWork()) app.startPath = '';
+  app.carriedStart = takeCarriedWork();
   applySpeed();
   layout();
   if (app.folderMoved) return;

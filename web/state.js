@@ -9,6 +9,7 @@ export const app = {
   running: false, // a workbench is between its start and its end
   broken: false, // the module stopped on an internal fault and cannot run again
   startPath: '', // the program kviro_start was given
+  carriedStart: false, // the next start carries the work of the page's last load on, the program of the link not
   programValue: '', // the ?program= value as shown in a message
   folderReady: false, // the folder is mounted and read: uploads may go in
   ownsFolder: false, // this tab writes the folder to IndexedDB (no other tab does)

@@ -20,9 +20,13 @@ export function start() {
   repaintAll();
   const generation = ++starts;
   giveSharedProgram(); // a share link's program, at every start as a ?program= file is
+  // The work carried over a new language goes on where it was; later starts take the link's
+  // program again.
+  const path = app.carriedStart ? '' : app.startPath;
+  app.carriedStart = false;
   let result;
   try {
-    result = app.Module.ccall('kviro_start', 'number', ['string', 'number'], [app.startPath, mono ? 1 : 0],
+    result = app.Module.ccall('kviro_start', 'number', ['string', 'number'], [path, mono ? 1 : 0],
       { async: true });
   } catch (e) {
     ended(-1);

@@ -3,8 +3,8 @@
 // English screens of tests/golden/en/ on the page.
 import path from 'node:path';
 import { check } from './lib/session.mjs';
-import { fileCommand, memoryPanel } from './lib/workbench.mjs';
-import { typeProgram } from './cases.mjs';
+import { example, fileCommand, memoryPanel } from './lib/workbench.mjs';
+import { typeProgram, programCells } from './cases.mjs';
 
 const MAIN_MENU_TITLES = [' HOVEDMENU ', ' MAIN MENU ']; // the main menu's title in each language
 
@@ -201,6 +201,31 @@ export const languageCases = [
       // The saved file is in the folder as it was saved.
       const saved = (await t.folderFile('LANG.KVR')).toString('latin1');
       check(saved.split('\r\n').slice(2, 6).join(',') === '0 850,1 950,2 100,3 0', `LANG.KVR holds ${saved.slice(0, 60)}`);
+    },
+  },
+  {
+    name: 'language-keeps-linked-work',
+    async run(t) {
+      // A program of the link, changed: the change goes over the new language, and a start
+      // after Quit takes the link's program again.
+      await t.open('?program=examples/fact.KVR');
+      await t.press('Enter');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await typeProgram(t, [751]);
+      await chooseLanguage(t, 'en');
+      await toAnyMainMenu(t);
+      const carried = memoryPanel(await t.screen());
+      const linked = programCells((await example(t.env, 'fact.KVR')).toString('latin1'));
+      check(carried.get(0) === 751 && carried.get(1) === linked[1],
+        `after the change of language cells 0 and 1 show ${carried.get(0)} ${carried.get(1)}, expected 751 ${linked[1]}`);
+      await t.press('Escape');
+      await t.page.keyboard.type('y');
+      await t.page.waitForFunction(() => window.kviro.state === 'ended');
+      await t.page.click('#restart');
+      await t.settled();
+      await toAnyMainMenu(t);
+      const again = memoryPanel(await t.screen());
+      check(again.get(0) === linked[0], `a start after Quit shows cell 0 = ${again.get(0)}, the link's program ${linked[0]}`);
     },
   },
   {
