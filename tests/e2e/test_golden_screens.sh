@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The terminal against the golden screens that the headless workbench and the web page are
 # compared with (tests/golden, and tests/golden/en in English): the workbench at start-up, the
-# help panel and the quit question over it, each cell's character and colours. (The title page
-# shows stand-ins for its replaced glyphs in a terminal, and the directory list a directory of
-# its own: those two are compared headless and on the page only.)
+# help panel and the quit question over it, and in English the number-entry errors, each cell's
+# character and colours. (The title page shows stand-ins for its replaced glyphs in a terminal,
+# and the directory list and the file boxes a directory of their own: those are compared
+# headless and on the page only.)
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -52,5 +53,25 @@ kv_send Escape
 kv_wait_for "(y/n)"
 sleep 0.2
 expect_golden en/dialog_over_help
+
+echo "== number-entry errors in English: in Edit, then at IND"
+ENV="KVIRO_LANG=en" kv_start tmux-256color 80 25
+sleep 0.2
+kv_type E
+kv_type 99999
+kv_send Enter
+kv_wait_for "Allowed range"
+sleep 0.2
+expect_golden en/edit_out_of_range
+kv_send Escape # answers the message; Edit goes on at cell 0
+kv_type 820    # IND 20
+kv_send Enter
+kv_send Escape # ends Edit
+kv_type R
+kv_wait_for "IND is waiting"
+kv_type x
+kv_wait_for "IND can only read"
+sleep 0.2
+expect_golden en/ind_wrong_key
 
 kv_finish
