@@ -30,7 +30,7 @@ export function refreshFileList(force = false) {
     name.title = file.name;
     const size = document.createElement('span');
     size.className = 'file-size';
-    size.textContent = fill(tr('%1 byte'), file.size);
+    size.textContent = file.size === 1 ? tr('1 byte') : fill(tr('%1 byte'), file.size);
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = tr('Download');

@@ -430,8 +430,11 @@ std::string FeedbackReport(const ProgramReport& report, const std::vector<TestCa
 }
 
 bool IsFeedbackReport(std::string_view text) {
-  // One written in Danish or in the language chosen now.
-  return text.starts_with(kFeedbackMark) || text.starts_with(Tr(kFeedbackMark));
+  // One written in any language, whichever is chosen now.
+  for (const std::string_view mark : TextInEveryLanguage(kFeedbackMark)) {
+    if (text.starts_with(mark)) return true;
+  }
+  return false;
 }
 
 std::string GradescopeReport(const ProgramReport& report, const std::vector<TestCase>& cases) {

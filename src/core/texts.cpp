@@ -23,15 +23,19 @@ const Catalogue* CatalogueOf(std::string_view code) {
   return nullptr;
 }
 
-// The chosen catalogue's text for a key, or nullptr.
-const char* Lookup(std::string_view key) {
-  if (Chosen == nullptr) return nullptr;
-  const CatalogueEntry* begin = Chosen->entries;
-  const CatalogueEntry* end = begin + Chosen->count;
+// A catalogue's text for a key, or nullptr.
+const char* LookupIn(const Catalogue& catalogue, std::string_view key) {
+  const CatalogueEntry* begin = catalogue.entries;
+  const CatalogueEntry* end = begin + catalogue.count;
   const CatalogueEntry* found = std::lower_bound(
       begin, end, key, [](const CatalogueEntry& e, std::string_view k) { return e.key < k; });
   if (found == end || found->key != key) return nullptr;
   return found->text;
+}
+
+// The chosen catalogue's text for a key, or nullptr.
+const char* Lookup(std::string_view key) {
+  return Chosen == nullptr ? nullptr : LookupIn(*Chosen, key);
 }
 
 // The language a locale value such as "en_GB.UTF-8" names, or "" when it names none there is.
@@ -117,6 +121,15 @@ const char* TrC(const char* context, const char* danish) {
   key += danish;
   const char* text = Lookup(key);
   return text == nullptr ? danish : text;
+}
+
+std::vector<std::string_view> TextInEveryLanguage(const char* danish) {
+  std::vector<std::string_view> texts{danish};
+  for (int i = 0; i < kCatalogueCount; ++i) {
+    const char* text = LookupIn(kCatalogues[i], danish);
+    if (text != nullptr) texts.emplace_back(text);
+  }
+  return texts;
 }
 
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> values) {

@@ -45,6 +45,9 @@ std::string_view Tr(std::string_view danish);
 // The same for a Danish text that needs a context to be told apart ("menu", ...).
 const char* TrC(const char* context, const char* danish);
 
+// A text in every language that has it, Danish first: to know a text written in any of them.
+std::vector<std::string_view> TextInEveryLanguage(const char* danish);
+
 // Fills the places %1..%9 of a text with values in order; "%%" stands for one "%".
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> values);
 

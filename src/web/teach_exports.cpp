@@ -177,8 +177,10 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_load_source(const char* name, const char*
   const kviro::Assembly& assembly = assembled.assembly;
   std::string reason;
   if (!assembly.errors.empty()) {
-    reason = kviro::Fill(kviro::Tr("%1 fejl i kilden; intet lagt i lageret"),
-                         {std::to_string(assembly.errors.size())});
+    reason = assembly.errors.size() == 1
+                 ? kviro::Tr("1 fejl i kilden; intet lagt i lageret")
+                 : kviro::Fill(kviro::Tr("%1 fejl i kilden; intet lagt i lageret"),
+                               {std::to_string(assembly.errors.size())});
   } else if (kviro::PlaceProgram(assembly.state) != kviro::PlaceResult::Ok) {
     reason = kviro::Tr("Kan kun lægges i lageret, når KVIRO venter i hovedmenuen");
   } else {

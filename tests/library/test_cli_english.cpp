@@ -166,6 +166,24 @@ TEST_F(CliEnglish, TheJsonReportKeepsItsFieldsAndCodesAndChangesOnlyItsTexts) {
   }
 }
 
+TEST_F(CliEnglish, FeedbackWrittenInOneLanguageIsReplacedInTheOther) {
+  const std::filesystem::path feedback = dir_ / "fb" / "sum.txt";
+  EXPECT_EQ(In("en", "test c.cases sum.KVR --feedback fb").err, "");
+  EXPECT_EQ(ReadAll(feedback).rfind("Feedback from kviro test\nsum.KVR: 3 of 4 passed", 0), 0u)
+      << ReadAll(feedback);
+  EXPECT_EQ(In("da", "test c.cases sum.KVR --feedback fb").err, "");
+  EXPECT_EQ(ReadAll(feedback).rfind("Tilbagemelding fra kviro test\nsum.KVR: 3 af 4 bestået", 0),
+            0u)
+      << ReadAll(feedback);
+  EXPECT_EQ(In("en", "test c.cases sum.KVR --feedback fb").err, "");
+  EXPECT_EQ(ReadAll(feedback).rfind("Feedback from kviro test\n", 0), 0u) << ReadAll(feedback);
+  // A file that is no feedback stays, in either language.
+  Write("fb/sum.txt", "Feedback from someone else\n");
+  EXPECT_EQ(In("en", "test c.cases sum.KVR --feedback fb").err,
+            "kviro test: fb/sum.txt: exists and is no feedback; not overwritten\n");
+  EXPECT_EQ(ReadAll(feedback), "Feedback from someone else\n");
+}
+
 TEST_F(CliEnglish, MessagesOfTheSubcommands) {
   Program("LOOP.KVR", "HOP 0\n");
   Write("broken.cases", "3 x -> 7\n1 2\n");

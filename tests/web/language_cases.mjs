@@ -229,6 +229,34 @@ export const languageCases = [
     },
   },
   {
+    name: 'language-panels-in-english',
+    async run(t) {
+      // The panels beside the screen write their own lines in English too, and the texts the
+      // workbench gives them.
+      await t.open('?lang=en');
+      await toAnyMainMenu(t);
+      const assemble = async (source) => {
+        await t.page.evaluate((text) => window.kviro.sourcePanel.setText(text), source);
+        await t.page.$eval('#source-assemble', (e) => e.click());
+        await t.settled();
+        return t.page.$eval('#source-status', (e) => e.textContent);
+      };
+      const cases = [
+        ['HENT 10\nFOO 3\n', '1 error in the source; nothing put in memory'],
+        ['FOO 1\nBAR 2\n', '2 errors in the source; nothing put in memory'],
+        ['HENT 10\nSTOP\n', 'Assembled and put in memory.'],
+      ];
+      for (const [source, status] of cases) {
+        const shown = await assemble(source);
+        check(shown === status, `assembling ${JSON.stringify(source)} says "${shown}", expected "${status}"`);
+      }
+      const example = await t.page.$eval('#check-cases', (e) => e.options[e.selectedIndex].textContent);
+      check(example.startsWith('example: '), `the case files are offered as "${example}"`);
+      const size = await t.page.$eval('#file-list .file-size', (e) => e.textContent);
+      check(/^\d+ bytes$/.test(size), `a file's size reads "${size}"`);
+    },
+  },
+  {
     name: 'english-golden-screens',
     async run(t) {
       await t.open('?lang=en');
