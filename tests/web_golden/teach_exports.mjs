@@ -20,10 +20,23 @@ const kviro = path.resolve(process.argv[3] || path.join(here, '..', '..', 'build
 const createKviro = loadFactory(webDir);
 const work = mkdtempSync(path.join(os.tmpdir(), 'kviro-teach-'));
 
-// Runs the command line in the work folder; its status, standard output and standard error.
-function cli(args, input = '') {
-  const r = spawnSync(kviro, args, { cwd: work, input, encoding: 'utf8' });
+// Runs the command line in the work folder (in Danish, or in the language given); its status,
+// standard output and standard error.
+function cli(args, input = '', language = 'da') {
+  const env = { ...process.env, KVIRO_LANG: language };
+  const r = spawnSync(kviro, args, { cwd: work, input, encoding: 'utf8', env });
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+// Chooses the language of the module's texts, as the page does.
+function chooseLanguage(d, code) {
+  const M = d.Module;
+  const at = M._kviro_alloc(code.length + 1);
+  M.HEAPU8.set(new TextEncoder().encode(code), at);
+  M.HEAPU8[at + code.length] = 0;
+  const chosen = M._kviro_set_language(at);
+  M._kviro_free(at);
+  assert.equal(chosen, 1, code);
 }
 
 // An export that takes texts and returns one, called as the page calls it: directly, each text
@@ -219,6 +232,41 @@ const tests = {
       await d.type([...keys('NLj'), ESC, ...keys('S'), SPACE, ESC]);
       await d.waitForKey();
       assert.doesNotMatch(call(d, 'kviro_trace'), /etiket/, what);
+    }
+  },
+
+  async 'in English the errors, the step lines and the trace are those of the English command line'() {
+    const d = await atMainMenu(createKviro);
+    chooseLanguage(d, 'en');
+    try {
+      for (const name of ['errors.kvs', 'warnings.kvs']) {
+        writeFileSync(path.join(work, name), sources[name]);
+        const asm = cli(['asm', name, '-o', '-'], '', 'en');
+        const got = JSON.parse(call(d, 'kviro_assemble', name, sources[name]));
+        const lines = asm.stderr.split('\n').filter((l) => l !== '');
+        assert.deepEqual([...got.errors, ...got.warnings].map((p) => p.text),
+          got.ok ? lines : lines.slice(0, -1), name);
+        assert.match(lines.join('\n'), /undefined label|warning: /, name);
+      }
+      const source = sources['clean.kvs'];
+      writeFileSync(path.join(work, 'fact.kvs'), source);
+      assert.equal(JSON.parse(call(d, 'kviro_load_source', 'fact.kvs', source)).loaded, true);
+      await d.type([...keys('R'), ...keys('6'), ENTER]);
+      await d.waitForKey();
+      cli(['run', 'fact.kvs', '--input', '6', '--trace', 'T-en.TXT'], '', 'en');
+      const trace = readFileSync(path.join(work, 'T-en.TXT'), 'utf8');
+      assert.match(trace, /^ +step  adr  label/);
+      assert.equal(call(d, 'kviro_trace'), trace);
+      await d.type([ESC]);
+      await d.waitForKey();
+      assert.equal(JSON.parse(call(d, 'kviro_load_source', 's.kvs', ' HENT x\n STOP\nx: 5\n')).loaded, true);
+      await d.type([...keys('S'), SPACE]);
+      await d.waitForKey();
+      assert.equal(call(d, 'kviro_step_line'), 'HENT 02: A = cell 02 = 5');
+      await d.type([ESC]);
+      await d.waitForKey();
+    } finally {
+      chooseLanguage(d, 'da');
     }
   },
 
