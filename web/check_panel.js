@@ -54,7 +54,8 @@ function listChoices(selected = null) {
 // A case file given by an upload or the link, chosen at once.
 function giveCases(kind, name, bytes) {
   const value = kind + ':' + name;
-  choices.set(value, { kind: 'given', name, label: fill(kind === 'link' ? tr('link: %1') : tr('upload: %1'), name), bytes: () => bytes });
+  const label = fill(kind === 'link' ? tr('link: %1') : tr('upload: %1'), name);
+  choices.set(value, { kind: 'given', name, label, bytes: () => bytes });
   listChoices(value);
 }
 
@@ -151,7 +152,8 @@ async function linkedCases() {
     if (bytes.length > LARGEST_FILE) throw new FetchProblem(0);
     giveCases('link', place.name, bytes);
   } catch (e) {
-    showProblem('cases', ...fillParts(tr('Tilfældene %1 kunne ikke hentes (%2).'), { quoted: value }, fetchProblem(e)));
+    showProblem('cases',
+      ...fillParts(tr('Tilfældene %1 kunne ikke hentes (%2).'), { quoted: value }, fetchProblem(e)));
   }
 }
 

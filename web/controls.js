@@ -84,8 +84,7 @@ export function wireControls() {
     try {
       download(app.Module.FS.readFile(path), path.slice(path.lastIndexOf('/') + 1));
     } catch (e) {
-      fileStatus(tr('Det aktuelle program kan ikke læses.')
-);
+      fileStatus(tr('Det aktuelle program kan ikke læses.'));
     }
     backToScreen();
   });

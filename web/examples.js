@@ -134,7 +134,6 @@ export async function updateExamples() {
   }
   if (!firstStart && arrived.length > 0) {
     fileStatus(fill(tr('Nye eller ændrede eksempler i mappen: %1.'), arrived.join(', ')));
-
   }
   scheduleSync();
 }

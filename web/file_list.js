@@ -79,6 +79,5 @@ export function updateCurrentFile() {
   const text = there
     ? fill(tr('Download det aktuelle program (%1)'), path.slice(path.lastIndexOf('/') + 1))
     : tr('Download det aktuelle program');
-
   if (button.textContent !== text) button.textContent = text;
 }

@@ -54,8 +54,9 @@ export async function downloadFolder() {
   const parts = [entries.length === 1
     ? fill(tr('%1 holder 1 fil fra mappen.'), zipName())
     : fill(tr('%1 holder %2 filer fra mappen.'), zipName(), entries.length)];
-  for (const name of skipped) parts.push(...fillParts(tr(' Ikke med (navnet kan ikke stå i en zip-fil): %1'), { quoted: name }));
-
+  for (const name of skipped) {
+    parts.push(...fillParts(tr(' Ikke med (navnet kan ikke stå i en zip-fil): %1'), { quoted: name }));
+  }
   fileStatus(...parts);
 }
 

@@ -24,6 +24,11 @@ const grading = {
   lastMs: 0, // how long the last grading took
 };
 
+// Files that could not be read: the page says why.
+function notRead(error) {
+  showProblem(fill(tr('Filerne kunne ikke læses: %1'), error.message || error));
+}
+
 // The folder of a zip file without a name of its own.
 function fallbackFolder() {
   return tr('afleveringer');
@@ -182,7 +187,9 @@ async function dropHandIns(transfer) {
   const found = [];
   for (const folder of folders) await droppedFolder(folder, folder.name, found);
   const handIns = await handInsFromFolder(found, notes);
-  if (folders.length < entries.length) notes.push(tr('Kun de trukne mapper er bedømt, ikke filerne ved siden af dem.'));
+  if (folders.length < entries.length) {
+    notes.push(tr('Kun de trukne mapper er bedømt, ikke filerne ved siden af dem.'));
+  }
   grading.handIns = { ...handIns, notes, what: 'mappe' };
   regrade();
 }
@@ -283,7 +290,8 @@ function showReport() {
         td.setAttribute('aria-label', fill(tr('linje %1: %2'), c.line, c.passed ? tr('bestået') : tr('fejlet')));
         row.append(td);
         if (!c.passed) {
-          messages.push(c.hidden ? fill(tr('linje %1 (skjult): %2'), c.line, c.message) : fill(tr('linje %1: %2'), c.line, c.message));
+          const line = c.hidden ? tr('linje %1 (skjult): %2') : tr('linje %1: %2');
+          messages.push(fill(line, c.line, c.message));
         }
       }
       if (names.length === 0) row.append(cell('td', ''));
@@ -321,7 +329,7 @@ function dropTarget(box, take) {
   box.addEventListener('drop', (event) => {
     event.preventDefault();
     box.classList.remove('dragging');
-    take(event.dataTransfer).catch((error) => showProblem(fill(tr('Filerne kunne ikke læses: %1'), error.message || error)));
+    take(event.dataTransfer).catch(notRead);
   });
 }
 
@@ -332,8 +340,7 @@ function wire() {
     $(input).addEventListener('change', () => {
       const files = [...$(input).files];
       $(input).value = '';
-      if (files.length) take(files).catch((error) => showProblem(fill(tr('Filerne kunne ikke læses: %1'), error.message || error)));
-
+      if (files.length) take(files).catch(notRead);
     });
   };
   picker('choose-cases', 'cases-input', (files) => takeCases(files[0]));

@@ -72,7 +72,6 @@ export function gradeClass(Module, files, args) {
     if (result !== 0) {
       refused.push({ path: file.path, why: result === 1 ? tr('navnet kan ikke bruges') : tr('kunne ikke skrives') });
     }
-
   }
   const list = [];
   for (const arg of args) {

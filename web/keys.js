@@ -171,8 +171,7 @@ function onPaste(event) {
   for (const piece of pastePieces(text)) {
     const [at, length] = wasmTextWithLength(app.Module, piece);
     if (app.Module._kviro_paste(at, length) !== 1) {
-      showProblem('paste', tr('Den indsatte tekst var for lang; kun dens begyndelse blev skrevet.')
-);
+      showProblem('paste', tr('Den indsatte tekst var for lang; kun dens begyndelse blev skrevet.'));
       return;
     }
   }

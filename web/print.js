@@ -39,7 +39,6 @@ export function printed(path) {
   $('listing').hidden = false;
   $('listing-status').textContent =
     fill(tr('Lageret er udskrevet til %1 i mappen og sendt til browserens udskrift.'), listingName);
-
   scheduleSync();
   setTimeout(() => window.print(), 0);
 }

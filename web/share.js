@@ -113,7 +113,6 @@ export function wireShare() {
     $('share-status').textContent = copied
       ? tr('Linket er kopieret. Den, der åbner det, får programmet i lageret.')
       : tr('Kopiér linket herover. Den, der åbner det, får programmet i lageret.');
-
   });
   // Another share link typed into the address of this tab: the page starts again with it.
   window.addEventListener('hashchange', () => {

@@ -219,7 +219,8 @@ function assembleClicked() {
   // Never a shorter source than the editor shows: a NUL is refused where it stands.
   const nul = nulPlace(editor.value);
   if (nul) {
-    const text = sourceName() + ':' + nul.line + ':' + nul.column + ': ' + tr('tegnet NUL (kode 0) kan ikke oversættes her');
+    const text = sourceName() + ':' + nul.line + ':' + nul.column + ': ' +
+      tr('tegnet NUL (kode 0) kan ikke oversættes her');
     showProblems({ errors: [{ line: nul.line, column: nul.column, text }], warnings: [], summary: '' });
     sourceStatus(tr('Fjern tegnet NUL fra kilden; intet er lagt i lageret.'));
     moveCursor(nul.line, nul.column);
@@ -505,7 +506,6 @@ export function wireSourcePanel() {
     button.type = 'button';
     button.textContent = tr('Åbn');
     button.setAttribute('aria-label', fill(tr('Åbn %1 i kildefeltet'), name));
-
     button.addEventListener('click', () => openFromFolder(name));
     return button;
   });

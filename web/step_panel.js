@@ -33,8 +33,7 @@ function traceName() {
 function downloadTrace() {
   const trace = callExport('kviro_trace', [], { text: true });
   if (trace === '') {
-    $('step-status').textContent = tr('Der er ingen kørsel at vise sporet af endnu: brug Run eller Steprun først.')
-;
+    $('step-status').textContent = tr('Der er ingen kørsel at vise sporet af endnu: brug Run eller Steprun først.');
     return;
   }
   $('step-status').textContent = '';

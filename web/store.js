@@ -498,7 +498,6 @@ async function storeCommitted(target, bytesPath) {
   writeFailed(result, fill(hadOld
     ? tr('Browseren kunne ikke gemme %1 (er lageret fuldt?); filen er ikke gemt, og den gamle er, som den var.')
     : tr('Browseren kunne ikke gemme %1 (er lageret fuldt?); filen er ikke gemt.'), path));
-
   return false;
 }
 

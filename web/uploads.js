@@ -27,7 +27,8 @@ function uploadNameProblem(name) {
     case 6:
       return tr('det ender ikke på .KVR, og kun programfiler lægges i mappen');
     case 7:
-      return fill(tr('det har tegn, som KVIRO ikke har i sit tegnsæt: %1'), foreignCharacters(name).slice(0, 8).join(' '));
+      return fill(tr('det har tegn, som KVIRO ikke har i sit tegnsæt: %1'),
+        foreignCharacters(name).slice(0, 8).join(' '));
     case 8:
       return fill(tr('det er længere end %1 tegn'), longestName());
     default:
@@ -97,13 +98,15 @@ export async function upload(files) {
     }
     // The folder may have changed while the file was read.
     if (!app.ownsFolder || app.folderMoved || app.handingOver) {
-      addFileStatus(...fillParts(tr('Filen %1 er ikke lagt i mappen: mappen bruges nu i en anden fane.'), { quoted: name }));
+      addFileStatus(...fillParts(tr('Filen %1 er ikke lagt i mappen: mappen bruges nu i en anden fane.'),
+        { quoted: name }));
       continue;
     }
     // Stored first: the file is in the folder only once the browser keeps it.
     const stored = await storeFiles([[name, bytes]], variants);
     if (stored === 'taken') {
-      addFileStatus(...fillParts(tr('Filen %1 er ikke lagt i mappen: mappen bruges nu i en anden fane.'), { quoted: name }));
+      addFileStatus(...fillParts(tr('Filen %1 er ikke lagt i mappen: mappen bruges nu i en anden fane.'),
+        { quoted: name }));
       continue;
     }
     if (stored === 'failed') {
@@ -126,8 +129,8 @@ export async function upload(files) {
         addFileStatus(...fillParts(tr('Lagt i mappen: %1 i stedet for %2.'), { quoted: name },
           { quoted: variants.join(', ') }));
       } else {
-        addFileStatus(...fillParts(others.length ? tr('Lagt i mappen: %1, den gamle er erstattet.') : tr('Lagt i mappen: %1.'),
-          { quoted: name }));
+        const placed = others.length ? tr('Lagt i mappen: %1, den gamle er erstattet.') : tr('Lagt i mappen: %1.');
+        addFileStatus(...fillParts(placed, { quoted: name }));
       }
     } catch (e) {
       try {
@@ -140,6 +143,5 @@ export async function upload(files) {
     }
   }
   if (files.length === 0) addFileStatus(tr('Ingen filer at lægge i mappen.'));
-
   if (changed) scheduleSync();
 }

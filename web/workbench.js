@@ -81,7 +81,6 @@ export function stopped() {
   present();
   updateFocusHint();
   $('restart').textContent = tr('Genindlæs siden');
-
   $('ended').hidden = false;
   $('restart').focus();
 }

@@ -381,7 +381,9 @@ function dosTime(when) {
 // as UTF-8); each entry deflated with {compress: true} where that makes it smaller, stored
 // otherwise. Resolves to the archive's bytes.
 export async function writeZip(files, { compress = false } = {}) {
-  if (files.length > MOST_ENTRIES_WRITTEN) throw new ZipError(fill(tr('en zip-fil kan her højst have %1 filer'), MOST_ENTRIES_WRITTEN));
+  if (files.length > MOST_ENTRIES_WRITTEN) {
+    throw new ZipError(fill(tr('en zip-fil kan her højst have %1 filer'), MOST_ENTRIES_WRITTEN));
+  }
   const encoder = new TextEncoder();
   const parts = [];
   const central = [];

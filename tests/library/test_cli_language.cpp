@@ -2,6 +2,7 @@
 // workbench), else KVIRO_LANG, else the locale (LC_ALL, LC_MESSAGES, LANG), else Danish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -193,6 +194,58 @@ TEST_F(CliLanguage, EveryHelpTextInEnglishAsCompleteAsTheDanish) {
         << c.danish;
     EXPECT_EQ(OptionsAndNumbers(english.out), OptionsAndNumbers(danish.out)) << c.english;
     EXPECT_EQ(WideLines(english.out), std::vector<std::string>()) << c.english;
+  }
+}
+
+// The lines of a text.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(CliLanguage, TheRunHelpShowsATraceAsKviroRunWritesIt) {
+  // The program of the help's example: IND 10, and UD 12 of 5 - 7 in its sixth step.
+  Program("EX.KVR", "IND 10\nHENT 10\nSUB 11\nGEM 12\nTOM\nUD 12\nSTOP\n@ 10\n0\n7\n");
+  for (const char* language : {"da", "en"}) {
+    const std::string help = Kviro(std::string("help run --lang ") + language).out;
+    const Ran run = Kviro(std::string("run EX.KVR --input 5 --trace - --lang ") + language);
+    const std::vector<std::string> trace = LinesOf(run.err);  // "-": standard error
+    // The example: the indented lines after the one that introduces the trace's lines.
+    std::vector<std::string> example;
+    bool inExample = false;
+    for (const std::string& line : LinesOf(help)) {
+      if (inExample && !line.starts_with("  ")) break;
+      if (inExample) example.push_back(line);
+      if (line.ends_with("\"*\":")) inExample = true;
+    }
+    ASSERT_EQ(example.size(), 4u) << language << "\n" << help;
+    for (const std::string& line : example) {
+      EXPECT_TRUE(std::find(trace.begin(), trace.end(), line) != trace.end())
+          << language << ": the help's line\n"
+          << line << "\nis not in the trace\n"
+          << run.out;
+    }
+  }
+}
+
+TEST_F(CliLanguage, TheRunHelpQuotesTheMessageOfInputThatRanOut) {
+  Program("TWO.KVR", "IND 10\nIND 11\nSTOP\n");
+  struct Case {
+    const char* language;
+    const char* message;
+  };
+  for (const Case& c : {Case{"da", "input slap op ved IND 11 i celle 1 (efter 1 tal)"},
+                        Case{"en", "input ran out at IND 11 in cell 1 (after 1 number)"}}) {
+    const std::string help = Kviro(std::string("help run --lang ") + c.language).out;
+    const Ran run = Kviro(std::string("run TWO.KVR --input 5 --lang ") + c.language);
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    // The help breaks its lines between words.
+    std::string joined = help;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_NE(joined.find(std::string("\"") + c.message + "\""), std::string::npos) << help;
   }
 }
 
