@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "platform/cp865.h"
 #include "program_fixture.h"
+#include "workbench/machine/run_engine.h"
 #include "workbench/printing/listing.h"
 
 namespace kviro::test {
@@ -85,11 +86,14 @@ class EnglishBesideDanish : public ScratchDirectoryTest {
   void TearDown() override {
     SetLanguage("da");
     SetPrinterTarget("");
+    SetStepHistory(false);
     ScratchDirectoryTest::TearDown();
   }
   // The screen of a state in one language.
   ScreenSnapshot ScreenOf(const State& state, bool english) {
     SetLanguage(english ? "en" : "da");
+    SetPrinterTarget("");
+    SetStepHistory(false);
     const KeyScript script = state.script(english);
     if (state.fromTitle) {
       RunScriptFromTitle(script);
@@ -129,6 +133,15 @@ TEST_F(EnglishBesideDanish, FramesStayAndNoDanishWordIsLeft) {
        }},
       {"Steprun, start", [](bool e) { return Keys(e, "s", "s"); }},
       {"Steprun, a step", [](bool e) { return Keys(e, "s", "s").Space(); }},
+      {"Steprun, a step back at the end",
+       [](bool) {
+         SetStepHistory(true);
+         return WithProgram({{{0, 210}, {1, 100}}}).Type("s").Space().Space().Key(kKeyBackspace);
+       }},
+      {"Steprun, IND given up",
+       [](bool) {
+         return WithProgram({{{0, 820}, {1, 100}}}).Type("s").Space().Esc();
+       }},
       {"Clear menu", [](bool e) { return Keys(e, "n", "c"); }},
       {"Clear Memory question", [](bool e) { return Keys(e, "nl", "cm"); }},
       {"Clear All question", [](bool e) { return Keys(e, "na", "ca"); }},
@@ -154,6 +167,11 @@ TEST_F(EnglishBesideDanish, FramesStayAndNoDanishWordIsLeft) {
        [](bool) {
          SetPrinterTarget("/dev/full");
          return KeyScript().Type("p");
+       }},
+      {"Print, stop question",
+       [](bool) {
+         SetPrinterTarget("OUT.PRN");
+         return KeyScript().Type("p").Esc();
        }},
       {"Quit question", [](bool) { return KeyScript().Esc(); }},
       {"Quit question over the help panel", [](bool) { return KeyScript().Ext(kScanF1).Esc(); }},
