@@ -5,7 +5,7 @@
 import { readZip, ZipError } from './zip.js';
 import { REPORT, gradeClass, readCases, reportBytes } from './grading.js';
 import { cleanName, download } from './downloads.js';
-import { fill, tr, useTexts, wireLanguageChoice } from './texts.js';
+import { fill, holdTexts, showTexts, tr, useTexts, wireLanguageChoice } from './texts.js';
 
 const MOST_FILE_BYTES = 2 * 1024 * 1024; // a hand-in larger than this is not read
 const MOST_FILES = 5000; // hand-ins read at most
@@ -367,15 +367,18 @@ function wire() {
 
 // Loads the module; the page grades once it is there.
 async function boot() {
+  holdTexts();
   wire();
   if (typeof window.createKviro !== 'function') {
     showProblem(tr('KVIRO kunne ikke indlæses (kviro.js mangler).'));
+    showTexts();
     return;
   }
   try {
     grading.Module = await window.createKviro({ print: () => {}, printErr: (text) => console.warn(text) });
   } catch (error) {
     showProblem(tr('KVIRO kunne ikke indlæses i denne browser.'));
+    showTexts();
     return;
   }
   useTexts(grading.Module);

@@ -20,7 +20,7 @@ import { wireSourcePanel, sourcePanel } from './source_panel.js';
 import { prepareSharedProgram, shareLink, wireShare } from './share.js';
 import { wireCheckPanel } from './check_panel.js';
 import { wireStepPanel, stepPanel } from './step_panel.js';
-import { fill, tr, useTexts } from './texts.js';
+import { fill, holdTexts, showTexts, tr, useTexts } from './texts.js';
 import { takeCarriedWork, wireLanguage } from './language.js';
 
 // Paints on every animation frame where the console moved (and on the workbench's own call).
@@ -32,12 +32,14 @@ function animationFrame() {
 
 // Loads the workbench, the folder and the program of the link, then starts.
 async function boot() {
+  holdTexts();
   wireControls();
   layout();
   keepOffline();
   wireFolderDownload();
   if (typeof window.createKviro !== 'function') {
     showProblem('load', tr('KVIRO kunne ikke indlæses (kviro.js mangler).'));
+    showTexts();
     return;
   }
   try {
@@ -55,6 +57,7 @@ async function boot() {
     });
   } catch (e) {
     showProblem('load', tr('KVIRO kunne ikke indlæses i denne browser.'));
+    showTexts();
     return;
   }
   // The language comes first: every text after it, the workbench's first screen too, is in it.

@@ -6,6 +6,7 @@
 
 const LANGUAGE_KEY = 'kviro-lang'; // localStorage: the language chosen beside the screen
 const SOURCE_LANGUAGE = 'da'; // the language the texts are written in
+const HOLD_MS = 5000; // the longest the page's texts wait for their language
 
 let Module = null; // the loaded workbench that knows the texts
 
@@ -100,6 +101,19 @@ export function rememberLanguage(code) {
   }
 }
 
+// Keeps the page's texts out of sight while they wait for the module to give them in another
+// language than they are written in (no Danish shown first); showTexts, or a while, ends it.
+export function holdTexts() {
+  if (wantedLanguage() === SOURCE_LANGUAGE) return;
+  document.documentElement.classList.add('kviro-texts-coming');
+  setTimeout(showTexts, HOLD_MS);
+}
+
+// Shows the page's texts as they are now.
+export function showTexts() {
+  document.documentElement.classList.remove('kviro-texts-coming');
+}
+
 // Takes the texts from a loaded module in the language the page asks for (an unknown one leaves
 // Danish), before the workbench draws anything, and puts the page's own texts in it.
 export function useTexts(module) {
@@ -111,6 +125,7 @@ export function useTexts(module) {
   }
   document.documentElement.lang = currentLanguage();
   translatePage(document);
+  showTexts();
 }
 
 // Fills a choice of language (a <select>) with the workbench's languages and shows its area;

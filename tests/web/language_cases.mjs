@@ -69,8 +69,14 @@ export const languageCases = [
   {
     name: 'language-parameter',
     async run(t) {
-      await t.open('?lang=en');
+      // What the page shows before the module is there: nothing of its Danish texts.
+      const seenEarly = () => document.addEventListener('DOMContentLoaded', () => {
+        window.__seenEarly = getComputedStyle(document.getElementById('page')).visibility;
+      });
+      await t.openUrl(t.env.url + 'index.html?lang=en', null, { before: seenEarly });
       await expectPageLanguage(t, 1, '?lang=en');
+      const early = await t.page.evaluate(() => [window.__seenEarly, getComputedStyle(document.getElementById('page')).visibility]);
+      check(early.join(',') === 'hidden,visible', `the page's texts were ${early[0]} before the module and are ${early[1]} after it`);
       const title = await t.page.title();
       check(title.startsWith('KVIRO ') && title.endsWith(' – decimal machine'), `the window title is "${title}"`);
       // The workbench speaks it from its first screen on.
@@ -98,7 +104,9 @@ export const languageCases = [
       await expectPageLanguage(t, 1, 'kviro.html?lang=en from disk');
       // A language there is not, and none: Danish, the page's own texts as written.
       for (const query of ['?lang=xx', '?lang=', '']) {
-        await t.open(query);
+        await t.openUrl(t.env.url + 'index.html' + query, null, { before: seenEarly });
+        const seen = await t.page.evaluate(() => window.__seenEarly);
+        if (query !== '?lang=xx') check(seen === 'visible', `the Danish page's texts are ${seen} before the module (${query})`);
         await expectPageLanguage(t, 0, `"${query}"`);
         await t.expectGolden('title_page');
       }
@@ -254,6 +262,27 @@ export const languageCases = [
       check(example.startsWith('example: '), `the case files are offered as "${example}"`);
       const size = await t.page.$eval('#file-list .file-size', (e) => e.textContent);
       check(/^\d+ bytes$/.test(size), `a file's size reads "${size}"`);
+    },
+  },
+  {
+    name: 'language-page-without-module',
+    async run(t) {
+      // A page whose module never comes still shows itself and says why, in the Danish it is
+      // written in: only the module knows another language's texts.
+      for (const page of ['index.html', 'grade.html']) {
+        const context = await t.newContext();
+        const tab = await context.newPage();
+        await tab.setRequestInterception(true);
+        tab.on('request', (request) => (request.url().includes('/kviro.js') ? request.abort() : request.continue()));
+        await tab.goto(t.env.url + page + '?lang=en', { waitUntil: 'load' });
+        await tab.waitForFunction(() => !document.getElementById('problem').hidden, { timeout: 15000 });
+        const shown = await tab.evaluate(() => ({
+          problem: document.getElementById('problem').textContent,
+          visibility: getComputedStyle(document.getElementById('page')).visibility,
+        }));
+        check(shown.problem === 'KVIRO kunne ikke indlæses (kviro.js mangler).', `${page} says "${shown.problem}"`);
+        check(shown.visibility === 'visible', `${page} is ${shown.visibility} without its module`);
+      }
     },
   },
   {
