@@ -34,8 +34,10 @@ ENV="$clean LANG=en_US.UTF-8" expect_notice en
 ENV="$clean LC_ALL=C.UTF-8 LANG=en_US.UTF-8" expect_notice da
 ENV="$clean KVIRO_LANG=en LANG=en_US.UTF-8" expect_notice da --lang da
 
-echo "== the line after quitting"
+echo "== the workbench in the language chosen, and the line after quitting"
 ENV="$clean" kv_start tmux-256color 80 25 --lang en
+kv_expect_text 3 1 "Edit        Run       Step          Clear         File       Print        Quit" \
+  "--lang en: the English main menu"
 kv_send Escape
 kv_wait_for "/n)"
 kv_type y # yes in either language
