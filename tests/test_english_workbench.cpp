@@ -156,8 +156,8 @@ TEST_F(InEnglish, ClearMemoryAsksInEnglishAndClearsOnY) {
     RedrawItem(3);
   });
   script.Type("c").Type("m").Then([] {
-    EXPECT_TRUE(RowReads(6, 10, " ║   Do you want to erase the   ║"));
-    EXPECT_TRUE(RowReads(6, 11, " ║ machine code in memory? (y/n)║"));
+    EXPECT_TRUE(RowReads(6, 10, " ║     Do you want to erase     ║"));
+    EXPECT_TRUE(RowReads(6, 11, " ║    the machine code? (y/n)   ║"));
   });
   script.Type("j").Then([] { EXPECT_EQ(Machine.memory[3], 1234); });
   script.Type("y");

@@ -228,6 +228,19 @@ TEST(Ind, PromptMessagesAndEndInEnglish) {
   RunScript(script);
 }
 
+TEST(Ind, EscInEnglishEndsWithTheAbortedMessage) {
+  const InEnglish english;
+  KeyScript script = IndProgram();
+  script.Type("r").Esc();
+  AtNextWait(script, [] {
+    EXPECT_TRUE(RowReads(1, 3, "Program aborted - Press ESC "));
+    EXPECT_EQ(CellColour(18, 3), "7/0");
+    EXPECT_EQ(CellColour(19, 3), "0/7");
+    EXPECT_EQ(Machine.P, 1);
+  });
+  RunScript(script);
+}
+
 TEST(Ud, DivisionByZeroInEnglish) {
   const InEnglish english;
   StartWorkbench(KeyScript());

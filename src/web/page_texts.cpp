@@ -23,7 +23,8 @@
 //     Makes the next start begin where the page left off before it loaded itself again: the
 //     program in memory and registers, the current file (its name and the path kviro_current_file
 //     gave), and the kept program that tells unsaved work. 0 when it will, else the
-//     ProgramFileResult that refused one of the files.
+//     ProgramFileResult that refused one of the files. Called only while no workbench runs:
+//     the next start notes the kept program.
 #include <emscripten.h>
 
 #include <cstdint>

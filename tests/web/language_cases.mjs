@@ -75,8 +75,10 @@ export const languageCases = [
       });
       await t.openUrl(t.env.url + 'index.html?lang=en', null, { before: seenEarly });
       await expectPageLanguage(t, 1, '?lang=en');
-      const early = await t.page.evaluate(() => [window.__seenEarly, getComputedStyle(document.getElementById('page')).visibility]);
-      check(early.join(',') === 'hidden,visible', `the page's texts were ${early[0]} before the module and are ${early[1]} after it`);
+      const early = await t.page.evaluate(() =>
+        [window.__seenEarly, getComputedStyle(document.getElementById('page')).visibility]);
+      check(early.join(',') === 'hidden,visible',
+        `the page's texts were ${early[0]} before the module and are ${early[1]} after it`);
       const title = await t.page.title();
       check(title.startsWith('KVIRO ') && title.endsWith(' – decimal machine'), `the window title is "${title}"`);
       // The workbench speaks it from its first screen on.
