@@ -238,7 +238,7 @@ TEST_F(CliEnglish, MessagesOfTheSubcommands) {
        "kviro run: input \"four\" is not a whole number -9999..9999\n"},
       {"run LOOP.KVR --max-steps 100", "", 5,
        "kviro run: stopped after 100 steps (--max-steps); the program is in a loop (the same "
-       "state every 1 step)\n"},
+       "state again after 1 step)\n"},
       {"run nope.KVR", "", 1, "kviro run: nope.KVR: the file does not exist\n"},
       {"run -", "KVIRO\r\n", 1,
        "kviro run: -: data not usable: the first line is not \"KVIRO DECIMAL\"\n"},
