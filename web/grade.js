@@ -385,7 +385,9 @@ async function boot() {
   window.kviroGrade.module = grading.Module;
   $('version').textContent = grading.Module.UTF8ToString(grading.Module._kviro_version());
   document.title = fill(tr('KVIRO %1 – bedømmelse af afleveringer'), $('version').textContent);
-  wireLanguageChoice($('language'), $('language-area'));
+  // The files chosen are the browser's to give once: a new language asks for them again.
+  wireLanguageChoice($('language'), $('language-area'), async () => !(grading.cases || grading.handIns) ||
+    window.confirm(tr('Testtilfældene og afleveringerne skal vælges igen på det nye sprog. Skift sprog?')));
   window.kviroGrade.ready = true;
   regrade();
 }

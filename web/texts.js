@@ -130,7 +130,7 @@ export function useTexts(module) {
 
 // Fills a choice of language (a <select>) with the workbench's languages and shows its area;
 // a new choice is remembered, the address's ?lang= follows it, and the page loads itself again
-// once beforeReload has done.
+// once beforeReload has done (false from it: the page stays as it is).
 export function wireLanguageChoice(choice, area, beforeReload = async () => {}) {
   const spoken = languages();
   if (spoken.length < 2) return;
@@ -146,13 +146,16 @@ export function wireLanguageChoice(choice, area, beforeReload = async () => {}) 
   choice.addEventListener('change', async () => {
     const code = choice.value;
     if (code === currentLanguage()) return;
+    if ((await beforeReload()) === false) {
+      choice.value = currentLanguage();
+      return;
+    }
     rememberLanguage(code);
     const address = new URL(location.href);
     if (address.searchParams.has('lang')) {
       address.searchParams.set('lang', code);
       history.replaceState(history.state, '', address.href);
     }
-    await beforeReload();
     location.reload();
   });
 }

@@ -33,9 +33,22 @@ std::string LineName(int line) {
   return Fill(Tr("linje %1"), {std::to_string(line)});
 }
 
+// A case's line as the CSV table's header names it, in every language: "linje 3".
+std::string ColumnLineName(int line) {
+  return Fill("linje %1", {std::to_string(line)});
+}
+
 // A case's name as a report shows it: a hidden one's comment stays out of a report for students.
 std::string CaseName(const TestCase& c, const ReportOptions& options) {
   return Concealed(c, options) ? LineName(c.line) : c.name;
+}
+
+// A case's column in the CSV table: its comment, else its line as the Danish names it in every
+// language, so that a script that reads the table by its header finds the same columns wherever
+// the table was made (a header, as the fixed ones, is no text to translate).
+std::string ColumnName(const TestCase& c, const ReportOptions& options) {
+  if (c.named && !Concealed(c, options)) return c.name;
+  return ColumnLineName(c.line);
 }
 
 // How a report heads a case: "linje 3", or "linje 3 "to positive tal"" when it has a name.
@@ -370,7 +383,7 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
                                       "first_failed_verdict",
                                       "first_failed_message"};
   const size_t fixed = columns.size();
-  for (const TestCase& c : cases) columns.push_back(Shown(VisibleText(CaseName(c, options))));
+  for (const TestCase& c : cases) columns.push_back(Shown(VisibleText(ColumnName(c, options))));
   // A case's column is named for it; names that two columns would share get the case's line,
   // again until no two are alike ("x" twice beside a case named "x (linje 2)").
   for (bool shared = true; shared;) {
@@ -379,7 +392,7 @@ std::string CsvReport(const std::vector<ProgramReport>& reports, const std::vect
     for (const std::string& name : columns) ++uses[name];
     for (size_t i = fixed; i < columns.size(); ++i) {
       if (uses[columns[i]] > 1) {
-        columns[i] += " (" + LineName(cases[i - fixed].line) + ")";
+        columns[i] += " (" + ColumnLineName(cases[i - fixed].line) + ")";
         shared = true;
       }
     }

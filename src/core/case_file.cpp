@@ -441,6 +441,7 @@ CaseFile ParseCases(std::string_view text) {
     c.line = number;
     c.name =
         comment.empty() ? Fill(Tr("linje %1"), {std::to_string(number)}) : std::string(comment);
+    c.named = !comment.empty();
     c.hidden = hidden;
     c.maxSteps = maxSteps;
     c.points = points;

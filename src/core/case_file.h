@@ -51,7 +51,8 @@ struct CellValue {
 // the run, and the step limit in force there.
 struct TestCase {
   int line = 0;
-  std::string name;     // its comment, else "linje L"
+  std::string name;     // its comment, else "linje L" in the language chosen
+  bool named = false;   // a comment gives its name
   bool hidden = false;  // a report for students shows only whether it passed
   int points = 1;
   OpcodeSet forbidden = 0;  // instructions the run must not execute

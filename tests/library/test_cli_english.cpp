@@ -118,11 +118,11 @@ TEST_F(CliEnglish, TheCsvTableKeepsItsHeaderAndCodesAndChangesOnlyItsTexts) {
                                               "student",
                                               "program", "score", "max_score", "passed", "failed",
                                               "total", "first_failed_line", "first_failed_verdict",
-                                              "first_failed_message", "two positive", "line 3",
-                                              "line 4", "secret"}));
-  const std::vector<std::string> danishHeader = CsvFields(danish[0]);
-  ASSERT_EQ(danishHeader.size(), header.size());
-  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(header[i], danishHeader[i]) << i;
+                                              "first_failed_message", "two positive", "linje 3",
+                                              "linje 4", "secret"}));
+  // The whole header is the Danish one: a script that picks the columns by their names reads
+  // a table made under any language (an English locale on the machine chooses English).
+  EXPECT_EQ(header, CsvFields(danish[0]));
   const size_t message = 9;  // first_failed_message
   for (size_t row = 1; row < english.size(); ++row) {
     const std::vector<std::string> en = CsvFields(english[row]);
@@ -138,6 +138,34 @@ TEST_F(CliEnglish, TheCsvTableKeepsItsHeaderAndCodesAndChangesOnlyItsTexts) {
   EXPECT_EQ(CsvFields(english[2])[message], "wrong output: expected 7, got 12");
   EXPECT_EQ(CsvFields(english[3])[message],
             "the source cannot be assembled: bad.kvs:1:6: undefined label \"x\"");
+}
+
+TEST_F(CliEnglish, TheCsvColumnsOfCasesAreNamedAsInDanishAndTheTextReportTranslatesThem) {
+  // Two cases share a name and one has none; a report for students names a hidden case by its
+  // line alone.
+  Write("twice.cases",
+        "1 2 -> 3 # x\n"
+        "2 2 -> 4 # x\n"
+        "3 3 -> 6\n"
+        "hidden 4 4 -> 8 # secret\n");
+  const std::string args = "test twice.cases sum.KVR --csv - --for-students";
+  const std::vector<std::string> english = Lines(In("en", args).out);
+  const std::vector<std::string> danish = Lines(In("da", args).out);
+  ASSERT_FALSE(english.empty());
+  ASSERT_FALSE(danish.empty());
+  const std::vector<std::string> header = CsvFields(english[0]);
+  ASSERT_EQ(header.size(), 14u) << english[0];
+  EXPECT_EQ(std::vector<std::string>(header.begin() + 10, header.end()),
+            (std::vector<std::string>{"x (linje 1)", "x (linje 2)", "linje 3", "linje 4"}));
+  EXPECT_EQ(header, CsvFields(danish[0]));
+  // The text report beside it speaks English.
+  EXPECT_EQ(In("en", "test twice.cases times.KVR --verbose --for-students").out,
+            "times.KVR: 1 of 4 passed\n"
+            "  line 1 \"x\" (7 steps): wrong output: expected 3, got 2\n"
+            "  line 2 \"x\" (7 steps): passed\n"
+            "  line 3 (7 steps): wrong output: expected 6, got 9\n"
+            "  line 4: failed (hidden case)\n"
+            "1 passed, 3 failed\n");
 }
 
 // A JSON report with the texts of its messages, names and errors left out.
@@ -177,10 +205,10 @@ TEST_F(CliEnglish, FeedbackWrittenInOneLanguageIsReplacedInTheOther) {
       << ReadAll(feedback);
   EXPECT_EQ(In("en", "test c.cases sum.KVR --feedback fb").err, "");
   EXPECT_EQ(ReadAll(feedback).rfind("Feedback from kviro test\n", 0), 0u) << ReadAll(feedback);
-  // A file that is no feedback stays, in either language.
+  // A file that is not feedback stays, in either language.
   Write("fb/sum.txt", "Feedback from someone else\n");
   EXPECT_EQ(In("en", "test c.cases sum.KVR --feedback fb").err,
-            "kviro test: fb/sum.txt: exists and is no feedback; not overwritten\n");
+            "kviro test: fb/sum.txt: exists and is not a feedback file; not overwritten\n");
   EXPECT_EQ(ReadAll(feedback), "Feedback from someone else\n");
 }
 
@@ -227,6 +255,8 @@ TEST_F(CliEnglish, MessagesOfTheSubcommands) {
        "broken.cases:1:3: input \"x\" is not a whole number -9999..9999\n"
        "broken.cases:2:1: \"->\" missing between input and output\n"},
       {"dis nope.KVR", "", 1, "kviro dis: nope.KVR: the file does not exist\n"},
+      {"test c.cases sum.KVR --feedback sum.KVR", "", 1,
+       "kviro test: sum.KVR: is not a folder; no feedback written\n"},
   };
   for (const Case& c : cases) {
     const Ran ran = In("en", c.args, c.input);

@@ -109,6 +109,11 @@ TEST_F(CliLanguage, BadChoicesAreRefused) {
       {"", "--lang da --lang=en", "kviro: --lang kan kun gives én gang"},
       // The message speaks the language the environment chose.
       {"KVIRO_LANG=en", "--lang xx", "kviro: unknown language: xx (languages: da, en)"},
+      {"KVIRO_LANG=en", "--lang", "kviro: --lang is missing its LANGUAGE (da, en)"},
+      {"KVIRO_LANG=en", "run P.KVR --lang=", "kviro run: --lang is missing its LANGUAGE (da, en)"},
+      {"LANG=en_US.UTF-8", "test C.txt P.KVR --lang=xx",
+       "kviro test: unknown language: xx (languages: da, en)"},
+      {"LANG=en_US.UTF-8", "--lang en --lang da run P.KVR", "kviro: --lang can be given only once"},
       {"", "--lang xx run P.KVR", "kviro: ukendt sprog: xx (sprogene: da, en)"},
       {"", "run --lang xx P.KVR", "kviro run: ukendt sprog: xx (sprogene: da, en)"},
       {"", "test C.txt P.KVR --lang", "kviro test: --lang mangler sit SPROG (da, en)"},

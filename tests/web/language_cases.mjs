@@ -288,6 +288,37 @@ export const languageCases = [
     },
   },
   {
+    name: 'language-grading-page-asks',
+    async run(t) {
+      const open = async () => {
+        await t.openUrl(t.env.url + 'grade.html', null, { settle: false });
+        await t.page.waitForFunction(() => window.kviroGrade && window.kviroGrade.ready, { timeout: 15000 });
+      };
+      const choose = (code) => t.page.select('#language', code);
+      // Nothing chosen yet: the new language comes at once.
+      await open();
+      await Promise.all([t.page.waitForNavigation({ waitUntil: 'load' }), choose('en')]);
+      await t.page.waitForFunction(() => window.kviroGrade && window.kviroGrade.ready, { timeout: 15000 });
+      const heading = await t.page.$eval('#cases-heading', (e) => e.textContent);
+      check(heading === '1. Test cases' && t.dialogs.length === 0, `the grading page reads "${heading}", asked ${t.dialogs}`);
+      // Hand-ins chosen: the page asks first, and a no leaves it as it is.
+      await t.page.evaluate(() => window.kviroGrade.gradeFiles([{ path: 'A.KVR', bytes: new Uint8Array(0) }], ['A.KVR']));
+      t.dialogAnswer = false;
+      await choose('da');
+      await t.page.waitForFunction(() => document.getElementById('language').value === 'en', { timeout: 5000 });
+      check(t.dialogs.length === 1 && t.dialogs[0].startsWith('The test cases and the hand-ins must be chosen again'),
+        `the grading page asked ${JSON.stringify(t.dialogs)}`);
+      const still = await t.page.evaluate(() => ({ lang: document.documentElement.lang, kept: localStorage.getItem('kviro-lang') }));
+      check(still.lang === 'en' && still.kept === 'en', `after a no the page is ${still.lang}, the choice kept ${still.kept}`);
+      // A yes: the page comes in Danish.
+      t.dialogAnswer = true;
+      await Promise.all([t.page.waitForNavigation({ waitUntil: 'load' }), choose('da')]);
+      await t.page.waitForFunction(() => window.kviroGrade && window.kviroGrade.ready, { timeout: 15000 });
+      const danish = await t.page.$eval('#cases-heading', (e) => e.textContent);
+      check(danish === '1. Testtilfælde', `after a yes the grading page reads "${danish}"`);
+    },
+  },
+  {
     name: 'english-golden-screens',
     async run(t) {
       await t.open('?lang=en');
