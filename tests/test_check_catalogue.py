@@ -85,7 +85,19 @@ CASES = [
 ]
 
 
-def run_case(files, entries):
+# (what, sources, catalogue entries, whether to write the template first, the template's text
+# put in its place afterwards or None, a text the report must hold or None)
+TEMPLATE_CASES = [
+    ("the template written for the texts is current",
+     {"src/cli/a.cpp": 'Tr("Ja");'}, 'msgid "Ja"\nmsgstr "Yes"\n', True, None, None),
+    ("a template that misses a text is a fault",
+     {"src/cli/a.cpp": 'Tr("Ja"); Tr("Nej");'},
+     'msgid "Ja"\nmsgstr "Yes"\n\nmsgid "Nej"\nmsgstr "No"\n', False,
+     'msgid ""\nmsgstr ""\n\n#: src/cli/a.cpp\nmsgid "Ja"\nmsgstr ""\n', "po/kviro.pot is not"),
+]
+
+
+def run_case(files, entries, pot=None, write_pot=False):
     with tempfile.TemporaryDirectory() as tmp:
         root = pathlib.Path(tmp)
         for rel, text in files.items():
@@ -96,6 +108,14 @@ def run_case(files, entries):
         (root / "web").mkdir(exist_ok=True)
         (root / "po").mkdir()
         (root / "po" / "en.po").write_text(HEADER + entries, encoding="utf-8")
+        if write_pot:
+            subprocess.run([sys.executable, str(CHECKER), "--source", str(root), "--write-pot"],
+                           capture_output=True, check=True)
+            template = (root / "po" / "kviro.pot").read_text(encoding="utf-8")
+            if "#: src/cli/a.cpp\n" not in template:
+                return 1, "the template names its files without lines:\n" + template
+        if pot is not None:
+            (root / "po" / "kviro.pot").write_text(pot, encoding="utf-8")
         done = subprocess.run([sys.executable, str(CHECKER), "--source", str(root)],
                               capture_output=True, text=True)
         return done.returncode, done.stderr
@@ -111,6 +131,13 @@ def main():
         elif want is not None and (status == 0 or want not in report):
             print(f"FAIL {what}: expected a fault holding {want!r}, got status {status}:\n"
                   f"{report}")
+            failed += 1
+        else:
+            print(f"ok   {what}")
+    for what, files, entries, write_pot, pot, want in TEMPLATE_CASES:
+        status, report = run_case(files, entries, pot, write_pot)
+        if (want is None) != (status == 0) or (want is not None and want not in report):
+            print(f"FAIL {what}: status {status}:\n{report}")
             failed += 1
         else:
             print(f"ok   {what}")

@@ -91,6 +91,8 @@ TEST_F(InEnglish, TheEnglishLettersPickTheEnglishItems) {
       {"f", " FILE ", "Load"},
       {"fx", " FILE ", "Load"},
       {"q", " QUIT ", ""},
+      {"s", " STEP ", ""},
+      {"e", " EDIT ", ""},
       // The Danish letters of Nulstil and Afslut pick nothing in English.
       {"n", " MAIN MENU ", "Edit"},
       {"a", " MAIN MENU ", "Edit"},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/machine_state.h"
+#include "core/texts.h"
 #include "harness.h"
 #include "in_english.h"
 #include "platform/printer.h"
@@ -148,6 +149,17 @@ TEST_F(PrinterFaultTest, PrinterQuestionInEnglishRetriesWithRAndGivesUpWithA) {
     EXPECT_EQ(HostCall159Count, hostCalls_);
   });
   RunScript(script);
+}
+
+// A gives the job up in every language, so the printer question must name it: a translation
+// that offered another letter for it would leave that letter retrying.
+TEST(PrinterQuestion, NamesAForGivingUpInEveryLanguage) {
+  for (const LanguageInfo& language : Languages()) {
+    ASSERT_TRUE(SetLanguage(language.code));
+    const std::string answers = Tr("G)entag  eller  A)fbryd");
+    EXPECT_NE(answers.find("A)"), std::string::npos) << language.code << ": " << answers;
+  }
+  SetLanguage("da");
 }
 
 TEST_F(PrinterFaultTest, CapitalAGivesUpToo) {

@@ -261,7 +261,7 @@ TEST(Steprun, StatusLinesAndEndMessageInEnglish) {
       })
       .Space()
       .Then([] {
-        EXPECT_TRUE(RowReads(36, 1, " STEPRUN "));
+        EXPECT_TRUE(RowReads(37, 1, " STEP "));
         EXPECT_TRUE(RowReads(1, 3, "Program ended - Press ESC "));
         EXPECT_EQ(CellColour(16, 3), "7/0");
         EXPECT_EQ(CellColour(17, 3), "0/7");

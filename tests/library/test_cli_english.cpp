@@ -238,7 +238,7 @@ TEST_F(CliEnglish, MessagesOfTheSubcommands) {
        "kviro run: input \"four\" is not a whole number -9999..9999\n"},
       {"run LOOP.KVR --max-steps 100", "", 5,
        "kviro run: stopped after 100 steps (--max-steps); the program is in a loop (the same "
-       "state every 1 step)\n"},
+       "state again after 1 step)\n"},
       {"run nope.KVR", "", 1, "kviro run: nope.KVR: the file does not exist\n"},
       {"run -", "KVIRO\r\n", 1,
        "kviro run: -: data not usable: the first line is not \"KVIRO DECIMAL\"\n"},
@@ -263,6 +263,149 @@ TEST_F(CliEnglish, MessagesOfTheSubcommands) {
     EXPECT_EQ(ran.err, c.err) << c.args;
     EXPECT_EQ(ran.status, c.status) << c.args;
     EXPECT_EQ(In("da", c.args, c.input).status, c.status) << c.args;
+  }
+}
+
+// The Danish words and letters of a text, which an English message may not hold: the
+// mnemonics and "DIVISION MED 0" are the machine's own and written in capitals.
+std::vector<std::string> DanishIn(const std::string& text) {
+  static const std::regex danish(
+      "[\xC3\xA6\xC3\xB8\xC3\xA5\xC3\x86\xC3\x98\xC3\x85]|\\b(ikke|mangler|fejl|filen|skridt|"
+      "celle|cellen|linje|efter|kan|skal|tal|intet|ingen|kilde|kilden|mappen|ukendt|kun|"
+      "advarsel|stoppet|stor|gives|til|fra|uden|eller|som|det|den|ventede|fik|slap|sprunget|og|af|"
+      "er|"
+      "ved|programmet|tilvalg|sporfilen|standardinddata|standarduddata|tilbagemelding|"
+      "tilbagemeldingerne|etiket|etiketten|hverken|adresse|allerede|skjult|tilfælde|"
+      "testtilfælde|underkommando|sprog|sprogene|Se|Brug|Tilbagemelding)\\b");
+  std::vector<std::string> found;
+  for (std::sregex_iterator i(text.begin(), text.end(), danish), end; i != end; ++i) {
+    found.push_back(i->str());
+  }
+  return found;
+}
+
+TEST_F(CliEnglish, NoDanishOnAnyPathAndTheDanishExitStatus) {
+  Program("loop.KVR", "HOP 0\n");
+  Write("garbage.KVR", "KVIRO\nnot a program\n");
+  Write("data.kvs", "HENT value\nvalue: 5\nSTOP\n");
+  Write("wrap.kvs", "@ 98\nTOM\nTOM\n");
+  Write("zero.kvs", "HENT z\nDIV z\nSTOP\nz: 0\n");
+  Write("fault.kvs",
+        "x: HENT y\nFOO 3\nHOP nowhere\n99999\n@ 200\nP=1\nP=2\nA=1\nA=2\nHENT 5 6\n@ 0\nx: 1\n");
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "FOO" + std::to_string(i) + " 1\n";
+  Write("many.kvs", many);
+  Write("latin.kvs", "HENT 5\nl\xE6: STOP\n");
+  Write("wide.kvs", std::string("\xFF\xFE", 2) + std::string("H\0", 2));
+  Write("minus.kvs",
+        "A=\xE2\x88\x92"
+        "5\nSTOP\n");
+  Write("big.kvs", std::string(1100000, '\n'));
+  Write("big.cases", std::string(4300000, '\n'));
+  Write("nothing.cases", "# only a comment\n\n");
+  Write("broken.cases",
+        "3 x -> 7\n1 2\nmax-steps x\npoints 5000\nforbid FOO\n@200=1 -> 2\nhidden\n"
+        "-> A=1 A=2\npoints\nmax-steps\n");
+  Write("limits.cases", "max-steps 5\n -> 1\nforbid MULT\n2 2 -> 4\n1 2 3 -> 3\n5 0 -> 1\n");
+  std::filesystem::create_directory(dir_ / "empty");
+  std::filesystem::create_directory(dir_ / "class");
+  Write("class/notes.txt", "notes\n");
+  Program("class/one.KVR", kSum);
+  struct Case {
+    std::string args;
+    int status;
+    std::string input = "";
+  };
+  const std::vector<Case> cases = {
+      {"run", 2},
+      {"run sum.KVR times.KVR", 2},
+      {"run sum.KVR --bogus", 2},
+      {"run sum.KVR --input", 2},
+      {"run sum.KVR --input 1,99999", 2},
+      {"run sum.KVR --input 1 --input 2", 2},
+      {"run sum.KVR --max-steps", 2},
+      {"run sum.KVR --max-steps 99999999999", 2},
+      {"run sum.KVR --trace", 2},
+      {"run sum.KVR --save", 2},
+      {"run sum.KVR --save -", 2},
+      {"run sum.KVR --trace sum.KVR", 2},
+      {"run data.kvs --save data.kvs", 2},
+      {"run sum.KVR --save other.kvs", 2},
+      {"run sum.KVR --trace t --save t", 2},
+      {"run nope.KVR", 1},
+      {"run empty", 1},
+      {"run garbage.KVR", 1},
+      {"run big.kvs", 1},
+      {"run fault.kvs", 1},
+      {"run latin.kvs", 1},
+      {"run wide.kvs", 1},
+      {"run minus.kvs", 1},
+      {"run sum.KVR --input 1", 4},
+      {"run sum.KVR", 2, "1\nx\n"},
+      {"run - --input 1", 4, ReadAll(dir_ / "sum.KVR")},
+      {"run loop.KVR --max-steps 50 --trace -", 5},
+      {"run sum.KVR --input 1 --trace -", 4},
+      {"run data.kvs --max-steps 5 --trace -", 0},
+      {"run wrap.kvs --max-steps 150 --trace -", 5},
+      {"run zero.kvs --trace -", 3},
+      {"run sum.KVR --input 1,2 --trace nowhere/t", 1},
+      {"run sum.KVR --input 1,2 --save nowhere/s.KVR", 1},
+      {"test", 2},
+      {"test c.cases", 2},
+      {"test nope.cases sum.KVR", 2},
+      {"test empty sum.KVR", 2},
+      {"test big.cases sum.KVR", 2},
+      {"test nothing.cases sum.KVR", 2},
+      {"test broken.cases sum.KVR", 2},
+      {"test c.cases sum.KVR --jobs 0", 2},
+      {"test c.cases sum.KVR --jobs 5000", 2},
+      {"test c.cases sum.KVR --csv", 2},
+      {"test c.cases sum.KVR --feedback", 2},
+      {"test c.cases sum.KVR --feedback -", 2},
+      {"test c.cases sum.KVR --csv c.cases", 2},
+      {"test c.cases sum.KVR --json --csv -", 2},
+      {"test c.cases sum.KVR --gradescope g.json times.KVR", 2},
+      {"test - -", 2},
+      {"test c.cases sum.KVR nope.KVR garbage.KVR empty class many.kvs fault.kvs --verbose", 1},
+      {"test limits.cases sum.KVR times.KVR loop.KVR zero.kvs data.kvs --verbose", 1},
+      {"test c.cases sum.KVR --for-students --verbose", 1},
+      {"test c.cases sum.KVR --feedback sum.KVR", 1},
+      {"test c.cases sum.KVR --csv nowhere/c.csv", 1},
+      {"test c.cases sum.KVR --junit nowhere/j.xml", 1},
+      {"test c.cases sum.KVR --gradescope nowhere/g.json", 1},
+      {"test c.cases sum.KVR --feedback nowhere/deeper", 1},
+      {"asm", 2},
+      {"asm a.kvs b.kvs", 2},
+      {"asm data.kvs -o", 2},
+      {"asm data.kvs -o data.kvs", 2},
+      {"asm -", 2, "STOP\n"},
+      {"asm nope.kvs", 1},
+      {"asm empty", 1},
+      {"asm big.kvs", 1},
+      {"asm fault.kvs", 1},
+      {"asm many.kvs", 1},
+      {"asm data.kvs -o nowhere/d.KVR", 1},
+      {"asm wrap.kvs -o -", 0},
+      {"asm loop.kvs", 1},
+      {"dis", 2},
+      {"dis sum.KVR times.KVR", 2},
+      {"dis sum.KVR --bogus", 2},
+      {"dis nope.KVR", 1},
+      {"dis garbage.KVR", 1},
+      {"dis empty", 1},
+      {"help nothing", 2},
+      {"run --lang", 2},
+      {"run --lang xx sum.KVR", 2},
+  };
+  for (const Case& c : cases) {
+    const Ran english = In("en", c.args, c.input);
+    const Ran danish = In("da", c.args, c.input);
+    EXPECT_EQ(english.status, c.status) << c.args << "\n" << english.err;
+    EXPECT_EQ(danish.status, c.status) << c.args << "\n" << danish.err;
+    EXPECT_EQ(DanishIn(english.err), std::vector<std::string>()) << c.args << "\n" << english.err;
+    EXPECT_EQ(DanishIn(english.out), std::vector<std::string>()) << c.args << "\n" << english.out;
+    // Something Danish was said, so the test reaches a text to translate.
+    EXPECT_NE(DanishIn(danish.err + danish.out), std::vector<std::string>()) << c.args;
   }
 }
 

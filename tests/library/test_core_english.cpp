@@ -152,7 +152,7 @@ TEST_F(CoreEnglish, Verdicts) {
        "ADD carried out in cell 3, step 4"},
       {&loop, "max-steps 50\n-> 1\n", "step-limit",
        "stopped after 1 step, before the limit of 50: the program is in a loop (the same state "
-       "every 1 step); output until then: nothing (expected 1)"},
+       "again after 1 step); output until then: nothing (expected 1)"},
   };
   for (const Case& c : cases) {
     const CaseFile file = ParseCases(c.cases);
