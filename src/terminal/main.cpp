@@ -181,16 +181,31 @@ int main(int argc, char** argv) {
   if (argc >= 2 && kviro::cli::IsSubcommand(argv[1])) {
     return kviro::cli::RunSubcommand(argc - 1, argv + 1);
   }
-  // "kviro --lang en run ...": the language for the subcommand after it.
+  // "kviro --lang en run ...": the language for the subcommand after it. As everywhere, the
+  // first one chooses, a second is a mistake, and asking for help wins over a mistake.
   if (argc >= 2 && kviro::cli::IsLanguageOption(argv[1])) {
-    const kviro::cli::LanguageOption o = kviro::cli::TakeLanguageOption(argc, argv, 1);
-    if (o.next < argc && kviro::cli::IsSubcommand(argv[o.next])) {
-      if (!o.problem.empty()) {
-        kviro::cli::Complain("", o.problem);
+    std::string problem;
+    int next = 1;
+    for (bool first = true; next < argc && kviro::cli::IsLanguageOption(argv[next]);
+         first = false) {
+      const kviro::cli::LanguageOption o = kviro::cli::TakeLanguageOption(argc, argv, next);
+      if (problem.empty()) {
+        problem =
+            first ? o.problem : kviro::Fill(kviro::Tr("%1 kan kun gives én gang"), {"--lang"});
+      }
+      if (first && o.problem.empty()) kviro::SetLanguage(o.code);
+      next = o.next;
+    }
+    if (next < argc && kviro::cli::IsSubcommand(argv[next])) {
+      bool helpAsked = false;
+      for (int i = next + 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        helpAsked |= kviro::cli::IsHelpOption(argv[i]);
+      }
+      if (!problem.empty() && !helpAsked) {
+        kviro::cli::Complain("", problem);
         return 2;
       }
-      kviro::SetLanguage(o.code);
-      return kviro::cli::RunSubcommand(argc - o.next, argv + o.next, true);
+      return kviro::cli::RunSubcommand(argc - next, argv + next, true);
     }
   }
   Options options;

@@ -262,6 +262,19 @@ TEST_F(CliLanguage, HelpWinsOverABadLanguageAndAfterTwoDashesNothingIsAnOption) 
     EXPECT_EQ(ran.status, 0) << args << "\n" << ran.err;
     EXPECT_EQ(ran.out.rfind("Brug: kviro", 0), 0u) << args << "\n" << ran.out;
   }
+  // Also when the language stands before the subcommand, where the first one chooses.
+  for (const char* args : {"--lang xx run --help", "--lang=xx run -h"}) {
+    const Ran ran = Kviro(args);
+    EXPECT_EQ(ran.status, 0) << args << "\n" << ran.err;
+    EXPECT_EQ(ran.out.rfind("Brug: kviro run", 0), 0u) << args << "\n" << ran.out;
+  }
+  const Ran twice = Kviro("--lang en --lang da run --help");
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(twice.out.rfind("Usage: kviro run", 0), 0u) << twice.out;
+  // Without the help a second --lang before the subcommand is refused as after it.
+  const Ran refused = Kviro("--lang en --lang=da run P.KVR");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "kviro: --lang can be given only once\n");
   // After "--" a --lang is the program's name.
   const Ran ran = Kviro("run -- --lang");
   EXPECT_EQ(ran.status, 1) << ran.err;
