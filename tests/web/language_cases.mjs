@@ -4,7 +4,7 @@
 import path from 'node:path';
 import { check } from './lib/session.mjs';
 import { example, fileCommand, memoryPanel } from './lib/workbench.mjs';
-import { typeProgram, programCells } from './cases.mjs';
+import { typeProgram, programCells, dropFiles } from './cases.mjs';
 
 const MAIN_MENU_TITLES = [' HOVEDMENU ', ' MAIN MENU ']; // the main menu's title in each language
 
@@ -180,6 +180,25 @@ export const languageCases = [
     },
   },
   {
+    name: 'language-upload-refusals',
+    async run(t) {
+      // The reasons an upload's name is refused, in English as a reader would say them.
+      await t.open('?lang=en');
+      const table = [
+        ['.KVR', 'it begins with a dot'],
+        [' lead.KVR', 'it begins or ends with a space'],
+        ['notes.txt', 'it does not end in .KVR, and only program files go into the folder'],
+        ['tab\there.KVR', 'it has control characters'],
+      ];
+      const lines = await dropFiles(t, table.map(([name]) => ({ name, text: 'KVIRO DECIMAL\r\n' })));
+      check(lines.length === table.length, `a line for each file (${lines.join(' | ')})`);
+      table.forEach(([name, reason], i) => {
+        check(/^The file name .* cannot be used: /.test(lines[i]) && lines[i].endsWith(`: ${reason}.`),
+          `${JSON.stringify(name)} is refused with "${reason}": "${lines[i]}"`);
+      });
+    },
+  },
+  {
     name: 'language-without-storage',
     async run(t) {
       // A page that may keep nothing (storage blocked by the browser's settings): the address
@@ -253,6 +272,27 @@ export const languageCases = [
       // The saved file is in the folder as it was saved.
       const saved = (await t.folderFile('LANG.KVR')).toString('latin1');
       check(saved.split('\r\n').slice(2, 6).join(',') === '0 850,1 950,2 100,3 0', `LANG.KVR holds ${saved.slice(0, 60)}`);
+    },
+  },
+  {
+    name: 'language-during-run',
+    async run(t) {
+      // A change of language while a program waits at IND, a number half typed: the program in
+      // memory goes over to the new language, and nothing is asked.
+      await t.open();
+      await t.press('Enter');
+      await t.waitForText(' HOVEDMENU ', 1);
+      await typeProgram(t, [807, 100, 751]);
+      await t.type('r');
+      await t.waitForText('Maskinkoden IND venter på tal (se skærm)', 4);
+      await t.type('12');
+      await chooseLanguage(t, 'en');
+      check(t.dialogs.length === 0, `the change of language during a run asked "${t.dialogs.join(' | ')}"`);
+      await expectPageLanguage(t, 1, 'English chosen during a run');
+      await toAnyMainMenu(t);
+      const after = memoryPanel(await t.screen());
+      check(after.get(0) === 807 && after.get(1) === 100 && after.get(2) === 751,
+        `after a change of language during a run cells 0-2 show ${after.get(0)} ${after.get(1)} ${after.get(2)}`);
     },
   },
   {

@@ -52,6 +52,20 @@ const tests = {
       ['Lageret', 'Memory'],
       ['Filen %1 kan ikke læses.', 'The file %1 cannot be read.'],
       ['en tekst uden oversættelse', 'en tekst uden oversættelse'],
+      // Texts where a word for word English reads wrong.
+      ['Mappen bruges nu i en anden fane; kilden er ikke gemt her.',
+        'The folder is in use in another tab now; the source is not saved here.'],
+      ['Mappen bruges nu i en anden fane; filerne er ikke lagt i mappen her.',
+        'The folder is in use in another tab now; the files are not put in the folder here.'],
+      ['Filen %1 er ikke lagt i mappen: mappen bruges nu i en anden fane.',
+        'The file %1 is not put in the folder: the folder is in use in another tab now.'],
+      ['KVIRO bruges nu i en anden fane; programmet er ikke lagt i lageret her.',
+        'KVIRO is in use in another tab now; the program is not put in memory here.'],
+      ['Filer i undermapper er ikke med (kviro test læser dem heller ikke).',
+        'Files in subfolders are left out (kviro test does not read them either).'],
+      ['%1 er læst.', '%1 has been read.'],
+      ['Linket er kopieret. Den, der åbner det, får programmet i lageret.',
+        'The link has been copied. Whoever opens it gets the program in memory.'],
     ];
     for (const [danish, english] of cases) assert.equal(text(danish), english);
     assert.equal(call(Module, 'kviro_set_language', ['da']), 1);
