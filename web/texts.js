@@ -64,15 +64,25 @@ export function fill(text, ...values) {
   return fillParts(text, ...values).map((part) => String(part)).join('');
 }
 
-// The language the page asks for: ?lang=, else the remembered choice, else Danish.
+// The language the page asks for first: ?lang=, else the remembered choice, else Danish.
 export function wantedLanguage() {
+  return wantedLanguages()[0];
+}
+
+// The languages the page asks for, best first: ?lang= (the first one given), the remembered
+// choice, Danish; the first the workbench speaks is taken.
+function wantedLanguages() {
+  const wanted = [];
   const asked = new URLSearchParams(location.search).get('lang');
-  if (asked) return asked.trim().toLowerCase();
+  if (asked && asked.trim()) wanted.push(asked.trim().toLowerCase());
   try {
-    return localStorage.getItem(LANGUAGE_KEY) || SOURCE_LANGUAGE;
+    const remembered = localStorage.getItem(LANGUAGE_KEY);
+    if (remembered) wanted.push(remembered);
   } catch (e) {
-    return SOURCE_LANGUAGE;
+    // no storage: nothing remembered
   }
+  wanted.push(SOURCE_LANGUAGE);
+  return wanted;
 }
 
 // The languages the workbench speaks: [{code, name}], each by its own name.
@@ -92,12 +102,14 @@ export function currentLanguage() {
     : SOURCE_LANGUAGE;
 }
 
-// Remembers a language chosen beside the screen for the next loads of the page.
+// Remembers a language chosen beside the screen for the next loads of the page; false when the
+// page cannot keep it (no storage).
 export function rememberLanguage(code) {
   try {
     localStorage.setItem(LANGUAGE_KEY, code);
+    return localStorage.getItem(LANGUAGE_KEY) === code;
   } catch (e) {
-    // no storage: the choice lasts as long as the address says it
+    return false;
   }
 }
 
@@ -118,9 +130,9 @@ export function showTexts() {
 // Danish), before the workbench draws anything, and puts the page's own texts in it.
 export function useTexts(module) {
   Module = module;
-  const wanted = wantedLanguage();
-  // "en-GB" is English, as a locale is.
-  for (const code of [wanted, wanted.split(/[-_]/)[0]]) {
+  // "en-GB" is English, as a locale is; an unknown ?lang= leaves the remembered choice.
+  const codes = wantedLanguages().flatMap((wanted) => [wanted, wanted.split(/[-_]/)[0]]);
+  for (const code of codes) {
     if (callWithText('kviro_set_language', code) === 1) break;
   }
   document.documentElement.lang = currentLanguage();
@@ -150,9 +162,10 @@ export function wireLanguageChoice(choice, area, beforeReload = async () => {}) 
       choice.value = currentLanguage();
       return;
     }
-    rememberLanguage(code);
+    // Without storage the address carries the choice over the reload.
+    const remembered = rememberLanguage(code);
     const address = new URL(location.href);
-    if (address.searchParams.has('lang')) {
+    if (address.searchParams.has('lang') || !remembered) {
       address.searchParams.set('lang', code);
       history.replaceState(history.state, '', address.href);
     }

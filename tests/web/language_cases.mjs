@@ -161,6 +161,48 @@ export const languageCases = [
     },
   },
   {
+    name: 'language-odd-parameters',
+    async run(t) {
+      await t.open();
+      await chooseLanguage(t, 'en');
+      // ?lang= as people type it, and values that name no language: a language the page does not
+      // speak leaves the one chosen before; the first of two is taken.
+      const seen = [
+        ['?lang=EN', 1], ['?lang=%20en%20', 1], ['?lang=xx', 1], ['?lang=', 1], ['?lang=da&lang=en', 0],
+        ['?lang=DA', 0], ['?lang=en&lang=da', 1],
+      ];
+      for (const [query, which] of seen) {
+        await goTo(t, query);
+        await expectPageLanguage(t, which, `"${query}" with English chosen before`);
+      }
+      await goTo(t, '?lang=xx');
+      await t.expectGolden('en/title_page');
+    },
+  },
+  {
+    name: 'language-without-storage',
+    async run(t) {
+      // A page that may keep nothing (storage blocked by the browser's settings): the address
+      // carries the choice over the reload it makes.
+      const blockStorage = () => Object.defineProperty(window, 'localStorage', {
+        configurable: true,
+        get() { throw new DOMException('The page may not use storage.', 'SecurityError'); },
+      });
+      await t.openUrl(t.env.url + 'index.html', null, { before: blockStorage });
+      await expectPageLanguage(t, 0, 'the first load without storage');
+      await chooseLanguage(t, 'en');
+      const address = new URL(t.page.url());
+      check(address.searchParams.get('lang') === 'en', `the address after the choice without storage is ${address.href}`);
+      await expectPageLanguage(t, 1, 'English chosen without storage');
+      await t.expectGolden('en/title_page');
+      await t.reload();
+      await expectPageLanguage(t, 1, 'a load after choosing English without storage');
+      await chooseLanguage(t, 'da');
+      await expectPageLanguage(t, 0, 'Danish chosen again without storage');
+      await t.expectGolden('title_page');
+    },
+  },
+  {
     name: 'language-keeps-work',
     async run(t) {
       await t.open();
