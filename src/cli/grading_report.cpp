@@ -40,7 +40,9 @@ std::string ColumnLineName(int line) {
 
 // A case's name as a report shows it: a hidden one's comment stays out of a report for students.
 std::string CaseName(const TestCase& c, const ReportOptions& options) {
-  return Concealed(c, options) ? LineName(c.line) : c.name;
+  // A case without a comment is named by its line in the language chosen now, whichever was
+  // chosen when the case file was read (the page keeps the cases across a change).
+  return Concealed(c, options) || !c.named ? LineName(c.line) : c.name;
 }
 
 // A case's column in the CSV table: its comment, else its line as the Danish names it in every

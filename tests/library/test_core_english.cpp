@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/grading.h"
 #include "cli_helpers.h"
 #include "core/assembler.h"
 #include "core/case_file.h"
@@ -171,6 +172,25 @@ TEST_F(CoreEnglish, WhyAProgramFileIsRefused) {
   EXPECT_EQ(ProgramFileProblem({ProgramFileResult::BadCell, 42}),
             "the line of cell 42 (line 45) is not valid");
   EXPECT_EQ(ProgramFileProblem({ProgramFileResult::ReadError, 0}), "error while reading");
+}
+
+TEST_F(CoreEnglish, ReportsNameUnnamedCasesInTheLanguageChosenWhenTheyAreMade) {
+  // Read in Danish, reported in English: the line's name follows, a comment stays.
+  SetLanguage("da");
+  const std::vector<TestCase> cases = ParseCases("1 -> 1\n2 -> 2 # linje 2 er min\n").cases;
+  ASSERT_EQ(cases.size(), 2u);
+  SetLanguage("en");
+  cli::ProgramReport report;
+  report.name = "p.KVR";
+  report.results.resize(2);
+  report.results[0].line = 1;
+  report.results[1].line = 2;
+  report.passed = report.score = 2;
+  EXPECT_EQ(cli::TextReport({report}, cases, {false, true}),
+            "p.KVR: 2 of 2 passed\n"
+            "  line 1 (0 steps): passed\n"
+            "  line 2 \"linje 2 er min\" (0 steps): passed\n"
+            "2 passed, 0 failed\n");
 }
 
 }  // namespace
