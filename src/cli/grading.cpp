@@ -33,8 +33,10 @@ namespace kviro::cli {
 namespace {
 
 constexpr char kSourceMask[] = "*.KVS";   // the mask that lists assembler sources
+#if KVIRO_WORKER_THREADS
 constexpr size_t kWorkerStack = 1 << 20;  // a worker's stack: a program file's buffer and calls
 constexpr size_t kGuardBytes = 1 << 16;   // below the stack, unmapped, so an overflow faults
+#endif
 constexpr std::chrono::microseconds kAlone{1000};  // the calling thread grades alone at first
 
 // Grades a program that was read into a state.
