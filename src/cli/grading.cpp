@@ -32,7 +32,7 @@ namespace kviro::cli {
 
 namespace {
 
-constexpr char kSourceMask[] = "*.KVS";   // the mask that lists assembler sources
+constexpr char kSourceMask[] = "*.KVS";  // the mask that lists assembler sources
 #if KVIRO_WORKER_THREADS
 constexpr size_t kWorkerStack = 1 << 20;  // a worker's stack: a program file's buffer and calls
 constexpr size_t kGuardBytes = 1 << 16;   // below the stack, unmapped, so an overflow faults
