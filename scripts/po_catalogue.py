@@ -11,6 +11,13 @@ _ESCAPES = {"n": "\n", "t": "\t", "r": "\r", '"': '"', "\\": "\\", "a": "\a", "b
             "f": "\f", "v": "\v"}
 
 
+def key_of(context, msgid):
+    """The key of a text: its context and CONTEXT_SEPARATOR before it when it has one."""
+    if context is None:
+        return msgid
+    return context + CONTEXT_SEPARATOR + msgid
+
+
 class PoError(Exception):
     pass
 
@@ -27,9 +34,7 @@ class Entry:
         self.obsolete = False
 
     def key(self):
-        if self.context is None:
-            return self.msgid
-        return self.context + CONTEXT_SEPARATOR + self.msgid
+        return key_of(self.context, self.msgid)
 
     def widths(self):
         """The widths a "#. width N" comment gives, or None."""

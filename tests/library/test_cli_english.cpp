@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_helpers.h"
+#include "kept_environment.h"
 
 namespace kviro::test {
 namespace {
@@ -27,29 +28,17 @@ class CliEnglish : public CliTest {
  protected:
   void SetUp() override {
     CliTest::SetUp();
-    const char* saved = std::getenv("KVIRO_LANG");
-    had_ = saved != nullptr;
-    if (had_) saved_ = saved;
     Program("sum.KVR", kSum);
     Program("times.KVR", kTimes);
     Write("bad.kvs", "HENT x\nSTOP\n");
     Write("c.cases", kCases);
-  }
-  void TearDown() override {
-    if (had_) {
-      setenv("KVIRO_LANG", saved_.c_str(), 1);
-    } else {
-      unsetenv("KVIRO_LANG");
-    }
-    CliTest::TearDown();
   }
   Ran In(const char* language, const std::string& args, const std::string& input = "") const {
     setenv("KVIRO_LANG", language, 1);
     return Kviro(args, input);
   }
 
-  bool had_ = false;
-  std::string saved_;
+  const KeptEnvironment kept_{std::vector<std::string>{"KVIRO_LANG"}};
 };
 
 // The fields of one CSV line, quotes taken off ("" inside a field is one ").

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/texts.h"
+#include "kept_environment.h"
 
 namespace kviro {
 namespace {
@@ -14,24 +17,11 @@ namespace {
 class TextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value == nullptr ? std::string("\x01") : std::string(value));
-      unsetenv(name);
-    }
+    for (const char* name : kNames) unsetenv(name);
   }
-  void TearDown() override {
-    for (size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i] == "\x01") {
-        unsetenv(kNames[i]);
-      } else {
-        setenv(kNames[i], saved_[i].c_str(), 1);
-      }
-    }
-    SetLanguage("da");
-  }
+  void TearDown() override { SetLanguage("da"); }
   static constexpr const char* kNames[] = {"KVIRO_LANG", "LC_ALL", "LC_MESSAGES", "LANG"};
-  std::vector<std::string> saved_;
+  const test::KeptEnvironment kept_{std::vector<std::string>(std::begin(kNames), std::end(kNames))};
 };
 
 TEST_F(TextsTest, LanguagesBeginWithDanishAndHaveEnglish) {
