@@ -200,10 +200,10 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   const bool passed = r.verdict == Verdict::Passed;
   if (passed && !options.verbose) return "";
   const std::string line = "  " + CaseTitle(c, options);
-  const std::string scored =
-      points ? Fill(c.points == 1 ? TrC("1", "%1 af %2 point") : Tr("%1 af %2 point"),
-                    {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
-             : "";
+  const std::string scored = points
+                                 ? Fill(TrN("%1 af %2 point", c.points),
+                                        {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
+                                 : "";
   if (Concealed(c, options)) {
     const std::string note =
         points ? Fill(Tr("skjult tilfælde, %1"), {scored}) : std::string(Tr("skjult tilfælde"));
@@ -214,8 +214,7 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   if (points) notes += (notes.empty() ? "" : ", ") + scored;
   if (options.verbose) {
     notes +=
-        (notes.empty() ? "" : ", ") +
-        Fill((r.steps == 1 ? TrC("1", "%1 skridt") : Tr("%1 skridt")), {std::to_string(r.steps)});
+        (notes.empty() ? "" : ", ") + Fill(TrN("%1 skridt", r.steps), {std::to_string(r.steps)});
   }
   const std::string text =
       line + (notes.empty() ? "" : " (" + notes + ")") + ": " + VerdictText(c, r);
@@ -286,8 +285,7 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
   for (const ProgramReport& r : reports) {
     // A backslash of the name doubled, as in JSON and CSV: "a\\x09" is not a tab's "a\x09".
     const std::string name = ShownName(r.name);
-    const std::string score = points ? ", " + Fill(MaxScore(cases) == 1 ? TrC("1", "%1 af %2 point")
-                                                                        : Tr("%1 af %2 point"),
+    const std::string score = points ? ", " + Fill(TrN("%1 af %2 point", MaxScore(cases)),
                                                    {std::to_string(r.score), most})
                                      : "";
     if (r.status != ProgramStatus::Graded) {
@@ -298,9 +296,7 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
       }
       if (r.assemblerErrors.size() > kAssemblerLinesShown) {
         out += "  " +
-               Fill((r.assemblerErrors.size() - kAssemblerLinesShown == 1
-                         ? TrC("1", "... og %1 fejl mere")
-                         : Tr("... og %1 fejl mere")),
+               Fill(TrN("... og %1 fejl mere", r.assemblerErrors.size() - kAssemblerLinesShown),
                     {std::to_string(r.assemblerErrors.size() - kAssemblerLinesShown)}) +
                "\n";
       }
