@@ -28,11 +28,6 @@ bool UsesPoints(const std::vector<TestCase>& cases) {
   return std::any_of(cases.begin(), cases.end(), [](const TestCase& c) { return c.points != 1; });
 }
 
-// A case's name by its line, as a case without a comment is named: "linje 3".
-std::string LineName(int line) {
-  return Fill(Tr("linje %1"), {std::to_string(line)});
-}
-
 // A case's line as the CSV table's header names it, in every language: "linje 3".
 std::string ColumnLineName(int line) {
   return Fill("linje %1", {std::to_string(line)});
@@ -42,7 +37,7 @@ std::string ColumnLineName(int line) {
 std::string CaseName(const TestCase& c, const ReportOptions& options) {
   // A case without a comment is named by its line in the language chosen now, whichever was
   // chosen when the case file was read (the page keeps the cases across a change).
-  return Concealed(c, options) || !c.named ? LineName(c.line) : c.name;
+  return Concealed(c, options) || !c.named ? CaseLineName(c.line) : c.name;
 }
 
 // A case's column in the CSV table: its comment, else its line as the Danish names it in every
@@ -53,9 +48,14 @@ std::string ColumnName(const TestCase& c, const ReportOptions& options) {
   return ColumnLineName(c.line);
 }
 
+// A hidden case's verdict in a report for students: "fejlet (skjult tilfælde)".
+std::string ConcealedVerdict(bool passed) {
+  return std::string(passed ? Tr("bestået") : Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")";
+}
+
 // How a report heads a case: "linje 3", or "linje 3 "to positive tal"" when it has a name.
 std::string CaseTitle(const TestCase& c, const ReportOptions& options) {
-  const std::string line = LineName(c.line);
+  const std::string line = CaseLineName(c.line);
   const std::string name = CaseName(c, options);
   return name == line ? line : line + " \"" + VisibleText(name) + "\"";
 }
@@ -471,8 +471,7 @@ std::string GradescopeReport(const ProgramReport& report, const std::vector<Test
     if (!graded) {
       output = report.problem;
     } else if (Concealed(c, options)) {
-      output =
-          std::string(passed ? Tr("bestået") : Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")";
+      output = ConcealedVerdict(passed);
     } else {
       output = VerdictText(c, report.results[i]);
     }
@@ -559,8 +558,7 @@ std::string JunitReport(const std::vector<ProgramReport>& reports,
       }
       const bool concealed = Concealed(c, options);
       const std::string message =
-          Xml(Shown(concealed ? std::string(Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")"
-                              : VerdictText(c, result)));
+          Xml(Shown(concealed ? ConcealedVerdict(false) : VerdictText(c, result)));
       out += ">\n      <failure message=\"" + message + "\" type=\"" +
              (concealed ? "failed" : VerdictCode(result.verdict)) + "\">" + message +
              "</failure>\n    </testcase>\n";

@@ -335,6 +335,10 @@ WholeNumber ReadWholeNumber(std::string_view text) {
   return {static_cast<int16_t>(v.negative ? -magnitude : magnitude), WholeNumberResult::Ok};
 }
 
+std::string CaseLineName(int line) {
+  return Fill(Tr("linje %1"), {std::to_string(line)});
+}
+
 CaseFile ParseCases(std::string_view text) {
   CaseFile file;
   uint64_t maxSteps = kDefaultCaseSteps;
@@ -436,8 +440,7 @@ CaseFile ParseCases(std::string_view text) {
     }
     TestCase c;
     c.line = number;
-    c.name =
-        comment.empty() ? Fill(Tr("linje %1"), {std::to_string(number)}) : std::string(comment);
+    c.name = comment.empty() ? CaseLineName(number) : std::string(comment);
     c.named = !comment.empty();
     c.hidden = hidden;
     c.maxSteps = maxSteps;
