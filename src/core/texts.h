@@ -57,4 +57,13 @@ std::vector<std::string_view> TextInEveryLanguage(const char* danish);
 // Fills the places %1..%9 of a text with values in order; "%%" stands for one "%".
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> values);
 
+// One piece of a text with places: a run of text, or a place to fill.
+struct TextPiece {
+  std::string text;  // the run, "%%" read as "%" ("" for a place)
+  int place = 0;     // 1..9 for the place %1..%9, 0 for a run
+};
+
+// A text's runs and places in order, as Fill reads them (runs next to each other joined).
+std::vector<TextPiece> TextPieces(std::string_view text);
+
 }  // namespace kviro
