@@ -6,12 +6,17 @@
 
 namespace kviro::test {
 
+// Chooses Danish again when it goes, whatever language was chosen meanwhile.
+struct DanishAfterwards {
+  DanishAfterwards() = default;
+  ~DanishAfterwards() { SetLanguage("da"); }
+  DanishAfterwards(const DanishAfterwards&) = delete;
+  DanishAfterwards& operator=(const DanishAfterwards&) = delete;
+};
+
 // Chooses English while it lives and Danish again when it goes.
-struct InEnglish {
+struct InEnglish : DanishAfterwards {
   InEnglish() { SetLanguage("en"); }
-  ~InEnglish() { SetLanguage("da"); }
-  InEnglish(const InEnglish&) = delete;
-  InEnglish& operator=(const InEnglish&) = delete;
 };
 
 }  // namespace kviro::test

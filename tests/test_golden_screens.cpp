@@ -68,24 +68,34 @@ fs::path ActualFolder() {
   return failure;
 }
 
-TEST(GoldenScreens, WorkbenchAtStartUp) {
-  RunScript(KeyScript());
-  EXPECT_TRUE(MatchesGolden("workbench"));
+// The screens that have a reference in each language: the keys that lead there, from the
+// workbench or from the title page.
+struct GoldenScreen {
+  const char* name;
+  KeyScript keys;
+  bool fromTitle;
+};
+
+// Runs to each screen and compares it with its reference in a folder ("" or "en/").
+void ExpectTheScreensIn(const std::string& folder) {
+  const GoldenScreen screens[] = {
+      {"workbench", KeyScript(), false},
+      {"help_panel", KeyScript().Ext(kScanF1), false},
+      {"dialog_over_help", KeyScript().Ext(kScanF1).Esc(), false},
+      {"title_page", KeyScript(), true},
+  };
+  for (const GoldenScreen& screen : screens) {
+    if (screen.fromTitle) {
+      RunScriptFromTitle(screen.keys);
+    } else {
+      RunScript(screen.keys);
+    }
+    EXPECT_TRUE(MatchesGolden(folder + screen.name)) << screen.name;
+  }
 }
 
-TEST(GoldenScreens, HelpPanel) {
-  RunScript(KeyScript().Ext(kScanF1));
-  EXPECT_TRUE(MatchesGolden("help_panel"));
-}
-
-TEST(GoldenScreens, QuitQuestionOverTheHelpPanel) {
-  RunScript(KeyScript().Ext(kScanF1).Esc());
-  EXPECT_TRUE(MatchesGolden("dialog_over_help"));
-}
-
-TEST(GoldenScreens, TitlePage) {
-  RunScriptFromTitle(KeyScript());
-  EXPECT_TRUE(MatchesGolden("title_page"));
+TEST(GoldenScreens, WorkbenchHelpPanelQuitQuestionAndTitlePage) {
+  ExpectTheScreensIn("");
 }
 
 // The same screens with English chosen.
@@ -94,24 +104,8 @@ class GoldenScreensInEnglish : public ::testing::Test {
   const InEnglish english_;
 };
 
-TEST_F(GoldenScreensInEnglish, WorkbenchAtStartUp) {
-  RunScript(KeyScript());
-  EXPECT_TRUE(MatchesGolden("en/workbench"));
-}
-
-TEST_F(GoldenScreensInEnglish, HelpPanel) {
-  RunScript(KeyScript().Ext(kScanF1));
-  EXPECT_TRUE(MatchesGolden("en/help_panel"));
-}
-
-TEST_F(GoldenScreensInEnglish, QuitQuestionOverTheHelpPanel) {
-  RunScript(KeyScript().Ext(kScanF1).Esc());
-  EXPECT_TRUE(MatchesGolden("en/dialog_over_help"));
-}
-
-TEST_F(GoldenScreensInEnglish, TitlePage) {
-  RunScriptFromTitle(KeyScript());
-  EXPECT_TRUE(MatchesGolden("en/title_page"));
+TEST_F(GoldenScreensInEnglish, WorkbenchHelpPanelQuitQuestionAndTitlePage) {
+  ExpectTheScreensIn("en/");
 }
 
 // A directory of its own with a few program files, shown under a fixed name.

@@ -154,12 +154,12 @@ TEST_F(PrinterFaultTest, PrinterQuestionInEnglishRetriesWithRAndGivesUpWithA) {
 // A gives the job up in every language, so the printer question must name it: a translation
 // that offered another letter for it would leave that letter retrying.
 TEST(PrinterQuestion, NamesAForGivingUpInEveryLanguage) {
+  const DanishAfterwards danish;
   for (const LanguageInfo& language : Languages()) {
     ASSERT_TRUE(SetLanguage(language.code));
     const std::string answers = Tr("G)entag  eller  A)fbryd");
     EXPECT_NE(answers.find("A)"), std::string::npos) << language.code << ": " << answers;
   }
-  SetLanguage("da");
 }
 
 TEST_F(PrinterFaultTest, CapitalAGivesUpToo) {

@@ -14,6 +14,7 @@
 #   kv_modes_kept                             the terminal modes after it are those before
 #   kv_expect_terminal_restored WHAT          modes kept, normal screen, visible cursor
 #   kv_fail MESSAGE                           print the message and the pane, exit 1
+#   kv_enter_work                             run from a fresh directory of its own, $WORK
 
 KV_BIN=${1:?usage: $0 path-to-kviro}
 KV_SOCKET="kviro-$$"
@@ -56,6 +57,14 @@ kv_fail() {
   kv_capture 2>/dev/null | cat -n >&2
   echo "------" >&2
   exit 1
+}
+
+# Makes the test run in a fresh directory of its own, $WORK (KV_BIN made absolute first).
+kv_enter_work() {
+  KV_BIN=$(realpath "$KV_BIN")
+  WORK="$KV_TMP/work"
+  mkdir -p "$WORK"
+  cd "$WORK" || kv_fail "cannot enter $WORK"
 }
 
 # Like kv_fail, but the script goes on; kv_finish reports the count at the end.

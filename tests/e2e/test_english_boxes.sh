@@ -5,10 +5,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 
-KV_BIN=$(realpath "$KV_BIN") # the test runs in a directory of its own
-WORK="$KV_TMP/work"
-mkdir -p "$WORK"
-cd "$WORK" || kv_fail "cannot enter $WORK"
+kv_enter_work # the test runs in a directory of its own
 printf 'not a program\n' >BAD.KVR
 
 kv_start tmux-256color 80 25 --lang en --printer '|false'

@@ -6,10 +6,7 @@ set -u
 
 HIGHLIGHT="16/248" # black on light grey
 
-KV_BIN=$(realpath "$KV_BIN") # the test runs in a directory of its own
-WORK="$KV_TMP/work"
-mkdir -p "$WORK"
-cd "$WORK" || kv_fail "cannot enter $WORK"
+kv_enter_work # the test runs in a directory of its own
 
 # First run: type IND 50, UD 50, STOP and save it as PROG.
 kv_start tmux-256color 80 25

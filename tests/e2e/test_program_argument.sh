@@ -4,10 +4,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 
-KV_BIN=$(realpath "$KV_BIN") # the test runs in a directory of its own
-WORK="$KV_TMP/work"
-mkdir -p "$WORK"
-cd "$WORK" || kv_fail "cannot enter $WORK"
+kv_enter_work # the test runs in a directory of its own
 printf 'IND 50\nUD 50\nSTOP\nA=-42\nP=0\n' | "$KV_BIN" asm - -o PROG.KVR ||
   kv_fail "the program could not be assembled"
 

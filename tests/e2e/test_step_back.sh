@@ -4,10 +4,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 
-KV_BIN=$(realpath "$KV_BIN") # the test runs in a directory of its own
-WORK="$KV_TMP/work"
-mkdir -p "$WORK"
-cd "$WORK" || kv_fail "cannot enter $WORK"
+kv_enter_work # the test runs in a directory of its own
 # IND 20, HENT 20, ADD 20, GEM 21, UD 21, STOP
 printf 'IND 20\nHENT 20\nADD 20\nGEM 21\nUD 21\nSTOP\n' | "$KV_BIN" asm - -o PROG.KVR ||
   kv_fail "the program could not be assembled"
