@@ -26,12 +26,32 @@ const context = canvas.getContext('2d', { alpha: false });
 
 // The canvas holds the screen at device resolution: every cell is a whole number of device
 // pixels (twice as high as wide, as the 8x16 glyphs), so every cell shows its glyph alike.
-let cellWidth = CELL_WIDTH; // device pixels of a cell
-let cellHeight = CELL_HEIGHT;
-let image = context.createImageData(COLUMNS * cellWidth, ROWS * cellHeight);
-let pixels = new Uint32Array(image.data.buffer);
-let columnBit = new Uint16Array(cellWidth); // the glyph bit each device column of a cell shows
-let glyphRow = new Uint8Array(cellHeight); // the glyph row each device row of a cell shows
+let cellWidth = 0; // device pixels of a cell
+let cellHeight = 0;
+let image = null;
+let pixels = null;
+let columnBit = null; // the glyph bit each device column of a cell shows
+let glyphRow = null; // the glyph row each device row of a cell shows
+
+// Sizes the canvas and its image for cells of `cell` device pixels wide, and which glyph pixel
+// each device pixel of a cell shows (the one under its middle).
+function useCellSize(cell) {
+  cellWidth = cell;
+  cellHeight = cell * 2;
+  canvas.width = COLUMNS * cellWidth;
+  canvas.height = ROWS * cellHeight;
+  image = context.createImageData(canvas.width, canvas.height);
+  pixels = new Uint32Array(image.data.buffer);
+  columnBit = new Uint16Array(cellWidth);
+  for (let x = 0; x < cellWidth; ++x) {
+    columnBit[x] = 0x8000 >> Math.min(CELL_WIDTH - 1, Math.floor(((x + 0.5) * CELL_WIDTH) / cellWidth));
+  }
+  glyphRow = new Uint8Array(cellHeight);
+  for (let y = 0; y < cellHeight; ++y) {
+    glyphRow[y] = Math.min(CELL_HEIGHT - 1, Math.floor(((y + 0.5) * CELL_HEIGHT) / cellHeight));
+  }
+}
+useCellSize(CELL_WIDTH);
 const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 // What was drawn last, so that a paint redraws only the cells that changed.
@@ -240,21 +260,7 @@ export function layout() {
     lastLayout = { width: windowWidth, height: windowHeight, ratio, cell };
   }
   if (cell !== cellWidth || canvas.width !== COLUMNS * cell) {
-    cellWidth = cell;
-    cellHeight = cell * 2;
-    canvas.width = COLUMNS * cellWidth;
-    canvas.height = ROWS * cellHeight;
-    image = context.createImageData(canvas.width, canvas.height);
-    pixels = new Uint32Array(image.data.buffer);
-    columnBit = new Uint16Array(cellWidth);
-    // Each device pixel shows the glyph pixel under its middle.
-    for (let x = 0; x < cellWidth; ++x) {
-      columnBit[x] = 0x8000 >> Math.min(CELL_WIDTH - 1, Math.floor(((x + 0.5) * CELL_WIDTH) / cellWidth));
-    }
-    glyphRow = new Uint8Array(cellHeight);
-    for (let y = 0; y < cellHeight; ++y) {
-      glyphRow[y] = Math.min(CELL_HEIGHT - 1, Math.floor(((y + 0.5) * CELL_HEIGHT) / cellHeight));
-    }
+    useCellSize(cell);
     cursorDrawn = null;
     if (app.Module) paint(true);
   }

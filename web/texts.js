@@ -43,7 +43,8 @@ export function tr(danish) {
 // and the values as they are given (a message's {quoted: value}).
 export function fillParts(text, ...values) {
   const placed = textCall('kviro_text_places', text);
-  // Only where a page runs without the module (its loading problems): the same reading.
+  // Only before the module is there (a text filled while it loads, or when it could not load):
+  // the same reading.
   const pieces = placed !== null
     ? JSON.parse(placed)
     : String(text).split(/(%[1-9%])/).filter((piece) => piece !== '')

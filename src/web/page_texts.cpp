@@ -14,36 +14,17 @@
 //   const char* kviro_text_places(const char* text)
 //     A text with places as a JSON array of its pieces: a string for each run of text, a number
 //     1..9 for each place to fill ("%%" is a "%" in a string), as Fill reads them.
-//   const char* kviro_current_name()
-//     The current file's name as the workbench shows it ("" when the program has none).
-//   const char* kviro_kept_program_file()
-//     The program file of the memory and registers as last loaded, saved or started.
-//   int kviro_start_with_carried(const uint8_t* program, int size, const uint8_t* kept,
-//                                int keptSize, const char* name, const char* systemPath)
-//     Makes the next start begin where the page left off before it loaded itself again: the
-//     program in memory and registers, the current file (its name and the path kviro_current_file
-//     gave), and the kept program that tells unsaved work. 0 when it will, else the
-//     ProgramFileResult that refused one of the files. Called only while no workbench runs:
-//     the next start notes the kept program.
 #include <emscripten.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "cli/grading.h"
-#include "core/machine_state.h"
-#include "core/program_file.h"
 #include "core/texts.h"
-#include "workbench/files/current_file.h"
-#include "workbench/files/kept_program.h"
-#include "workbench/shell/app.h"
 
 namespace kviro {
 
 namespace {
-
-constexpr size_t kLargestCarriedFileBytes = 64 * 1024;  // far beyond a program file's 102 lines
 
 // A text as the JSON array of its runs of text and its places.
 std::string TextPieces(std::string_view text) {
@@ -77,14 +58,6 @@ std::string TextPieces(std::string_view text) {
   endRun();
   pieces += ']';
   return pieces;
-}
-
-// Reads a program file's bytes; Ok when they are one.
-ProgramFileResult ReadCarried(const uint8_t* bytes, int size, MachineState& state) {
-  if (bytes == nullptr || size < 0 || static_cast<size_t>(size) > kLargestCarriedFileBytes) {
-    return ProgramFileResult::ReadError;
-  }
-  return ReadProgramBytes(bytes, static_cast<size_t>(size), state).result;
 }
 
 }  // namespace
@@ -123,31 +96,6 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_text_places(const char* text) {
   static std::string pieces;
   pieces = kviro::TextPieces(text != nullptr ? text : "");
   return pieces.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* kviro_current_name() {
-  return kviro::CurrentFileName.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* kviro_kept_program_file() {
-  static std::string text;
-  text = kviro::ProgramFileText(kviro::KeptMachine());
-  return text.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE int kviro_start_with_carried(const uint8_t* program, int size,
-                                                  const uint8_t* kept, int keptSize,
-                                                  const char* name, const char* systemPath) {
-  kviro::MachineState state;
-  kviro::MachineState keptState;
-  kviro::ProgramFileResult result = kviro::ReadCarried(program, size, state);
-  if (result == kviro::ProgramFileResult::Ok)
-    result = kviro::ReadCarried(kept, keptSize, keptState);
-  if (result != kviro::ProgramFileResult::Ok) return static_cast<int>(result);
-  kviro::SetStartingProgram(state, name != nullptr ? name : "",
-                            systemPath != nullptr ? systemPath : "");
-  kviro::KeepAtNextStart(keptState);
-  return 0;
 }
 
 }  // extern "C"

@@ -971,8 +971,11 @@ export const cases = [
   {
     name: 'crisp-canvas',
     async run(t) {
-      for (const [width, height, ratio] of [[1280, 900, 1], [1000, 700, 1.5], [1400, 1000, 2], [700, 500, 1.25]]) {
-        await t.open();
+      // 780x480 is the page of an 800x600 window: the smallest cells, 8x16 device pixels, also
+      // in a page that opens at that size and never lays out anew.
+      for (const [width, height, ratio, openedThere] of [[1280, 900, 1], [1000, 700, 1.5], [1400, 1000, 2],
+        [700, 500, 1.25], [780, 480, 1], [780, 480, 1, true]]) {
+        await t.open('', null, openedThere ? { viewport: { width, height, deviceScaleFactor: ratio } } : {});
         await t.page.setViewport({ width, height, deviceScaleFactor: ratio });
         await t.page.waitForFunction((r) => window.devicePixelRatio === r, {}, ratio);
         await t.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -1033,8 +1036,8 @@ export const cases = [
           }
           return bad ? `${bad} glyph pixels wrong, the first at ${first}` : '';
         });
-        check(wrong === '', `at ${width}x${height}, ratio ${ratio}: ${wrong}`);
-        const what = `at ${width}x${height}, ratio ${ratio}`;
+        const what = `at ${width}x${height}, ratio ${ratio}${openedThere ? ', opened there' : ''}`;
+        check(wrong === '', `${what}: ${wrong}`);
         check(result.width % 80 === 0 && result.height * 80 === result.width * 25 * 2 / 1,
           `${what}: the backing store ${result.width}x${result.height} is whole cells, twice as high as wide`);
         check(Math.abs(result.cssWidth * result.ratio - result.width) < 0.6,

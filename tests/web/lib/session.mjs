@@ -36,11 +36,13 @@ export class Session {
 
   // Opens a page at a URL in a context of its own (or the one given) and waits for the
   // workbench's first key wait (with {settle: false} for the load only; {before} is run in the
-  // page ahead of its own scripts); errors, policy violations and requests elsewhere are noted.
-  async openUrl(url, context = null, { settle = true, before = null } = {}) {
+  // page ahead of its own scripts; {viewport} is the window it opens in); errors, policy
+  // violations and requests elsewhere are noted.
+  async openUrl(url, context = null, { settle = true, before = null,
+    viewport = { width: 1280, height: 900, deviceScaleFactor: 1 } } = {}) {
     const ctx = context || (await this.newContext());
     const page = await ctx.newPage();
-    await page.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
+    await page.setViewport(viewport);
     page.on('dialog', async (dialog) => {
       this.dialogs.push(dialog.message());
       if (this.dialogAnswer) await dialog.accept();
