@@ -45,6 +45,12 @@ std::string_view Tr(std::string_view danish);
 // The same for a Danish text that needs a context to be told apart ("menu", ...).
 const char* TrC(const char* context, const char* danish);
 
+// The text for a count: its singular (context "1") when the count is exactly 1.
+template <typename Count>
+const char* TrN(const char* danish, Count count) {
+  return count == 1 ? TrC("1", danish) : Tr(danish);
+}
+
 // A text in every language that has it, Danish first: to know a text written in any of them.
 std::vector<std::string_view> TextInEveryLanguage(const char* danish);
 
