@@ -29,9 +29,7 @@ std::string ProgramNameFor(const std::string& source) {
 }  // namespace
 
 std::string AsmErrorsLine(size_t errors) {
-  return "kviro asm: " +
-         Fill((errors == 1 ? TrC("1", "%1 fejl; intet skrevet") : Tr("%1 fejl; intet skrevet")),
-              {std::to_string(errors)});
+  return "kviro asm: " + Fill(TrN("%1 fejl; intet skrevet", errors), {std::to_string(errors)});
 }
 
 int AsmCommand(int argc, char** args) {

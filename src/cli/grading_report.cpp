@@ -28,11 +28,6 @@ bool UsesPoints(const std::vector<TestCase>& cases) {
   return std::any_of(cases.begin(), cases.end(), [](const TestCase& c) { return c.points != 1; });
 }
 
-// A case's name by its line, as a case without a comment is named: "linje 3".
-std::string LineName(int line) {
-  return Fill(Tr("linje %1"), {std::to_string(line)});
-}
-
 // A case's line as the CSV table's header names it, in every language: "linje 3".
 std::string ColumnLineName(int line) {
   return Fill("linje %1", {std::to_string(line)});
@@ -42,7 +37,7 @@ std::string ColumnLineName(int line) {
 std::string CaseName(const TestCase& c, const ReportOptions& options) {
   // A case without a comment is named by its line in the language chosen now, whichever was
   // chosen when the case file was read (the page keeps the cases across a change).
-  return Concealed(c, options) || !c.named ? LineName(c.line) : c.name;
+  return Concealed(c, options) || !c.named ? CaseLineName(c.line) : c.name;
 }
 
 // A case's column in the CSV table: its comment, else its line as the Danish names it in every
@@ -53,9 +48,14 @@ std::string ColumnName(const TestCase& c, const ReportOptions& options) {
   return ColumnLineName(c.line);
 }
 
+// A hidden case's verdict in a report for students: "fejlet (skjult tilfælde)".
+std::string ConcealedVerdict(bool passed) {
+  return std::string(passed ? Tr("bestået") : Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")";
+}
+
 // How a report heads a case: "linje 3", or "linje 3 "to positive tal"" when it has a name.
 std::string CaseTitle(const TestCase& c, const ReportOptions& options) {
-  const std::string line = LineName(c.line);
+  const std::string line = CaseLineName(c.line);
   const std::string name = CaseName(c, options);
   return name == line ? line : line + " \"" + VisibleText(name) + "\"";
 }
@@ -200,10 +200,10 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   const bool passed = r.verdict == Verdict::Passed;
   if (passed && !options.verbose) return "";
   const std::string line = "  " + CaseTitle(c, options);
-  const std::string scored =
-      points ? Fill(c.points == 1 ? TrC("1", "%1 af %2 point") : Tr("%1 af %2 point"),
-                    {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
-             : "";
+  const std::string scored = points
+                                 ? Fill(TrN("%1 af %2 point", c.points),
+                                        {std::to_string(CaseScore(c, r)), std::to_string(c.points)})
+                                 : "";
   if (Concealed(c, options)) {
     const std::string note =
         points ? Fill(Tr("skjult tilfælde, %1"), {scored}) : std::string(Tr("skjult tilfælde"));
@@ -214,8 +214,7 @@ std::string TextCase(const TestCase& c, const CaseResult& r, const ReportOptions
   if (points) notes += (notes.empty() ? "" : ", ") + scored;
   if (options.verbose) {
     notes +=
-        (notes.empty() ? "" : ", ") +
-        Fill((r.steps == 1 ? TrC("1", "%1 skridt") : Tr("%1 skridt")), {std::to_string(r.steps)});
+        (notes.empty() ? "" : ", ") + Fill(TrN("%1 skridt", r.steps), {std::to_string(r.steps)});
   }
   const std::string text =
       line + (notes.empty() ? "" : " (" + notes + ")") + ": " + VerdictText(c, r);
@@ -286,8 +285,7 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
   for (const ProgramReport& r : reports) {
     // A backslash of the name doubled, as in JSON and CSV: "a\\x09" is not a tab's "a\x09".
     const std::string name = ShownName(r.name);
-    const std::string score = points ? ", " + Fill(MaxScore(cases) == 1 ? TrC("1", "%1 af %2 point")
-                                                                        : Tr("%1 af %2 point"),
+    const std::string score = points ? ", " + Fill(TrN("%1 af %2 point", MaxScore(cases)),
                                                    {std::to_string(r.score), most})
                                      : "";
     if (r.status != ProgramStatus::Graded) {
@@ -298,9 +296,7 @@ std::string TextReport(const std::vector<ProgramReport>& reports,
       }
       if (r.assemblerErrors.size() > kAssemblerLinesShown) {
         out += "  " +
-               Fill((r.assemblerErrors.size() - kAssemblerLinesShown == 1
-                         ? TrC("1", "... og %1 fejl mere")
-                         : Tr("... og %1 fejl mere")),
+               Fill(TrN("... og %1 fejl mere", r.assemblerErrors.size() - kAssemblerLinesShown),
                     {std::to_string(r.assemblerErrors.size() - kAssemblerLinesShown)}) +
                "\n";
       }
@@ -475,8 +471,7 @@ std::string GradescopeReport(const ProgramReport& report, const std::vector<Test
     if (!graded) {
       output = report.problem;
     } else if (Concealed(c, options)) {
-      output =
-          std::string(passed ? Tr("bestået") : Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")";
+      output = ConcealedVerdict(passed);
     } else {
       output = VerdictText(c, report.results[i]);
     }
@@ -563,8 +558,7 @@ std::string JunitReport(const std::vector<ProgramReport>& reports,
       }
       const bool concealed = Concealed(c, options);
       const std::string message =
-          Xml(Shown(concealed ? std::string(Tr("fejlet")) + " (" + Tr("skjult tilfælde") + ")"
-                              : VerdictText(c, result)));
+          Xml(Shown(concealed ? ConcealedVerdict(false) : VerdictText(c, result)));
       out += ">\n      <failure message=\"" + message + "\" type=\"" +
              (concealed ? "failed" : VerdictCode(result.verdict)) + "\">" + message +
              "</failure>\n    </testcase>\n";

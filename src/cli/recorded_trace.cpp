@@ -30,18 +30,12 @@ std::string NoteOfCutRun(const RecordedRun& run) {
                 {std::to_string(kMostRecordedSteps), steps});
   }
   if (run.end == RecordedEnd::InputAborted) {
-    return Fill((run.steps == 1 ? TrC("1", "IND afbrudt med ESC efter %1 skridt")
-                                : Tr("IND afbrudt med ESC efter %1 skridt")),
-                {steps});
+    return Fill(TrN("IND afbrudt med ESC efter %1 skridt", run.steps), {steps});
   }
   if (run.end == RecordedEnd::Running) {
-    return Fill((run.steps == 1 ? TrC("1", "programmet kører stadig efter %1 skridt")
-                                : Tr("programmet kører stadig efter %1 skridt")),
-                {steps});
+    return Fill(TrN("programmet kører stadig efter %1 skridt", run.steps), {steps});
   }
-  return Fill((run.steps == 1 ? TrC("1", "stoppet med ESC efter %1 skridt")
-                              : Tr("stoppet med ESC efter %1 skridt")),
-              {steps});
+  return Fill(TrN("stoppet med ESC efter %1 skridt", run.steps), {steps});
 }
 
 }  // namespace

@@ -146,8 +146,7 @@ RunProgram ReadRunProgram(const std::string& argument) {
       for (const SourceError& e : read.assembly.errors) {
         std::fprintf(stderr, "%s\n", Shown(VisibleText(ErrorLine(argument, e))).c_str());
       }
-      Complain("run", Fill((read.assembly.errors.size() == 1 ? TrC("1", "%1 fejl i %2; intet kørt")
-                                                             : Tr("%1 fejl i %2; intet kørt")),
+      Complain("run", Fill(TrN("%1 fejl i %2; intet kørt", read.assembly.errors.size()),
                            {std::to_string(read.assembly.errors.size()), argument}));
       program.error = kExitFileProblem;
       return program;
@@ -221,8 +220,7 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
       }
       // In the words of `kviro test`: the IND's operand and the cell that holds it.
       const std::string text =
-          Fill((input.read == 1 ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)")
-                                : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
+          Fill(TrN("input slap op ved IND %1 i celle %2 (efter %3 tal)", input.read),
                {std::to_string(input.cell), std::to_string(input.at), std::to_string(input.read)}) +
           (programOnInput
                ? Tr("; PROGRAM - kom fra standardinddata, så IND's tal gives med --input")
@@ -230,10 +228,8 @@ RunEnding EndingOf(const WatchedRun& watched, const CommandLineIo& io, uint64_t 
       return {kExitInputRanOut, text, text};
     }
     case RunEnd::StepLimit: {
-      const std::string text =
-          Fill((maxSteps == 1 ? TrC("1", "stoppet efter %1 skridt (--max-steps); %2")
-                              : Tr("stoppet efter %1 skridt (--max-steps); %2")),
-               {std::to_string(maxSteps), LoopWords(watched.loop)});
+      const std::string text = Fill(TrN("stoppet efter %1 skridt (--max-steps); %2", maxSteps),
+                                    {std::to_string(maxSteps), LoopWords(watched.loop)});
       return {kExitStepLimit, text, text};
     }
     case RunEnd::Forbidden:  // a run forbids no instruction

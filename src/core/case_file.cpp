@@ -268,13 +268,10 @@ std::string LimitText(const CaseResult& r) {
   const std::string loop =
       LoopWords({r.loop ? LoopCheck::Loop : LoopCheck::NoLoopFound, r.loopPeriod});
   if (r.loop && r.steps < r.maxSteps) {
-    return Fill((r.steps == 1 ? TrC("1", "stoppet efter %1 skridt, før grænsen på %2: %3")
-                              : Tr("stoppet efter %1 skridt, før grænsen på %2: %3")),
+    return Fill(TrN("stoppet efter %1 skridt, før grænsen på %2: %3", r.steps),
                 {std::to_string(r.steps), limit, loop});
   }
-  return Fill((r.maxSteps == 1 ? TrC("1", "stoppet ved grænsen på %1 skridt; %2")
-                               : Tr("stoppet ved grænsen på %1 skridt; %2")),
-              {limit, loop});
+  return Fill(TrN("stoppet ved grænsen på %1 skridt; %2", r.maxSteps), {limit, loop});
 }
 
 // Whether a text is one or more digits and nothing else.
@@ -336,6 +333,10 @@ WholeNumber ReadWholeNumber(std::string_view text) {
   }
   const auto magnitude = static_cast<int16_t>(v.magnitude);
   return {static_cast<int16_t>(v.negative ? -magnitude : magnitude), WholeNumberResult::Ok};
+}
+
+std::string CaseLineName(int line) {
+  return Fill(Tr("linje %1"), {std::to_string(line)});
 }
 
 CaseFile ParseCases(std::string_view text) {
@@ -439,8 +440,7 @@ CaseFile ParseCases(std::string_view text) {
     }
     TestCase c;
     c.line = number;
-    c.name =
-        comment.empty() ? Fill(Tr("linje %1"), {std::to_string(number)}) : std::string(comment);
+    c.name = comment.empty() ? CaseLineName(number) : std::string(comment);
     c.named = !comment.empty();
     c.hidden = hidden;
     c.maxSteps = maxSteps;
@@ -573,14 +573,11 @@ std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
       return Fill(Tr("rigtigt output, men forkert indhold efter kørslen: %1"),
                   {StateDifferences(testCase, result)});
     case Verdict::InputRanOut:
-      return Fill((testCase.inputs.size() == 1
-                       ? TrC("1", "input slap op ved IND %1 i celle %2 (efter %3 tal)")
-                       : Tr("input slap op ved IND %1 i celle %2 (efter %3 tal)")),
+      return Fill(TrN("input slap op ved IND %1 i celle %2 (efter %3 tal)", testCase.inputs.size()),
                   {std::to_string(result.inputCell), std::to_string(result.inputAt),
                    std::to_string(testCase.inputs.size())});
     case Verdict::InputLeftOver:
-      return Fill((result.inputsLeft == 1 ? TrC("1", "for meget input: %1 tal blev ikke læst")
-                                          : Tr("for meget input: %1 tal blev ikke læst")),
+      return Fill(TrN("for meget input: %1 tal blev ikke læst", result.inputsLeft),
                   {std::to_string(result.inputsLeft)});
     case Verdict::UnexpectedDivision:
       return Fill(Tr("division med 0, som ikke var ventet (output før: %1)"),
@@ -590,11 +587,9 @@ std::string VerdictText(const TestCase& testCase, const CaseResult& result) {
       return Fill(Tr("%1; output indtil da: %2 (ventede %3)"),
                   {LimitText(result), actual, expected}) +
              (state.empty() ? "" : Fill(Tr("; ved grænsen %1"), {state})) +
-             (result.inputsLeft > 0
-                  ? Fill((result.inputsLeft == 1 ? TrC("1", "; %1 tal blev ikke læst")
-                                                 : Tr("; %1 tal blev ikke læst")),
-                         {std::to_string(result.inputsLeft)})
-                  : "");
+             (result.inputsLeft > 0 ? Fill(TrN("; %1 tal blev ikke læst", result.inputsLeft),
+                                           {std::to_string(result.inputsLeft)})
+                                    : "");
     }
     case Verdict::ForbiddenInstruction:
       return Fill(Tr("%1 udført i celle %2, skridt %3"),

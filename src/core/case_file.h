@@ -80,6 +80,9 @@ std::string StepLimitTooLarge();
 // kMostSteps.
 CaseFile ParseCases(std::string_view text);
 
+// The name of a case without a comment, by its line in the language chosen: "linje 3".
+std::string CaseLineName(int line);
+
 // How a case went. Judged in this order: no forbidden instruction executed, the run must end by
 // itself (input ran out, step limit), then no unexpected division, the outputs, the checked
 // cells and A, and all input read.

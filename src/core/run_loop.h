@@ -225,10 +225,8 @@ WatchedRun RunWatchingForLoops(MachineState& state, Io& io, uint64_t maxSteps, u
 // tilstand hvert 3. skridt)", or that none was proven as far as the check looks.
 inline std::string LoopWords(const LoopFinding& loop) {
   if (loop.check == LoopCheck::Loop) {
-    return Fill(
-        (loop.period == 1 ? TrC("1", "programmet er i en løkke (samme tilstand hvert %1. skridt)")
-                          : Tr("programmet er i en løkke (samme tilstand hvert %1. skridt)")),
-        {std::to_string(loop.period)});
+    return Fill(TrN("programmet er i en løkke (samme tilstand hvert %1. skridt)", loop.period),
+                {std::to_string(loop.period)});
   }
   return Fill(Tr("ingen løkke påvist inden for grænsen og %1 skridt efter den"),
               {std::to_string(kLoopSearchSteps)});

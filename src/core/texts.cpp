@@ -132,26 +132,41 @@ std::vector<std::string_view> TextInEveryLanguage(const char* danish) {
   return texts;
 }
 
-std::string Fill(std::string_view text, std::initializer_list<std::string_view> values) {
-  std::string out;
-  out.reserve(text.size());
+std::vector<TextPiece> TextPieces(std::string_view text) {
+  std::vector<TextPiece> pieces;
+  const auto run = [&pieces]() -> std::string& {
+    if (pieces.empty() || pieces.back().place != 0) pieces.push_back({});
+    return pieces.back().text;
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
     if (ch == '%' && i + 1 < text.size()) {
       const char next = text[i + 1];
       if (next == '%') {
-        out += '%';
+        run() += '%';
         ++i;
         continue;
       }
       if (next >= '1' && next <= '9') {
-        const size_t index = static_cast<size_t>(next - '1');
-        if (index < values.size()) out += *(values.begin() + index);
+        pieces.push_back({"", next - '0'});
         ++i;
         continue;
       }
     }
-    out += ch;
+    run() += ch;
+  }
+  return pieces;
+}
+
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(text.size());
+  for (const TextPiece& piece : TextPieces(text)) {
+    if (piece.place == 0) {
+      out += piece.text;
+    } else if (static_cast<size_t>(piece.place) <= values.size()) {
+      out += *(values.begin() + (piece.place - 1));
+    }
   }
   return out;
 }

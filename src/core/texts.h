@@ -45,10 +45,25 @@ std::string_view Tr(std::string_view danish);
 // The same for a Danish text that needs a context to be told apart ("menu", ...).
 const char* TrC(const char* context, const char* danish);
 
+// The text for a count: its singular (context "1") when the count is exactly 1.
+template <typename Count>
+const char* TrN(const char* danish, Count count) {
+  return count == 1 ? TrC("1", danish) : Tr(danish);
+}
+
 // A text in every language that has it, Danish first: to know a text written in any of them.
 std::vector<std::string_view> TextInEveryLanguage(const char* danish);
 
 // Fills the places %1..%9 of a text with values in order; "%%" stands for one "%".
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> values);
+
+// One piece of a text with places: a run of text, or a place to fill.
+struct TextPiece {
+  std::string text;  // the run, "%%" read as "%" ("" for a place)
+  int place = 0;     // 1..9 for the place %1..%9, 0 for a run
+};
+
+// A text's runs and places in order, as Fill reads them (runs next to each other joined).
+std::vector<TextPiece> TextPieces(std::string_view text);
 
 }  // namespace kviro

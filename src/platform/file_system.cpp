@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -49,10 +48,6 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-}  // namespace
-
-namespace {
-
 std::string FileRoot;  // the system directory the program sees as "/"; "" for the system's own
 
 constexpr std::string_view kOwnPrefix = ".kviro-";  // names of the host's own files in a root
@@ -63,7 +58,7 @@ constexpr std::string_view kOwnPrefix = ".kviro-";  // names of the host's own f
 bool IsOwnName(std::string_view systemName) {
   if (FileRoot.empty() || systemName.size() < kOwnPrefix.size()) return false;
   for (size_t i = 0; i < kOwnPrefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(systemName[i])) != kOwnPrefix[i]) return false;
+    if (AsciiUpper(systemName[i]) != AsciiUpper(kOwnPrefix[i])) return false;
   }
   return true;
 }

@@ -186,8 +186,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && kviro::cli::IsLanguageOption(argv[1])) {
     std::string problem;
     int next = 1;
-    for (bool first = true; next < argc && kviro::cli::IsLanguageOption(argv[next]);
-         first = false) {
+    while (next < argc && kviro::cli::IsLanguageOption(argv[next])) {
+      const bool first = next == 1;
       const kviro::cli::LanguageOption o = kviro::cli::TakeLanguageOption(argc, argv, next);
       if (problem.empty()) {
         problem =

@@ -27,37 +27,13 @@ namespace kviro {
 namespace {
 
 // A text as the JSON array of its runs of text and its places.
-std::string TextPieces(std::string_view text) {
-  std::string pieces = "[";
-  std::string run;
-  const auto endRun = [&] {
-    if (run.empty()) return;
-    if (pieces.size() > 1) pieces += ',';
-    pieces += cli::JsonString(run);
-    run.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (ch == '%' && i + 1 < text.size()) {
-      const char next = text[i + 1];
-      if (next == '%') {
-        run += '%';
-        ++i;
-        continue;
-      }
-      if (next >= '1' && next <= '9') {
-        endRun();
-        if (pieces.size() > 1) pieces += ',';
-        pieces += next;
-        ++i;
-        continue;
-      }
-    }
-    run += ch;
+std::string TextPiecesJson(std::string_view text) {
+  std::string json = "[";
+  for (const TextPiece& piece : TextPieces(text)) {
+    if (json.size() > 1) json += ',';
+    json += piece.place == 0 ? cli::JsonString(piece.text) : std::to_string(piece.place);
   }
-  endRun();
-  pieces += ']';
-  return pieces;
+  return json + ']';
 }
 
 }  // namespace
@@ -94,7 +70,7 @@ EMSCRIPTEN_KEEPALIVE const char* kviro_text(const char* danish) {
 
 EMSCRIPTEN_KEEPALIVE const char* kviro_text_places(const char* text) {
   static std::string pieces;
-  pieces = kviro::TextPieces(text != nullptr ? text : "");
+  pieces = kviro::TextPiecesJson(text != nullptr ? text : "");
   return pieces.c_str();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/texts.h"
@@ -66,6 +67,27 @@ TEST_F(TextsTest, FillPlaces) {
       {"%1", {"%2"}, "%2"},
   };
   for (const Case& c : cases) EXPECT_EQ(Fill(c.text, c.values), c.want) << c.text;
+}
+
+TEST_F(TextsTest, TextPiecesAreRunsAndPlacesAsFillReadsThem) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<std::string, int>> pieces;  // (run, 0) or ("", place)
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"%1 af %2", {{"", 1}, {" af ", 0}, {"", 2}}},
+      {"a%%b", {{"a%b", 0}}},
+      {"100 %%", {{"100 %", 0}}},
+      {"%1%1", {{"", 1}, {"", 1}}},
+      {"%a og slut %", {{"%a og slut %", 0}}},
+      {"%0 %9", {{"%0 ", 0}, {"", 9}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, int>> got;
+    for (const TextPiece& piece : TextPieces(c.text)) got.push_back({piece.text, piece.place});
+    EXPECT_EQ(got, c.pieces) << c.text;
+  }
 }
 
 TEST_F(TextsTest, LanguageFromEnvironment) {

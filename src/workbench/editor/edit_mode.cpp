@@ -214,7 +214,7 @@ std::string EditStatusText() {
 
 void EditMode() {
   ClearMenuBar();
-  ShowTitle(Tr("EDIT"));
+  ShowTitle(Cp(Tr("EDIT")));
   ShowStatus(EditStatusText());
   Edit = EditSession{};
   Edit.cursor = FirstVisibleCell;

@@ -61,7 +61,7 @@ NumberEntry getinst(int column, int row, int fieldWidth, uint8_t firstKey, bool 
   const FieldRules rules = RulesFor(fieldWidth);
   if (!rules.known) {
     const ColourPair fieldColours = CurrentColours();
-    ShowInfoMessage(Tr("Programmeringsfejl i getinst"));
+    ShowInfoMessage(Cp(Tr("Programmeringsfejl i getinst")));
     PressAnyKey(true);
     // carry on as a value field, back in the field's place and colours
     GotoXY(column + 1, row);

@@ -31,8 +31,8 @@ std::string ChangeDirProposal() {
 
 void ShowDirectory() {
   ClearMenuBar();
-  ShowTitle(Tr("DIR"));
-  ShowStatus(Tr("ESC: exit Dir"));
+  ShowTitle(Cp(Tr("DIR")));
+  ShowStatus(Cp(Tr("ESC: exit Dir")));
   OpenPromptBox(Cp(Tr("Filmaske:")));
   std::string mask = kProgramMask;
   SetColours(CurrentPalette.DialogBox);
@@ -42,7 +42,7 @@ void ShowDirectory() {
   HideCursor();
   if (!escaped && !mask.empty()) {
     BuildFileEntries(mask + DefaultExtension(mask), false);
-    ShowStatus(Tr("ESC: exit"));
+    ShowStatus(Cp(Tr("ESC: exit")));
     if (FileEntries.last < 0) {
       ShowMessageBox("", Cp(Tr("Ingen filer")), Cp(Tr(" Tryk på ESC ")), "", false);
       WaitForEsc();
@@ -54,14 +54,14 @@ void ShowDirectory() {
   FullScreen();
   CloseListBox();
   ClosePromptBox();
-  ShowStatus(Tr("ESC: retur til hovedmenu"));
+  ShowStatus(Cp(Tr("ESC: retur til hovedmenu")));
 }
 
 void ChangeDirectory() {
   ClearMenuBar();
-  ShowTitle(Tr("ChangeDir"));
+  ShowTitle(Cp(Tr("ChangeDir")));
   std::string path = ChangeDirProposal();
-  ShowStatus(Tr("ESC: exit ChangeDir"));
+  ShowStatus(Cp(Tr("ESC: exit ChangeDir")));
   OpenPromptBox(Cp(Tr("Ny directory:")));
   for (;;) {
     ShowCursor();
@@ -76,16 +76,16 @@ void ChangeDirectory() {
       break;
     }
     ClearStatus();
-    ShowMessageBox(Tr(" FEJL "), Cp(Tr("Kan ikke finde directory")), Cp(Tr(" Tryk på ESC ")), "",
-                   true);
+    ShowMessageBox(Cp(Tr(" FEJL ")), Cp(Tr("Kan ikke finde directory")), Cp(Tr(" Tryk på ESC ")),
+                   "", true);
     WaitForEsc();
     CloseMessageBox();
     ShowInfoLine(FileMenuInfoText());
-    ShowStatus(Tr("ESC: exit ChangeDir"));
+    ShowStatus(Cp(Tr("ESC: exit ChangeDir")));
   }
   ClosePromptBox();
   ShowInfoLine(FileMenuInfoText());
-  ShowStatus(Tr("ESC: retur til hovedmenu"));
+  ShowStatus(Cp(Tr("ESC: retur til hovedmenu")));
 }
 
 }  // namespace kviro

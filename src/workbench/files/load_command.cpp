@@ -152,7 +152,7 @@ bool ReadOpenedFile(TextFile& file, const std::string& name, const std::string& 
 
 bool LoadProgram() {
   ClearMenuBar();
-  ShowTitle(Tr("LOAD"));
+  ShowTitle(Cp(Tr("LOAD")));
   ShowStatus(Cp(Tr(kLoadStatus)));
   OpenPromptBox(Cp(Tr(kLoadPrompt)));
   LoadName = kProgramMask;

@@ -41,7 +41,7 @@ void ShowSaveError(const std::string& line2, const std::string& line3, const std
 
 void SaveProgram() {
   ClearMenuBar();
-  ShowTitle(Tr("SAVE"));
+  ShowTitle(Cp(Tr("SAVE")));
   ShowStatus(Cp(Tr(kSaveStatus)));
   OpenPromptBox(Cp(Tr("Save filnavn:")));
   for (;;) {

@@ -168,7 +168,7 @@ void ShowRunMessage(const char* message, const char* prompt) {
 // `undoable` Backspace takes the message away again instead; true for that.
 bool ShowEndMessageAndWait(const char* title, bool aborted, bool undoable = false) {
   ClearMenuBar();
-  ShowTitle(title);
+  ShowTitle(Cp(title));
   ClearStatus();
   ShowRunMessage(
       aborted ? Tr("Maskinkodeprogram afbrudt - ") : Tr("Maskinkodeprogram afsluttet - "),
@@ -180,7 +180,7 @@ bool ShowEndMessageAndWait(const char* title, bool aborted, bool undoable = fals
     if (undoable && IsPlainKey(key, kKeyBackspace)) break;
   }
   ClearMenuBar();
-  ShowTitle(title);
+  ShowTitle(Cp(title));
   return true;
 }
 
@@ -195,10 +195,10 @@ void ShowStoppedMessageAndWait() {
 // Pauses a run; returns true when the user resumes it with SPACE, false for ESC.
 bool PauseRun() {
   ClearMenuBar();
-  ShowTitle(Tr("RUN - PAUSE"));
+  ShowTitle(Cp(Tr("RUN - PAUSE")));
   ShowStatus(Cp(Tr(kStatusPaused)));
   if (!WaitForSpaceOrEsc()) return false;
-  ShowTitle(Tr("RUN"));
+  ShowTitle(Cp(Tr("RUN")));
   ShowStatus(Cp(Tr(kStatusRunning)));
   return true;
 }
@@ -426,7 +426,7 @@ void RunProgram(RunMode mode) {
   LastRun.end = RecordedEnd::Running;
   LastStep = SteprunStep{};
   ClearMenuBar();
-  ShowTitle(steprun ? Tr("STEPRUN") : Tr("RUN"));
+  ShowTitle(Cp(steprun ? Tr("STEPRUN") : Tr("RUN")));
 
   bool started = true;
   if (steprun) {

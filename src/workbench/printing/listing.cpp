@@ -143,7 +143,7 @@ void OpenPrinterChannel() {
 
 void PrintListing() {
   ClearMenuBar();
-  ShowTitle(Tr("PRINT"));
+  ShowTitle(Cp(Tr("PRINT")));
   while (true) {
     PrintOutcome outcome = PrintJob();
     // A job given up, or one that failed and is taken again from its start, ends its print

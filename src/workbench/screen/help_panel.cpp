@@ -1,5 +1,6 @@
 #include "workbench/screen/help_panel.h"
 
+#include <array>
 #include <string>
 
 #include "core/machine_state.h"
@@ -23,14 +24,12 @@ constexpr int kHelpAreaRight = 22;
 constexpr int kHelpInner = 17;  // the columns between the panel's side lines
 
 // What each instruction does, in a word, for a language whose words are not the mnemonics.
-const char* InstructionWord(int opcode) {
-  const char* const words[kOpcodeCount] = {
-      TrC("help panel", "intet"),  TrC("help panel", "stop"),    TrC("help panel", "hent"),
-      TrC("help panel", "gem"),    TrC("help panel", "læg til"), TrC("help panel", "træk fra"),
-      TrC("help panel", "gang"),   TrC("help panel", "del"),     TrC("help panel", "ind"),
-      TrC("help panel", "ud"),     TrC("help panel", "hop"),     TrC("help panel", "hop A=0"),
-      TrC("help panel", "hop A<0")};
-  return words[opcode];
+std::array<const char*, kOpcodeCount> InstructionWords() {
+  return {TrC("help panel", "intet"),  TrC("help panel", "stop"),    TrC("help panel", "hent"),
+          TrC("help panel", "gem"),    TrC("help panel", "læg til"), TrC("help panel", "træk fra"),
+          TrC("help panel", "gang"),   TrC("help panel", "del"),     TrC("help panel", "ind"),
+          TrC("help panel", "ud"),     TrC("help panel", "hop"),     TrC("help panel", "hop A=0"),
+          TrC("help panel", "hop A<0")};
 }
 
 // The opcode right-aligned in two columns.
@@ -39,15 +38,14 @@ std::string OpcodeText(int opcode) {
 }
 
 // The text row of the panel for opcode i. In Danish the mnemonics are the words themselves:
-// mnemonic in columns 8..11, opcode in 15..16. Another language puts its word for what the
-// instruction does beside them: mnemonic in columns 5..8, opcode in 10..11, the word from 13.
-std::string InstructionRow(int opcode) {
+// mnemonic in columns 8..11, opcode in 15..16. Another language puts `word`, its word for what
+// the instruction does, beside them: mnemonic in columns 5..8, opcode in 10..11, the word from 13.
+std::string InstructionRow(int opcode, const char* word) {
   std::string inner;
   if (CurrentLanguage() == "da") {
     inner = "    " + std::string(MnemonicTable[opcode]) + "   " + OpcodeText(opcode) + "    ";
   } else {
-    inner = " " + std::string(MnemonicTable[opcode]) + " " + OpcodeText(opcode) + " " +
-            Cp(InstructionWord(opcode));
+    inner = " " + std::string(MnemonicTable[opcode]) + " " + OpcodeText(opcode) + " " + Cp(word);
   }
   inner.resize(kHelpInner, ' ');
   return kSingleVertical + inner + kSingleVertical;
@@ -91,8 +89,9 @@ void ShowHelpPanel() {
   WriteAt(kHelpColumn, kHelpTopRow, TopRow());
   WriteAt(kHelpColumn, kHelpTopRow + 1,
           std::string(1, kSingleVertical) + std::string(17, ' ') + kSingleVertical);
+  const std::array<const char*, kOpcodeCount> words = InstructionWords();
   for (int i = 0; i < kOpcodeCount; ++i)
-    WriteAt(kHelpColumn, kHelpTopRow + 2 + i, InstructionRow(i));
+    WriteAt(kHelpColumn, kHelpTopRow + 2 + i, InstructionRow(i, words[i]));
   WriteAt(kHelpColumn, kHelpBottomRow, BottomRow());
   RestoreColours();
   HelpShown = true;
